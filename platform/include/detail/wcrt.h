@@ -1,0 +1,4 @@
+// Wide run-time functions on 16-bit units.
+#pragma once
+
+#include "../windef.h"

@@ -1,0 +1,4 @@
+// Windows and messages.
+#pragma once
+
+#include "../windef.h"

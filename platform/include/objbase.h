@@ -1,0 +1,26 @@
+// COM: initialisation, class objects, instances, GUID text, memory streams.
+#pragma once
+
+#include "objidl.h"
+#include "oleauto.h"
+
+typedef enum tagCOINIT {
+    COINIT_APARTMENTTHREADED = 0x2,
+    COINIT_MULTITHREADED = 0x0,
+    COINIT_DISABLE_OLE1DDE = 0x4,
+    COINIT_SPEED_OVER_MEMORY = 0x8,
+} COINIT;
+
+typedef HRESULT(STDAPICALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
+typedef HRESULT(STDAPICALLTYPE* LPFNCANUNLOADNOW)();
+
+STDAPI CoInitialize(LPVOID pvReserved);
+STDAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+STDAPI_(void) CoUninitialize();
+STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
+STDAPI_(void) CoFreeUnusedLibraries();
+STDAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid);
+STDAPI_(int) StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
+STDAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);
+STDAPI OleRun(LPUNKNOWN pUnknown);

@@ -1,0 +1,4 @@
+// GDI: devices, objects, drawing, text.
+#pragma once
+
+#include "windef.h"

@@ -1,0 +1,16 @@
+// The one place where failures of the host system and of the libraries
+// behind the services become Win32 error numbers and HRESULTs, and where the
+// calling thread's last error lives.
+#pragma once
+
+#include <windows.h>
+
+namespace ce {
+
+// Win32 error number for an errno value.
+DWORD ErrorFromErrno(int err);
+
+// HRESULT for a Win32 error number (HRESULT_FROM_WIN32).
+HRESULT HresultFromError(DWORD error);
+
+} // namespace ce

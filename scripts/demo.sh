@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the project and runs the demo on built-in defaults.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" >/dev/null
+exec build/bin/qtp-demo "$@"

@@ -1,0 +1,10 @@
+// Module-wide state.
+#pragma once
+
+#include <windows.h>
+
+// The module's own instance handle, stored by the entry point.
+extern HINSTANCE moduleInstance;
+
+// Live row objects plus outstanding server locks.
+extern LONG moduleLockCount;

@@ -1,0 +1,10 @@
+// The few places where desktop Win32, which the Windows build compiles
+// against, differs from Windows CE, which the module is written for.
+#pragma once
+
+#include <windows.h>
+
+#ifdef _WIN32
+// Windows CE's transparent blit is desktop Win32's TransparentBlt.
+#define TransparentImage TransparentBlt
+#endif
