@@ -12,9 +12,13 @@ function(qtp_add_test)
     target_sources(${T_NAME} PRIVATE $<TARGET_OBJECTS:qtp_module_objs> $<TARGET_OBJECTS:qtp_module_resources>)
     target_include_directories(${T_NAME} PRIVATE $<TARGET_PROPERTY:qtp_module_objs,INTERFACE_INCLUDE_DIRECTORIES>)
   endif()
+  # gtest_discover_tests flattens a list-valued property, so every variable
+  # gets its own ENVIRONMENT entry.
+  set(_env "CE_REGISTRY_PATH=:memory:;CE_DESKTOP_DIR=${CMAKE_BINARY_DIR}/test-desktop/${T_NAME};QTP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QTP_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTP_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/vectors")
+  string(REPLACE ";" ";ENVIRONMENT;" _env "${_env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "CE_REGISTRY_PATH=:memory:;CE_DESKTOP_DIR=${CMAKE_BINARY_DIR}/test-desktop/${T_NAME};QTP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QTP_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTP_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/vectors"
+      ENVIRONMENT ${_env}
       TIMEOUT 300)
 endfunction()

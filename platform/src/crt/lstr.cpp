@@ -4,7 +4,8 @@
 // simplified:
 //   1. letters and digits by their alphabetic weight: punctuation and symbols
 //      (by code) before digits, digits before letters, letters without regard
-//      to case or accent (the Latin-1 letters weigh as their base letter),
+//      to case or accent (the Latin-1 letters weigh as their base letter,
+//      the sharp s as "ss"),
 //      then every other character by its code, case folded;
 //   2. accents, a plain letter before its accented forms;
 //   3. case, lower before upper (lstrcmpW only);
@@ -55,7 +56,6 @@ Weight WeightOf(WCHAR u) {
     std::uint8_t upper = lower != u;
     if (lower >= u'0' && lower <= u'9') return {kDigits + (lower - u'0'), 0, 0};
     if (lower >= u'a' && lower <= u'z') return {kLetters + lower, 0, upper};
-    if (lower == 0xDF) return {kLetters + u's', kSharpSAccent, 0};
     if (lower == 0xFF) return {kLetters + u'y', 5, 0};
     if (lower >= 0xE0 && lower <= 0xFE && kLatin1Base[lower - 0xE0])
         return {kLetters + static_cast<std::uint32_t>(kLatin1Base[lower - 0xE0]), kLatin1Accent[lower - 0xE0], upper};
@@ -76,8 +76,15 @@ SortKey MakeSortKey(const WCHAR* text, bool ignoreCase) {
     SortKey key;
     for (; *text; ++text) {
         key.units.push_back(ignoreCase ? SimpleLower(*text) : *text);
-        if (IsWordSortIgnorable(*text)) key.ignorable.push_back(*text);
-        else key.weights.push_back(WeightOf(*text));
+        if (IsWordSortIgnorable(*text)) {
+            key.ignorable.push_back(*text);
+        } else if (*text == 0xDF) {
+            // The sharp s weighs as "ss", told apart from it by its accent.
+            key.weights.push_back({kLetters + u's', kSharpSAccent, 0});
+            key.weights.push_back({kLetters + u's', 0, 0});
+        } else {
+            key.weights.push_back(WeightOf(*text));
+        }
     }
     return key;
 }
