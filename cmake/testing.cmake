@@ -11,6 +11,8 @@ function(qtp_add_test)
   if(T_MODULE)
     target_sources(${T_NAME} PRIVATE $<TARGET_OBJECTS:qtp_module_objs> $<TARGET_OBJECTS:qtp_module_resources>)
     target_include_directories(${T_NAME} PRIVATE $<TARGET_PROPERTY:qtp_module_objs,INTERFACE_INCLUDE_DIRECTORIES>)
+    # LoadStringW and GetProcAddress on the program's own handle find its symbols.
+    set_target_properties(${T_NAME} PROPERTIES ENABLE_EXPORTS ON)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
