@@ -240,6 +240,7 @@ TEST_F(Modules, LoadFailuresAnswerNullWithTheReason) {
         {"bare name of a module that is not loaded", u"kernel_probe.dll", ERROR_MOD_NOT_FOUND},
         {"not an object file", junk.c_str(), ERROR_BAD_EXE_FORMAT},
         {"a directory", dirOnly.c_str(), ERROR_BAD_EXE_FORMAT},
+        {"an empty name", u"", ERROR_MOD_NOT_FOUND},
         {"no name", nullptr, ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {

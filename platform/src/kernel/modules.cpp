@@ -95,8 +95,9 @@ public:
     // A null handle names no module here; callers that read it as the
     // program say so.
     Module* Find(HMODULE handle) {
+        if (!handle) return nullptr;
         for (auto& m : modules_)
-            if (handle && m->handle == handle.value) return m.get();
+            if (m->handle == handle.value) return m.get();
         return nullptr;
     }
 
@@ -214,7 +215,7 @@ EXTERN_C HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
     if (!HasDirectory(name))
         if (Module* loaded = table.FindByName(name)) return AddReference(*loaded);
 
-    std::optional<fs::path> file = FindModuleFile(name);
+    std::optional<fs::path> file = name.empty() ? std::nullopt : FindModuleFile(name);
     if (!file) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return NULL;
