@@ -26,6 +26,7 @@ bool IsSpace(WCHAR unit) {
 }
 
 int DigitValue(WCHAR unit) {
+    if (unit >= u'0' && unit <= u'9') return unit - u'0';
     if (unit >= u'a' && unit <= u'z') return unit - u'a' + 10;
     if (unit >= u'A' && unit <= u'Z') return unit - u'A' + 10;
     // The last zero not above the unit; the unit is its digit when within ten.
