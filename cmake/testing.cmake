@@ -14,7 +14,12 @@ function(qtp_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "CE_REGISTRY_PATH=:memory:;CE_DESKTOP_DIR=${CMAKE_BINARY_DIR}/test-desktop/${T_NAME};QTP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QTP_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTP_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/vectors"
-      TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The environment is set on the discovered tests by a file of our own:
+  # gtest_discover_tests splits a list given in PROPERTIES and would keep
+  # only the first variable.
+  set(env "CE_REGISTRY_PATH=:memory:;CE_DESKTOP_DIR=${CMAKE_BINARY_DIR}/test-desktop/${T_NAME};QTP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QTP_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTP_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/vectors")
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
+  file(WRITE ${env_file} "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
