@@ -32,7 +32,9 @@ TEST_F(RegistryKeys, CreateReportsWhetherTheKeyIsNewAndMakesTheWholePath) {
 
 TEST_F(RegistryKeys, SubkeyPathForms) {
     HKEY base = MakeKey(HKEY_CURRENT_USER, u"Software\\Paths");
-    ASSERT_EQ(SetDword(MakeKey(base, u"Leaf"), u"mark", 7), ERROR_SUCCESS);
+    HKEY leaf = MakeKey(base, u"Leaf");
+    ASSERT_EQ(SetDword(leaf, u"mark", 7), ERROR_SUCCESS);
+    RegCloseKey(leaf);
     struct Case {
         const char* what;
         const char16_t* path;

@@ -141,7 +141,7 @@ private:
 void ReportUnusable(const std::string& path, LONG error) {
     static std::atomic<bool> reported{false};
     if (reported.exchange(true)) return;
-    const char* what = error == ERROR_NOT_REGISTRY_FILE ? "is not a registry file of this version"
+    const char* what = error == ERROR_NOT_REGISTRY_FILE ? "is not a registry file (or one of another layout)"
                        : error == ERROR_REGISTRY_CORRUPT ? "is damaged"
                                                          : "cannot be used";
     std::fprintf(stderr, "ceplatform: the registry %s %s (error %d); it is left as it is\n", path.c_str(), what,
