@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include "host/demo/private_registry.h"
+#include "host/demo/utf8.h"
 #include "plugin/host_contract.h"
 #include "server/class_id.h"
 
@@ -18,14 +19,6 @@ namespace {
 using ServerFunction = HRESULT(STDAPICALLTYPE*)();
 
 bool allExpected = true;
-
-std::string Utf8(const WCHAR* text, int units = -1) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
-    std::string narrow(bytes, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, units, narrow.data(), bytes, nullptr, nullptr);
-    if (units < 0 && !narrow.empty()) narrow.pop_back();
-    return narrow;
-}
 
 std::string Name(HRESULT hr) {
     struct Known {
