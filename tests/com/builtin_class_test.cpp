@@ -117,8 +117,9 @@ TEST_F(BuiltinClass, CreatesAnInstanceAndReleasesTheFactory) {
 TEST_F(BuiltinClass, WorksOnAThreadThatNeverInitialisedCom) {
     std::thread([] {
         IPersist* persist = nullptr;
-        EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist)),
-                  S_OK);
+        HRESULT hr =
+            CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist));
+        EXPECT_EQ(hr, S_OK);
         if (persist) persist->Release();
     }).join();
 }

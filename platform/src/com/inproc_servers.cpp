@@ -9,6 +9,7 @@
 #include <winbase.h>
 #include <winreg.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ Function ExportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-// The module path that the registry gives for `clsid`.
+// The module path that the registry gives for `clsid`: the InprocServer32
+// key's default value, REG_SZ or REG_EXPAND_SZ (taken as it stands).
 HRESULT FindServerPath(REFCLSID clsid, std::u16string& path) {
     OLECHAR guid[kGuidTextUnits];
     StringFromGUID2(clsid, guid, kGuidTextUnits);
@@ -72,8 +74,7 @@ HRESULT FindServerPath(REFCLSID clsid, std::u16string& path) {
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return REGDB_E_READREGDB;
 
     // The text ends at its terminator, or at the value's end without one.
-    value.resize(bytes / sizeof(char16_t));
-    value.resize(value.find(u'\0') == std::u16string::npos ? value.size() : value.find(u'\0'));
+    value.resize(std::min<std::size_t>(bytes / sizeof(char16_t), value.find(u'\0')));
     if (value.empty()) return REGDB_E_CLASSNOTREG;
     path = std::move(value);
     return S_OK;

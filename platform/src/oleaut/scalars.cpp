@@ -2,6 +2,7 @@
 #include "oleaut/scalars.h"
 
 #include "oleaut/number_text.h"
+#include "oleaut/variant_types.h"
 
 #include <charconv>
 #include <cmath>
@@ -300,14 +301,12 @@ HRESULT ToText(const Scalar& value, USHORT flags, VARIANT& result) {
     case Kind::Unsigned: return IntegerText(value.unsignedValue, result);
     case Kind::Real: return RealText(value, result);
     case Kind::Bool:
-        if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL)) return StoreText(result, value.boolValue ? "True" : "False");
+        if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL))
+            return StoreText(result, value.boolValue ? "True" : "False");
         return StoreText(result, value.boolValue ? "-1" : "0");
     case Kind::Text: {
         BSTR copy = nullptr;
-        if (value.text) {
-            copy = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(value.text), SysStringByteLen(value.text));
-            if (!copy) return E_OUTOFMEMORY;
-        }
+        if (!DuplicateText(value.text, copy)) return E_OUTOFMEMORY;
         result.vt = VT_BSTR;
         result.bstrVal = copy;
         return S_OK;

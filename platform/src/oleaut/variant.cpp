@@ -40,11 +40,15 @@ bool IsValidVariantType(VARTYPE vt) {
     }
 }
 
+bool DuplicateText(BSTR source, BSTR& copy) {
+    copy = source ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(source), SysStringByteLen(source)) : nullptr;
+    return copy || !source;
+}
+
 HRESULT CopyContents(VARIANT& dest, const VARIANT& source) {
     VARIANT copy = source;
-    if (source.vt == VT_BSTR && source.bstrVal) {
-        copy.bstrVal = SysAllocStringByteLen(reinterpret_cast<LPCSTR>(source.bstrVal), SysStringByteLen(source.bstrVal));
-        if (!copy.bstrVal) return E_OUTOFMEMORY;
+    if (source.vt == VT_BSTR) {
+        if (!DuplicateText(source.bstrVal, copy.bstrVal)) return E_OUTOFMEMORY;
     } else if ((source.vt == VT_UNKNOWN || source.vt == VT_DISPATCH) && source.punkVal) {
         source.punkVal->AddRef();
     }

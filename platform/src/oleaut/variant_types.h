@@ -10,6 +10,10 @@ namespace ce::oleaut {
 // has no SAFEARRAY.
 bool IsValidVariantType(VARTYPE vt);
 
+// A BSTR of the same bytes as `source` (a null one stays null); false when
+// there is no memory for it.
+bool DuplicateText(BSTR source, BSTR& copy);
+
 // Copies `source` into `dest`, which holds nothing that needs freeing: a
 // BSTR is duplicated with its byte length, an interface gets a reference, a
 // reference (VT_BYREF) is copied as the pointer. E_OUTOFMEMORY leaves `dest`
