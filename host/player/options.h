@@ -1,0 +1,32 @@
+// The player's command line:
+//
+//   qtp-player [--log FILE] [FOLDER]               run (FOLDER: the playlist)
+//   qtp-player --register [--log FILE] [FOLDER]    map :QTPLAYER and
+//                                                  :QTPLAYER3 to this program,
+//                                                  run with these options
+//   qtp-player --unregister                        remove both mappings
+//   qtp-player --help
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qtp_player {
+
+struct Options {
+    enum class Action { Run, Register, Unregister, Help };
+    Action action = Action::Run;
+    std::string log;
+    std::string folder;
+};
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* error);
+
+// The options of a run, as arguments with absolute paths (for the mapping,
+// which a launch from any directory uses).
+std::vector<std::string> RunArguments(const Options& options);
+
+extern const char kUsage[];
+
+} // namespace qtp_player
