@@ -78,7 +78,15 @@ private:
             changed().notify_all();
         }
         if (message == WM_COMMAND) return static_cast<LRESULT>(wParam + 1000);
+        if (message == WM_DESTROY && quitOnDestroy()) PostQuitMessage(0);
         return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    friend class WindowThread;
+    // Set on a WindowThread's thread: its loop ends with its window.
+    static bool& quitOnDestroy() {
+        static thread_local bool quit = false;
+        return quit;
     }
 
     static std::mutex& mutex() {
@@ -96,7 +104,7 @@ private:
 };
 
 // A recorder window on a thread of its own, pumping messages until the
-// window is gone. beforeLoop runs on that thread once the window exists.
+// window is destroyed. beforeLoop runs on that thread once the window exists.
 class WindowThread {
 public:
     explicit WindowThread(std::u16string title, std::function<void()> beforeLoop = {}) {
@@ -104,6 +112,7 @@ public:
         std::condition_variable ready;
         bool created = false;
         thread_ = std::thread([&, title, beforeLoop] {
+            Recorder::quitOnDestroy() = true;
             HWND window = Recorder::Create(title.c_str());
             {
                 std::lock_guard<std::mutex> hold(m);
@@ -115,7 +124,7 @@ public:
             if (!window) return;
             if (beforeLoop) beforeLoop();
             MSG message;
-            while (IsWindow(window) && GetMessageW(&message, NULL, 0, 0) > 0) DispatchMessageW(&message);
+            while (GetMessageW(&message, NULL, 0, 0) > 0) DispatchMessageW(&message);
         });
         std::unique_lock<std::mutex> lock(m);
         ready.wait(lock, [&] { return created; });
