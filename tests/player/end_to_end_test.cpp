@@ -34,6 +34,10 @@ TEST_F(EndToEnd, CommandsLaunchThePlayerAndArriveInOrder) {
                                }));
 
     EXPECT_TRUE(SendPlayPause());
+    // Keys come one after the other: a message sent by the next command
+    // would overtake a posted one that the player has not taken yet (sent
+    // messages go first, as on the device).
+    EXPECT_EQ(WaitForLines(3).back(), "playpause track=2/5 state=playing title=Harbour Lights");
     EXPECT_TRUE(SendPreviousTrack());
     EXPECT_EQ(FindWindowW(nullptr, u"Quillon Tunes"), player);
     std::vector<std::string> lines = WaitForLines(6);

@@ -59,16 +59,22 @@ TEST_F(Peer, PostedAndSentMessagesArrive) {
 TEST_F(Peer, OrderAsRecordedAcrossProcesses) {
     const nlohmann::json& recorded = MiscVectors()["message_order_cross_thread"];
     HWND window = StartPeer(u"Ordered", true);
-    PostMessageW(window, WM_COMMAND, 1, 0);
-    SendMessageW(window, WM_COMMAND, 2, 0);
-    PostMessageW(window, WM_COMMAND, 3, 0);
-    SendMessageW(window, WM_COMMAND, 4, 0);
     std::vector<WPARAM> order;
-    for (int i = 0; i < 4; ++i) {
+    auto readCommand = [&] {
         std::optional<std::string> line = peer_.ReadLine();
         ASSERT_TRUE(line);
         order.push_back(std::stoul(line->substr(8)));
-    }
+    };
+    PostMessageW(window, WM_COMMAND, 1, 0);
+    SendMessageW(window, WM_COMMAND, 2, 0);
+    // The recording slept here so that 3 and 4 came while 1 was handled;
+    // this waits for 1 to be under way instead.
+    readCommand();
+    readCommand();
+    PostMessageW(window, WM_COMMAND, 3, 0);
+    SendMessageW(window, WM_COMMAND, 4, 0);
+    readCommand();
+    readCommand();
     EXPECT_EQ(order, recorded["order_received"].get<std::vector<WPARAM>>());
 }
 

@@ -35,13 +35,17 @@ TEST(MessageOrder, SameThreadAsRecorded) {
 
 // The recorded sequence used sleeps to be sure that 2 is waiting before the
 // receiver looks at its queue, and that 3 and 4 arrive while 1 is handled;
-// here the receiver waits for those moments instead.
+// here both sides wait for those moments instead.
 // Written by the receiving thread alone.
 std::vector<WPARAM> holdingOrder;
+std::atomic<bool> holdingOne{false};
 LRESULT CALLBACK HoldingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) {
-        if (wParam == 1) WaitForSentMessage();
         holdingOrder.push_back(wParam);
+        if (wParam == 1) {
+            holdingOne = true;
+            WaitForSentMessage();
+        }
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -65,6 +69,7 @@ TEST(MessageOrder, CrossThreadAsRecorded) {
     while (!window.load()) std::this_thread::yield();
     PostMessageW(window, WM_COMMAND, 1, 0);
     SendMessageW(window, WM_COMMAND, 2, 0);
+    while (!holdingOne) std::this_thread::yield();
     PostMessageW(window, WM_COMMAND, 3, 0);
     SendMessageW(window, WM_COMMAND, 4, 0);
     receiver.join();

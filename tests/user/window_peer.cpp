@@ -10,8 +10,9 @@
 //                  that result + 1
 //   PeerHang       prints "hanging" and never returns
 // With --wait-send it takes its first message only once a sent one is
-// waiting, and handles command 1 only once a second sent message is (so the
-// recorded cross-thread order can be replayed without sleeps).
+// waiting, and does not return from command 1 until another sent message is
+// waiting (so the recorded cross-thread order can be replayed without
+// sleeps).
 #include <windows.h>
 
 #include "user/peer_messages.h"
@@ -33,9 +34,9 @@ void WaitForSentMessage() {
 LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (waitSend && wParam == 1) WaitForSentMessage();
         std::printf("command %u %s\n", static_cast<unsigned>(wParam), InSendMessage() ? "sent" : "posted");
         std::fflush(stdout);
+        if (waitSend && wParam == 1) WaitForSentMessage();
         return 0;
     case PeerEcho: return static_cast<LRESULT>(wParam * 2) + lParam;
     case PeerCallBack: return SendMessageW(HWND(static_cast<std::uint32_t>(wParam)), WM_COMMAND, 77, 0) + 1;
