@@ -72,7 +72,7 @@ int Run(const Options& options) {
     std::string error;
     std::optional<Playlist> playlist = Playlist::Demo();
     if (!options.folder.empty() && !(playlist = Playlist::FromFolder(options.folder, &error))) return Fail(error, 2);
-    Report report;
+    Report report(options.quiet);
     if (!options.log.empty() && !report.OpenLog(options.log, &error)) return Fail(error, 2);
 
     SingleInstance instance;

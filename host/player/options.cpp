@@ -5,12 +5,13 @@
 namespace qtp_player {
 
 const char kUsage[] =
-    "usage: qtp-player [--log FILE] [FOLDER]\n"
-    "       qtp-player --register [--log FILE] [FOLDER]\n"
+    "usage: qtp-player [--log FILE] [--quiet] [FOLDER]\n"
+    "       qtp-player --register [--log FILE] [--quiet] [FOLDER]\n"
     "       qtp-player --unregister\n"
     "Runs the stand-in media player (window \"Quillon Tunes\"), playing the audio files of FOLDER\n"
     "or a built-in demo list. --register maps the shell names :QTPLAYER and :QTPLAYER3 to this\n"
-    "program with the options given; --unregister removes them.\n";
+    "program with the options given; --unregister removes them. Every change is reported as one\n"
+    "line on standard output (not with --quiet) and in the --log file.\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* error) {
     Options options;
@@ -25,6 +26,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
                 return std::nullopt;
             }
             options.action = argument == "--register" ? Options::Action::Register : Options::Action::Unregister;
+        } else if (argument == "--quiet") {
+            options.quiet = true;
         } else if (argument == "--log") {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
                 *error = "--log needs a file";
@@ -42,7 +45,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             folderSeen = true;
         }
     }
-    if (options.action == Options::Action::Unregister && (!options.log.empty() || folderSeen)) {
+    if (options.action == Options::Action::Unregister && (!options.log.empty() || options.quiet || folderSeen)) {
         *error = "--unregister takes no other option";
         return std::nullopt;
     }
@@ -55,6 +58,7 @@ std::vector<std::string> RunArguments(const Options& options) {
         arguments.push_back("--log");
         arguments.push_back(std::filesystem::absolute(options.log).string());
     }
+    if (options.quiet) arguments.push_back("--quiet");
     if (!options.folder.empty()) arguments.push_back(std::filesystem::absolute(options.folder).string());
     return arguments;
 }

@@ -1,7 +1,9 @@
 // The player's command line:
 //
-//   qtp-player [--log FILE] [FOLDER]               run (FOLDER: the playlist)
-//   qtp-player --register [--log FILE] [FOLDER]    map :QTPLAYER and
+//   qtp-player [--log FILE] [--quiet] [FOLDER]     run (FOLDER: the playlist;
+//                                                  --quiet: no lines on
+//                                                  standard output)
+//   qtp-player --register [run options]            map :QTPLAYER and
 //                                                  :QTPLAYER3 to this program,
 //                                                  run with these options
 //   qtp-player --unregister                        remove both mappings
@@ -18,6 +20,7 @@ struct Options {
     enum class Action { Run, Register, Unregister, Help };
     Action action = Action::Run;
     std::string log;
+    bool quiet = false;
     std::string folder;
 };
 

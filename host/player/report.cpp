@@ -24,8 +24,10 @@ bool Report::OpenLog(const std::string& path, std::string* error) {
 
 void Report::Line(const std::string& line) {
     std::string text = line + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (!quiet_) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
     if (log_ >= 0) {
         ssize_t written = write(log_, text.data(), text.size());
         (void)written;

@@ -1,5 +1,5 @@
-// Where the player's lines go: standard output, and a log file when one is
-// given (appended, one write per line, so that a reader never sees half a
+// Where the player's lines go: standard output (unless quiet), and a log
+// file when one is given (appended, one write per line, so that a reader never sees half a
 // line).
 #pragma once
 
@@ -9,7 +9,7 @@ namespace qtp_player {
 
 class Report {
 public:
-    Report() = default;
+    explicit Report(bool quiet = false) : quiet_(quiet) {}
     ~Report();
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
@@ -19,6 +19,7 @@ public:
     void Line(const std::string& line);
 
 private:
+    bool quiet_;
     int log_ = -1;
 };
 

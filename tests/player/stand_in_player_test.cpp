@@ -76,6 +76,7 @@ TEST(StandInPlayer, CommandLine) {
         {{"music"}, true, Options::Action::Run, "", "music"},
         {{"--log", "l.txt", "music"}, true, Options::Action::Run, "l.txt", "music"},
         {{"--register", "--log", "l.txt"}, true, Options::Action::Register, "l.txt", ""},
+        {{"--quiet", "music"}, true, Options::Action::Run, "", "music"},
         {{"--unregister"}, true, Options::Action::Unregister, "", ""},
         {{"--help"}, true, Options::Action::Help, "", ""},
         {{"--log"}, false, {}, "", ""},
@@ -84,6 +85,7 @@ TEST(StandInPlayer, CommandLine) {
         {{"--loud"}, false, {}, "", ""},
         {{"music", "--register"}, false, {}, "", ""},
         {{"--unregister", "music"}, false, {}, "", ""},
+        {{"--unregister", "--quiet"}, false, {}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -98,12 +100,17 @@ TEST(StandInPlayer, CommandLine) {
         EXPECT_EQ(options->log, c.log);
         EXPECT_EQ(options->folder, c.folder);
     }
+    std::string error;
+    EXPECT_TRUE(qtp_player::ParseOptions({"--quiet"}, &error)->quiet);
+    EXPECT_FALSE(qtp_player::ParseOptions({"music"}, &error)->quiet);
+
     Options relative;
     relative.log = "l.txt";
     relative.folder = "music";
+    relative.quiet = true;
     std::string cwd = std::filesystem::current_path().string();
     EXPECT_EQ(qtp_player::RunArguments(relative),
-              (std::vector<std::string>{"--log", cwd + "/l.txt", cwd + "/music"}));
+              (std::vector<std::string>{"--log", cwd + "/l.txt", "--quiet", cwd + "/music"}));
 }
 
 std::u16string ReadText(const char16_t* shellName, const char16_t* value, DWORD* type) {
@@ -145,6 +152,15 @@ TEST_F(PlayerProgram, BadStartsSayWhy) {
     EXPECT_EQ(RunPlayer({dir_ + "/no-such-folder"}), 2);
     EXPECT_EQ(RunPlayer({"--log", dir_ + "/no-such-folder/log"}), 2);
     EXPECT_EQ(FindWindowW(nullptr, u"Quillon Tunes"), nullptr);
+}
+
+TEST_F(PlayerProgram, QuietPlayerReportsToItsLogOnly) {
+    user_test::ChildProcess player;
+    ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}));
+    EXPECT_EQ(WaitForLines(1), (std::vector<std::string>{"started track=1/5 state=paused title=Morning Tide"}));
+    player.Kill(SIGTERM);
+    EXPECT_EQ(player.ReadLine(), std::nullopt);  // the end of its output, and nothing before it
+    EXPECT_EQ(WaitForLines(2).back(), "closing track=1/5 state=paused title=Morning Tide");
 }
 
 TEST_F(PlayerProgram, OnePlayerPerDesktopAndTerminationClosesIt) {

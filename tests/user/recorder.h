@@ -119,8 +119,10 @@ public:
                 window_ = window;
                 threadId_ = GetCurrentThreadId();
                 created = true;
+                // Under the lock: the constructor may return, and its
+                // condition go, as soon as the lock is let go.
+                ready.notify_all();
             }
-            ready.notify_all();
             if (!window) return;
             if (beforeLoop) beforeLoop();
             MSG message;

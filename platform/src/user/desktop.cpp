@@ -20,6 +20,11 @@ namespace {
 // An entry larger than this is not one of ours.
 constexpr std::size_t kMaxEntrySize = 1 << 20;
 
+uid_t Self() {
+    static const uid_t self = geteuid();
+    return self;
+}
+
 // Makes every missing directory of the path, owner-only.
 void MakeDirectories(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -37,7 +42,7 @@ int OpenDesktopDirectory(const std::string& path) {
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+    if (fstat(fd, &st) != 0 || st.st_uid != Self()) {
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
@@ -55,7 +60,7 @@ std::optional<std::string> ReadSmallFile(int dirFd, const char* name) {
     if (fd < 0) return std::nullopt;
     struct stat st;
     // Entries of other users are not looked at.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != Self() ||
         static_cast<std::size_t>(st.st_size) > kMaxEntrySize) {
         close(fd);
         return std::nullopt;
@@ -127,8 +132,19 @@ Desktop* Desktop::Get() {
         Opened result;
         std::string path = DesktopPath(std::getenv("CE_DESKTOP_DIR"), std::getenv("XDG_RUNTIME_DIR"), geteuid());
         int fd = OpenDesktopDirectory(path);
-        if (fd < 0) result.error = GetLastError();
-        else result.desktop = new Desktop(path, fd);
+        if (fd < 0) {
+            result.error = GetLastError();
+            return result;
+        }
+        int listing = dup(fd);
+        DIR* scan = listing >= 0 ? fdopendir(listing) : nullptr;
+        if (!scan) {
+            result.error = ErrorFromErrno(errno);
+            if (listing >= 0) close(listing);
+            close(fd);
+            return result;
+        }
+        result.desktop = new Desktop(path, fd, scan);
         return result;
     }();
     if (!opened.desktop) SetLastError(opened.error);
@@ -206,26 +222,27 @@ void Desktop::RemoveStale(const WindowEntry& entry) {
     if (CheckProcess(entry.owner) == ProcessState::Ended) RemoveSocket(entry.owner.pid);
 }
 
-std::optional<WindowEntry> Desktop::FindLive(std::uint32_t hwnd) {
+std::optional<WindowEntry> Desktop::FindEntry(std::uint32_t hwnd) {
     if (hwnd == 0) return std::nullopt;
-    std::optional<WindowEntry> entry = ReadEntry(EntryName(hwnd).c_str());
-    if (!entry) return std::nullopt;
-    if (entry->owner == SelfStamp() || IsAlive(entry->owner)) return entry;
-    RemoveStale(*entry);
-    return std::nullopt;
+    return ReadEntry(EntryName(hwnd).c_str());
+}
+
+bool Desktop::DropIfEnded(const WindowEntry& entry) {
+    if (entry.owner == SelfStamp() || IsAlive(entry.owner)) return false;
+    RemoveStale(entry);
+    return true;
+}
+
+std::optional<WindowEntry> Desktop::FindLive(std::uint32_t hwnd) {
+    std::optional<WindowEntry> entry = FindEntry(hwnd);
+    if (!entry || DropIfEnded(*entry)) return std::nullopt;
+    return entry;
 }
 
 std::uint32_t Desktop::FindFirst(const std::function<bool(const WindowEntry&)>& match) {
-    int fd = dup(dirFd_);
-    if (fd < 0) return 0;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return 0;
-    }
-    rewinddir(dir);
-    std::uint32_t found = 0;
-    while (dirent* item = readdir(dir)) {
+    std::lock_guard<std::mutex> hold(scanMutex_);
+    rewinddir(scan_);
+    while (dirent* item = readdir(scan_)) {
         const char* name = item->d_name;
         if (name[0] == 't' && name[1] == '-') {
             // A file left half-written by an ended process.
@@ -235,15 +252,9 @@ std::uint32_t Desktop::FindFirst(const std::function<bool(const WindowEntry&)>& 
         }
         if (name[0] != 'w' || name[1] != '-') continue;
         std::optional<WindowEntry> entry = ReadEntry(name);
-        if (!entry || !match(*entry)) continue;
-        if (entry->owner == SelfStamp() || IsAlive(entry->owner)) {
-            found = entry->hwnd;
-            break;
-        }
-        RemoveStale(*entry);
+        if (entry && match(*entry) && !DropIfEnded(*entry)) return entry->hwnd;
     }
-    closedir(dir);
-    return found;
+    return 0;
 }
 
 std::uint32_t Desktop::ReadForeground() {

@@ -16,11 +16,13 @@
 
 #include <windows.h>
 
+#include <dirent.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -82,6 +84,11 @@ public:
     // The entry of a window whose owner still runs. An entry left by an
     // ended process is removed, with that process's socket.
     std::optional<WindowEntry> FindLive(std::uint32_t hwnd);
+    // The entry as it stands, its owner not looked at (for a caller that
+    // finds out otherwise, and then calls DropIfEnded).
+    std::optional<WindowEntry> FindEntry(std::uint32_t hwnd);
+    // Removes the entry if its owner has ended; answers whether it had.
+    bool DropIfEnded(const WindowEntry& entry);
     // Calls visit with every live entry until it answers true; answers that
     // entry's handle value (0 when none).
     std::uint32_t FindFirst(const std::function<bool(const WindowEntry&)>& match);
@@ -96,7 +103,7 @@ public:
     void RemoveSocket(DWORD pid);
 
 private:
-    Desktop(std::string path, int dirFd) : path_(std::move(path)), dirFd_(dirFd) {}
+    Desktop(std::string path, int dirFd, DIR* scan) : path_(std::move(path)), dirFd_(dirFd), scan_(scan) {}
 
     std::optional<WindowEntry> ReadEntry(const char* name);
     // Writes text to a fresh temporary file; answers its name.
@@ -105,6 +112,9 @@ private:
 
     std::string path_;
     int dirFd_;
+    // The directory's listing, read again by every FindFirst.
+    std::mutex scanMutex_;
+    DIR* scan_;
 };
 
 // The name of a window's entry.

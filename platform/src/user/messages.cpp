@@ -151,7 +151,7 @@ EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
     message.lParam = lParam;
     message.time = GetTickCount();
     if (!hWnd) return CurrentQueue()->Post(message);
-    ResolvedWindow target = ResolveWindow(hWnd);
+    ResolvedWindow target = ResolveWindow(hWnd, false);
     if (target.remote) return wire::Post(*target.remote, Msg, wParam, lParam);
     if (!target.local) return FALSE;
     std::shared_ptr<ThreadQueue> queue = QueueOfThread(target.local->threadId);
@@ -164,7 +164,7 @@ EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
 
 EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     CeReportCall(CeCallSendMessage, Msg);
-    ResolvedWindow target = ResolveWindow(hWnd);
+    ResolvedWindow target = ResolveWindow(hWnd, false);
     if (target.remote) return wire::Send(*target.remote, Msg, wParam, lParam);
     if (!target.local) return 0;
     if (target.local->threadId == GetCurrentThreadId())

@@ -136,12 +136,13 @@ bool WindowTable::Publish(const Window& window) {
     return desktop && desktop->WriteEntry(entry);
 }
 
-ResolvedWindow ResolveWindow(HWND hwnd) {
+ResolvedWindow ResolveWindow(HWND hwnd, bool confirmOwner) {
     ResolvedWindow resolved;
     resolved.local = WindowTable::Get().Find(hwnd.value);
     if (!resolved.local) {
         Desktop* desktop = Desktop::Get();
-        std::optional<WindowEntry> entry = desktop ? desktop->FindLive(hwnd.value) : std::nullopt;
+        std::optional<WindowEntry> entry;
+        if (desktop) entry = confirmOwner ? desktop->FindLive(hwnd.value) : desktop->FindEntry(hwnd.value);
         // An entry under this process's name without a window here is a
         // window destroyed a moment ago.
         if (entry && !(entry->owner == SelfStamp())) resolved.remote = std::move(entry);

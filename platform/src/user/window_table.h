@@ -65,13 +65,15 @@ private:
 
 // A window of this process, or the entry of a live window of another one;
 // neither (with ERROR_INVALID_WINDOW_HANDLE) for a window that does not
-// exist.
+// exist. Without confirmOwner, another process's entry is taken as it
+// stands: for a caller that is about to reach that process anyway, and
+// finds out then.
 struct ResolvedWindow {
     std::shared_ptr<Window> local;
     std::optional<WindowEntry> remote;
 
     bool Exists() const { return local || remote; }
 };
-ResolvedWindow ResolveWindow(HWND hwnd);
+ResolvedWindow ResolveWindow(HWND hwnd, bool confirmOwner = true);
 
 } // namespace ce::user

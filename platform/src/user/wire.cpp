@@ -43,12 +43,17 @@ struct AnswerRecord {
 
 int listener = -1;
 
+uid_t SelfUser() {
+    static const uid_t self = geteuid();
+    return self;
+}
+
 void Refuse(int connection) { close(connection); }
 
 void Serve(int connection) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
+    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != SelfUser())
         return Refuse(connection);
     // A peer that connects and says nothing does not hold the listener up.
     timeval timeout{1, 0};
@@ -112,7 +117,10 @@ int Connect(const WindowEntry& target) {
     }
     sockaddr_un address = desktop->SocketAddress(target.owner.pid);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // Nobody listens: the owner has ended (and its entry goes), or is
+        // on its way out.
         close(fd);
+        desktop->DropIfEnded(target);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
