@@ -63,10 +63,12 @@ TEST_F(EndToEnd, KilledPlayerIsNotFoundAndTheNextCommandStartsAnother) {
     ASSERT_EQ(first.ReadLine(), "started track=1/5 state=paused title=Morning Tide");
     HWND old = FindWindowW(nullptr, u"Quillon Tunes");
     ASSERT_TRUE(old);
+    EXPECT_EQ(GetForegroundWindow(), old);
 
     first.Kill(SIGKILL);
     first.Reap();
     EXPECT_EQ(FindWindowW(nullptr, u"Quillon Tunes"), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
     SetLastError(0);
     EXPECT_FALSE(PostMessageW(old, WM_COMMAND, 40031, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));

@@ -113,6 +113,7 @@ TEST_F(Peer, KilledProcessIsNeitherFoundNorReached) {
     std::snprintf(entry, sizeof entry, "w-%08x", window.value);
     std::filesystem::path entryPath = std::filesystem::path(std::getenv("CE_DESKTOP_DIR")) / entry;
     ASSERT_TRUE(std::filesystem::exists(entryPath));
+    ASSERT_TRUE(SetForegroundWindow(window));
 
     peer_.Kill(SIGKILL);
     // Ended but not yet reaped, then reaped: gone for the desktop either way.
@@ -121,6 +122,7 @@ TEST_F(Peer, KilledProcessIsNeitherFoundNorReached) {
         SCOPED_TRACE(reaped);
         if (reaped) peer_.Reap();
         EXPECT_EQ(FindWindowW(nullptr, u"Doomed"), nullptr);
+        EXPECT_EQ(GetForegroundWindow(), nullptr);
         EXPECT_FALSE(IsWindow(window));
         SetLastError(0);
         EXPECT_FALSE(PostMessageW(window, WM_COMMAND, 1, 0));

@@ -1,5 +1,6 @@
 // The desktop directory that the windows of this process are seen through
-// (CE_DESKTOP_DIR; see README.md), for the host programs.
+// (CE_DESKTOP_DIR; see README.md), for the host programs. It is settled on
+// the first use of a window service and kept for the life of the process.
 #pragma once
 
 #include "../windef.h"

@@ -155,7 +155,14 @@ std::optional<std::string> Desktop::WriteTemporary(const std::string& text) {
     static std::atomic<unsigned> counter{0};
     char name[48];
     std::snprintf(name, sizeof name, "t-%u-%u", SelfStamp().pid, counter.fetch_add(1));
-    int fd = openat(dirFd_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(dirFd_, name, flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Only this process writes under its id: the file is a former
+        // process's, which had the same id.
+        unlinkat(dirFd_, name, 0);
+        fd = openat(dirFd_, name, flags, 0600);
+    }
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
         return std::nullopt;
