@@ -16,9 +16,7 @@
 // the module asks for is there under its own name.
 #undef CLSID_DOMDocument
 EXTERN_C const CLSID CLSID_DOMDocument;
-#endif
 
-#ifdef _WIN32
 // Windows CE's query of the device's platform type ("SmartPhone", ...),
 // which desktop Win32 does not define (and answers FALSE to).
 #ifndef SPI_GETPLATFORMTYPE
