@@ -232,7 +232,9 @@ TEST(RasterModes, XorTwiceRestoresAndNotInverts) {
     for (int i = 0; i < 2; ++i) {
         MoveToEx(c.dc(), 0, 3, nullptr);
         LineTo(c.dc(), 8, 3);
-        if (i == 0) EXPECT_EQ(c.Rgb(2, 3), 0x123456u ^ 0xFF0FF0u);
+        if (i == 0) {
+            EXPECT_EQ(c.Rgb(2, 3), 0x123456u ^ 0xFF0FF0u);
+        }
     }
     EXPECT_EQ(c.Rgb(2, 3), 0x123456u);
     SetROP2(c.dc(), R2_NOT);

@@ -201,7 +201,9 @@ TEST(TextOutput, ExtTextOutOpaqueAndClipped) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x) {
             bool inside = x >= 10 && x < 30 && y >= 2 && y < 18;
-            if (!inside) EXPECT_EQ(c.Rgb(x, y), 0xFFFFFFu) << x << "," << y;
+            if (!inside) {
+                EXPECT_EQ(c.Rgb(x, y), 0xFFFFFFu) << x << "," << y;
+            }
         }
     EXPECT_EQ(c.Rgb(10, 2), 0x00FF00u);
     const INT spacing[3] = {20, 20, 20};

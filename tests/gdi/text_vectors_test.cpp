@@ -208,7 +208,9 @@ TEST(TextVectors, DrawTextAnswersAndRectangles) {
             EXPECT_GE(top, box[1].get<int>() - 1) << name;
             EXPECT_LE(right, box[0].get<int>() + extent + 1) << name;
             EXPECT_LE(bottom, box[3].get<int>() + 1) << name;
-            if (mode.rfind("OPAQUE", 0) == 0) EXPECT_EQ(json::array({left, top, right, bottom}), box) << name;
+            if (mode.rfind("OPAQUE", 0) == 0) {
+                EXPECT_EQ(json::array({left, top, right, bottom}), box) << name;
+            }
             ++replayed;
         }
     }

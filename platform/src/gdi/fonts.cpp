@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -37,6 +38,21 @@ FT_Library Library() {
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
+}
+
+// Fontconfig's configuration is released when the process ends, unless a
+// thread is drawing at that moment.
+void ReleaseFontconfig() {
+    if (auto lock = TryGuard()) FcFini();
+}
+
+bool StartFontconfig() {
+    static bool started = [] {
+        if (!FcInit()) return false;
+        std::atexit(ReleaseFontconfig);
+        return true;
+    }();
+    return started && FcInit();
 }
 
 struct Match {
@@ -68,7 +84,7 @@ std::optional<Match> FindFont(const LOGFONTW& log) {
         }
     }
     std::optional<Match> result;
-    if (FcInit()) {
+    if (StartFontconfig()) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));

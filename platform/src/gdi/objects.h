@@ -104,6 +104,8 @@ struct Dc : Object {
 // The lock of all GDI state, recursive so that one entry point may use
 // another.
 std::unique_lock<std::recursive_mutex> Guard();
+// The same lock if it is free, without making the stock objects.
+std::unique_lock<std::recursive_mutex> TryGuard();
 
 // The table. Add takes ownership and answers the new handle; 0 (with the last
 // error set) when the table is full.

@@ -105,6 +105,10 @@ std::unique_lock<std::recursive_mutex> Guard() {
     return lock;
 }
 
+std::unique_lock<std::recursive_mutex> TryGuard() {
+    return std::unique_lock<std::recursive_mutex>(TheState().lock, std::try_to_lock);
+}
+
 std::uint32_t AddObject(std::unique_ptr<Object> object) {
     State& s = TheState();
     std::uint32_t index;
