@@ -149,7 +149,8 @@ std::string Differences(const json& c, const Canvas& canvas) {
             DWORD want = Hex(pixels["legend"][key]), got = canvas.Rgb(x, y);
             if (want == got) continue;
             ++total;
-            if (shown++ < 12) out << " (" << x << "," << y << ") 0x" << std::hex << got << " not 0x" << want << std::dec;
+            if (shown++ < 12)
+                out << " (" << x << "," << y << ") 0x" << std::hex << got << " not 0x" << want << std::dec;
         }
     if (total) out << " [" << total << " pixels differ]";
     return out.str();

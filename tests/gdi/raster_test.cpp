@@ -104,8 +104,8 @@ TEST(Polygons, FarCoordinatesFillTheCanvas) {
     Canvas c(12, 9);
     Selected brush(c.dc(), CreateSolidBrush(RGB(0, 0, 255)));
     Selected pen(c.dc(), GetStockObject(NULL_PEN));
-    const POINT huge[4] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000},
-                           {-2000000000, 2000000000}};
+    const POINT huge[4] = {
+        {-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
     EXPECT_TRUE(Polygon(c.dc(), huge, 4));
     EXPECT_EQ(Marked(c).size(), 12u * 9u);
 }
@@ -121,7 +121,8 @@ TEST(Polygons, AFanOfTrianglesCoversEachPixelOnce) {
         for (int i = 0; i < corners; ++i) {
             double angle = 2 * 3.14159265358979 * i / corners;
             int radius = 10 + static_cast<int>(random() % 10);
-            ring.push_back({32 + static_cast<LONG>(radius * std::cos(angle)), 32 + static_cast<LONG>(radius * std::sin(angle))});
+            ring.push_back(
+                {32 + static_cast<LONG>(radius * std::cos(angle)), 32 + static_cast<LONG>(radius * std::sin(angle))});
         }
         Canvas whole(64, 64, 0), fan(64, 64, 0);
         for (Canvas* c : {&whole, &fan}) {

@@ -171,7 +171,8 @@ TEST(TextOutput, QualityUnderlineAndStrikeout) {
     for (bool underline : {true, false}) {
         SCOPED_TRACE(underline ? "underline" : "strikeout");
         Canvas c(120, 30);
-        WithFont f(c.dc(), MakeFont(u"Liberation Sans", -16, FW_NORMAL, 0, NONANTIALIASED_QUALITY, underline, !underline));
+        WithFont f(c.dc(),
+                   MakeFont(u"Liberation Sans", -16, FW_NORMAL, 0, NONANTIALIASED_QUALITY, underline, !underline));
         TextOutW(c.dc(), 2, 2, u"Quillon", 7);
         SIZE extent{};
         GetTextExtentPoint32W(c.dc(), u"Quillon", 7, &extent);

@@ -23,8 +23,8 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 
 UINT Format(const std::string& text) {
     static const std::map<std::string, UINT> flags = {
-        {"DT_SINGLELINE", DT_SINGLELINE}, {"DT_VCENTER", DT_VCENTER}, {"DT_CENTER", DT_CENTER},
-        {"DT_RIGHT", DT_RIGHT},           {"DT_BOTTOM", DT_BOTTOM},   {"DT_END_ELLIPSIS", DT_END_ELLIPSIS},
+        {"DT_SINGLELINE", DT_SINGLELINE}, {"DT_VCENTER", DT_VCENTER},   {"DT_CENTER", DT_CENTER},
+        {"DT_RIGHT", DT_RIGHT},           {"DT_BOTTOM", DT_BOTTOM},     {"DT_END_ELLIPSIS", DT_END_ELLIPSIS},
         {"DT_NOCLIP", DT_NOCLIP},         {"DT_NOPREFIX", DT_NOPREFIX}, {"0", 0}};
     UINT format = 0;
     std::size_t start = 0;
@@ -187,7 +187,8 @@ TEST(TextVectors, DrawTextAnswersAndRectangles) {
             }
             EXPECT_EQ(Rect(calc), d["calcrect_rect"]) << name;
             for (int y = 0; y < 24; ++y)
-                for (int x = 0; x < 200; ++x) ASSERT_EQ(untouched.Rgb(x, y), 0xFFFFFFu) << "DT_CALCRECT drew at " << x << "," << y;
+                for (int x = 0; x < 200; ++x)
+                    ASSERT_EQ(untouched.Rgb(x, y), 0xFFFFFFu) << "DT_CALCRECT drew at " << x << "," << y;
 
             // The pixels themselves are anti-aliased here and not there, and
             // the recorded platform places monochrome glyphs by their

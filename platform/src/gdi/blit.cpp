@@ -57,7 +57,8 @@ struct AxisMap {
     std::vector<std::pair<int, int>> ranges;
 };
 
-AxisMap MapAxis(int dstStart, int dstLength, int dstFrom, int dstTo, int srcStart, int srcLength, bool mirror) {
+AxisMap MapAxis(std::int64_t dstStart, std::int64_t dstLength, int dstFrom, int dstTo, std::int64_t srcStart,
+                std::int64_t srcLength, bool mirror) {
     AxisMap map;
     map.ranges.reserve(static_cast<std::size_t>(std::max(0, dstTo - dstFrom)));
     const std::int64_t dl = dstLength, sl = srcLength;
@@ -72,7 +73,7 @@ AxisMap MapAxis(int dstStart, int dstLength, int dstFrom, int dstTo, int srcStar
             first = (i * sl + dl - 1) / dl;
             last = ((i + 1) * sl + dl - 1) / dl;
         }
-        map.ranges.emplace_back(static_cast<int>(srcStart + first), static_cast<int>(srcStart + last));
+        map.ranges.emplace_back(Saturated(srcStart + first), Saturated(srcStart + last));
     }
     return map;
 }
@@ -92,21 +93,22 @@ std::vector<Pixel> DetachIfShared(Source& src, const Surface& dst) {
     if (src.surface.top != dst.top) return copy;
     copy.resize(static_cast<std::size_t>(src.surface.width) * static_cast<std::size_t>(src.surface.height));
     for (int y = 0; y < src.surface.height; ++y)
-        std::copy_n(src.surface.Row(y), src.surface.width, copy.data() + static_cast<std::ptrdiff_t>(y) * src.surface.width);
+        std::copy_n(src.surface.Row(y), src.surface.width,
+                    copy.data() + static_cast<std::ptrdiff_t>(y) * src.surface.width);
     src.surface.top = copy.data();
     src.surface.stride = src.surface.width;
     return copy;
 }
 
 // A transfer without stretching: the source pixel of (x, y) is (x + ox, y + oy).
-void CopyUnscaled(const Surface& target, const Surface& source, Rect clip, int ox, int oy, const Converter& convert,
-                  const Op& op) {
+void CopyUnscaled(const Surface& target, const Surface& source, Rect clip, std::int64_t ox, std::int64_t oy,
+                  const Converter& convert, const Op& op) {
     const Rect r = clip.Intersect(source.Bounds().Offset(-ox, -oy));
     if (r.Empty()) return;
     const bool same = convert.srcMono == convert.dstMono;
     std::vector<Pixel> row(same ? 0 : static_cast<std::size_t>(r.Width()));
     for (int y = r.top; y < r.bottom; ++y) {
-        const Pixel* in = source.Row(y + oy) + r.left + ox;
+        const Pixel* in = source.Row(static_cast<int>(y + oy)) + (r.left + ox);
         if (!same) {
             std::transform(in, in + r.Width(), row.begin(), convert);
             in = row.data();
@@ -128,11 +130,14 @@ void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int
     const Converter convert = ConverterFor(dst, src);
     const Rect srcBounds = src.surface.Bounds();
     if (!mirrorX && !mirrorY && dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
-        CopyUnscaled(target, src.surface, clip, srcRect.left - dstRect.left, srcRect.top - dstRect.top, convert, op);
+        CopyUnscaled(target, src.surface, clip, std::int64_t(srcRect.left) - dstRect.left,
+                     std::int64_t(srcRect.top) - dstRect.top, convert, op);
         return;
     }
-    const AxisMap cols = MapAxis(dstRect.left, dstRect.Width(), clip.left, clip.right, srcRect.left, srcRect.Width(), mirrorX);
-    const AxisMap rows = MapAxis(dstRect.top, dstRect.Height(), clip.top, clip.bottom, srcRect.top, srcRect.Height(), mirrorY);
+    const AxisMap cols =
+        MapAxis(dstRect.left, dstRect.Width(), clip.left, clip.right, srcRect.left, srcRect.Width(), mirrorX);
+    const AxisMap rows =
+        MapAxis(dstRect.top, dstRect.Height(), clip.top, clip.bottom, srcRect.top, srcRect.Height(), mirrorY);
     std::vector<Pixel> row(static_cast<std::size_t>(clip.Width()));
     for (int dy = clip.top; dy < clip.bottom; ++dy) {
         auto [r0, r1] = rows.ranges[static_cast<std::size_t>(dy - clip.top)];
@@ -217,7 +222,8 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     if (!PatternOp(*dc, rop3, op)) return TRUE;
     const Rect r = Rect::Sized(x, y, width, height).Normalized().Intersect(dc->ClipBox());
     if (r.Empty()) return TRUE;
-    for (int row = r.top; row < r.bottom; ++row) RopRow(dc->Target().Row(row) + r.left, nullptr, r.Width(), rop3, op.pattern);
+    for (int row = r.top; row < r.bottom; ++row)
+        RopRow(dc->Target().Row(row) + r.left, nullptr, r.Width(), rop3, op.pattern);
     return TRUE;
 }
 

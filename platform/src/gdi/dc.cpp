@@ -224,7 +224,9 @@ int WINAPI SetBkMode(HDC hdc, int mode) {
     return SetField(hdc, &Dc::bkMode, mode, 0, mode == TRANSPARENT || mode == OPAQUE);
 }
 int WINAPI GetBkMode(HDC hdc) { return GetField(hdc, &Dc::bkMode, 0); }
-COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c) { return SetField<COLORREF>(hdc, &Dc::bkColor, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c) {
+    return SetField<COLORREF>(hdc, &Dc::bkColor, c & 0xFFFFFF, CLR_INVALID);
+}
 COLORREF WINAPI GetBkColor(HDC hdc) { return GetField<COLORREF>(hdc, &Dc::bkColor, CLR_INVALID); }
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c) {
     return SetField<COLORREF>(hdc, &Dc::textColor, c & 0xFFFFFF, CLR_INVALID);
@@ -234,7 +236,9 @@ int WINAPI SetPolyFillMode(HDC hdc, int mode) {
     return SetField(hdc, &Dc::polyFillMode, mode, 0, mode == ALTERNATE || mode == WINDING);
 }
 int WINAPI GetPolyFillMode(HDC hdc) { return GetField(hdc, &Dc::polyFillMode, 0); }
-int WINAPI SetROP2(HDC hdc, int mode) { return SetField(hdc, &Dc::rop2, mode, 0, mode >= R2_BLACK && mode <= R2_WHITE); }
+int WINAPI SetROP2(HDC hdc, int mode) {
+    return SetField(hdc, &Dc::rop2, mode, 0, mode >= R2_BLACK && mode <= R2_WHITE);
+}
 int WINAPI GetROP2(HDC hdc) { return GetField(hdc, &Dc::rop2, 0); }
 int WINAPI SetStretchBltMode(HDC hdc, int mode) {
     return SetField(hdc, &Dc::stretchMode, mode, 0, mode >= BLACKONWHITE && mode <= COLORONCOLOR);

@@ -80,7 +80,8 @@ std::unique_ptr<Bitmap> DecodeDib(const std::uint8_t* data, std::size_t size) {
     const Field r(masks[0]), g(masks[1]), b(masks[2]);
     for (int y = 0; y < height; ++y) {
         // Rows are stored bottom row first unless the height is negative.
-        const std::uint8_t* row = data + offset + stride * static_cast<std::size_t>(h.biHeight < 0 ? y : height - 1 - y);
+        const std::uint8_t* row =
+            data + offset + stride * static_cast<std::size_t>(h.biHeight < 0 ? y : height - 1 - y);
         Pixel* out = bitmap->surface.Row(y);
         for (int x = 0; x < width; ++x) {
             switch (bpp) {

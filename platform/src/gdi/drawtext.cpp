@@ -158,12 +158,12 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
     const std::vector<Line> lines = Layout(*font, format, r.Width()).Lines(std::u16string_view(text, length));
 
-    int y = r.top;
+    std::int64_t y = r.top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER)
             y = r.top + r.Height() / 2 - lineHeight / 2;
         else if (format & DT_BOTTOM)
-            y = r.bottom - lineHeight;
+            y = std::int64_t(r.bottom) - lineHeight;
     }
     const Rect* clip = (format & DT_NOCLIP) ? nullptr : &r;
     const Pixel colour = dc->DevicePixel(dc->textColor);
@@ -173,17 +173,21 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         widest = std::max(widest, width);
         int x = r.left;
         if (format & DT_CENTER)
-            x = r.left + (r.Width() - width) / 2;
+            x = Saturated(r.left + (r.Width() - width) / 2);
         else if (format & DT_RIGHT)
-            x = r.right - width;
+            x = Saturated(std::int64_t(r.right) - width);
         if (!(format & DT_CALCRECT)) {
-            DrawLine(*dc, *font, x, y, line.text.data(), static_cast<int>(line.text.size()), line.advances, clip);
+            DrawLine(*dc, *font, x, Saturated(y), line.text.data(), static_cast<int>(line.text.size()), line.advances,
+                     clip);
             if (line.prefix >= 0) {
                 // A one-pixel line under the character, one row below the
                 // baseline, one pixel short of the character's advance.
-                int from = x + std::accumulate(line.advances.begin(), line.advances.begin() + line.prefix, 0);
-                int to = from + line.advances[static_cast<std::size_t>(line.prefix)] - 1;
-                Rect bar = Rect{from, y + tm.tmAscent + 1, to, y + tm.tmAscent + 2}.Intersect(dc->ClipBox());
+                std::int64_t from =
+                    x + std::accumulate(line.advances.begin(), line.advances.begin() + line.prefix, std::int64_t(0));
+                std::int64_t to = from + line.advances[static_cast<std::size_t>(line.prefix)] - 1;
+                std::int64_t row = std::int64_t(y) + tm.tmAscent + 1;
+                Rect bar =
+                    Rect{Saturated(from), Saturated(row), Saturated(to), Saturated(row + 1)}.Intersect(dc->ClipBox());
                 if (clip) bar = bar.Intersect(*clip);
                 if (!bar.Empty()) SolidRect(dc->Target(), bar, SolidOp::Copy(colour));
             }
@@ -191,8 +195,8 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         y += lineHeight;
     }
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + widest;
-        rect->bottom = y;
+        rect->right = Saturated(std::int64_t(rect->left) + widest);
+        rect->bottom = Saturated(y);
     }
-    return y - r.top;
+    return Saturated(y - r.top);
 }

@@ -222,9 +222,12 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONTW& log) {
         family = FF_MODERN;
     } else if (os2) {
         BYTE kind = os2->panose[0], serif = os2->panose[1];
-        if (kind == 3) family = FF_SCRIPT;
-        else if (kind == 4) family = FF_DECORATIVE;
-        else if (kind == 2 && serif >= 2 && serif <= 10) family = FF_ROMAN;
+        if (kind == 3)
+            family = FF_SCRIPT;
+        else if (kind == 4)
+            family = FF_DECORATIVE;
+        else if (kind == 2 && serif >= 2 && serif <= 10)
+            family = FF_ROMAN;
     }
     // The bit named TMPF_FIXED_PITCH is set for variable-pitch fonts.
     tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_VECTOR | (FT_IS_SFNT(face) ? TMPF_TRUETYPE : 0) |

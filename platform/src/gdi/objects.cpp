@@ -16,7 +16,12 @@ int CopyRecord(const T& record, int count, LPVOID buffer) {
 }
 
 int BitmapRecord(const Bitmap& b, int count, LPVOID buffer) {
-    BITMAP bm{0, b.surface.width, b.surface.height, b.WidthBytes(), 1, static_cast<WORD>(b.BitsPixel()),
+    BITMAP bm{0,
+              b.surface.width,
+              b.surface.height,
+              b.WidthBytes(),
+              1,
+              static_cast<WORD>(b.BitsPixel()),
               b.dib ? const_cast<Pixel*>(b.storage.data()) : nullptr};
     if (!b.dib) return CopyRecord(bm, count, buffer);
     DIBSECTION ds{};

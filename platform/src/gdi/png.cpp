@@ -103,7 +103,8 @@ HBITMAP WINAPI CeReadPng(const char* path) {
         return nullptr;
     }
     auto lock = Guard();
-    std::unique_ptr<Bitmap> bitmap = MakeBitmap(static_cast<int>(image.width), static_cast<int>(image.height), false, true, true);
+    std::unique_ptr<Bitmap> bitmap =
+        MakeBitmap(static_cast<int>(image.width), static_cast<int>(image.height), false, true, true);
     if (!bitmap) return nullptr;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         Pixel p = pixels[i];

@@ -70,7 +70,8 @@ void BandSpans(POINT a, POINT b, int width, const Rect& clip, std::vector<Span>&
     double xs[4] = {a.x + nx, b.x + nx, b.x - nx, a.x - nx};
     double ys[4] = {a.y + ny, b.y + ny, b.y - ny, a.y - ny};
     std::vector<scan::RealEdge> edges;
-    for (int i = 0; i < 4; ++i) scan::AddEdge<scan::RealEdge, double>(edges, xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]);
+    for (int i = 0; i < 4; ++i)
+        scan::AddEdge<scan::RealEdge, double>(edges, xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]);
     scan::Fill(edges, true, clip, out);
 }
 

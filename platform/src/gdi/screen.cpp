@@ -17,8 +17,10 @@ SIZE SizeFromEnvironment() {
     const char* text = std::getenv("CE_SCREEN_SIZE");
     if (!text || !*text) return kDefaultScreen;
     if (std::optional<SIZE> size = ParseScreenSize(text)) return *size;
-    std::fprintf(stderr, "ceplatform: CE_SCREEN_SIZE=\"%s\" is not WIDTHxHEIGHT with sides from 1 to 16384; the screen is %dx%d\n",
-                 text, static_cast<int>(kDefaultScreen.cx), static_cast<int>(kDefaultScreen.cy));
+    std::fprintf(
+        stderr,
+        "ceplatform: CE_SCREEN_SIZE=\"%s\" is not WIDTHxHEIGHT with sides from 1 to 16384; the screen is %dx%d\n", text,
+        static_cast<int>(kDefaultScreen.cx), static_cast<int>(kDefaultScreen.cy));
     return kDefaultScreen;
 }
 

@@ -39,8 +39,8 @@ void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int c
         if (!cell.Empty()) SolidRect(target, cell, SolidOp::Copy(dc.DevicePixel(dc.bkColor)));
     }
     const Pixel colour = dc.DevicePixel(dc.textColor);
-    const int baseline = y + tm.tmAscent;
-    int pen = x;
+    const std::int64_t baseline = std::int64_t(y) + tm.tmAscent;
+    std::int64_t pen = x;
     for (int i = 0; i < count; ++i) {
         char32_t c = text[i];
         const int advance = advances[static_cast<std::size_t>(i)];
@@ -49,18 +49,18 @@ void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int c
             ++i;
         }
         const Glyph& g = font.Render(c);
-        const Rect at = Rect::Sized(pen + g.left, baseline - g.top, g.width, g.height);
+        const Rect at = Rect::Sized(Saturated(pen + g.left), Saturated(baseline - g.top), g.width, g.height);
         const Rect visible = at.Intersect(box);
         for (int row = visible.top; row < visible.bottom; ++row) {
-            const std::uint8_t* cover = g.coverage.data() + static_cast<std::ptrdiff_t>(row - at.top) * g.width +
-                                        (visible.left - at.left);
+            const std::uint8_t* cover =
+                g.coverage.data() + static_cast<std::ptrdiff_t>(row - at.top) * g.width + (visible.left - at.left);
             BlendRow(target.Row(row) + visible.left, cover, visible.Width(), colour, target.mono);
         }
         pen += advance;
     }
     const LOGFONTW& log = dc.font->log;
     auto bar = [&](int top, int thickness) {
-        Rect r = Rect::Sized(x, baseline + top, width, thickness).Intersect(box);
+        Rect r = Rect::Sized(x, Saturated(baseline + top), width, thickness).Intersect(box);
         if (!r.Empty()) SolidRect(target, r, SolidOp::Copy(colour));
     };
     if (log.lfUnderline) bar(font.underlineTop, font.underlineThickness);

@@ -14,31 +14,35 @@ using Pixel = std::uint32_t;
 constexpr Pixel kBlack = 0x000000;
 constexpr Pixel kWhite = 0xFFFFFF;
 
-constexpr Pixel PixelFromColor(COLORREF c) {
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+constexpr Pixel PixelFromColor(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 // The alpha byte is not part of a colour.
-constexpr COLORREF ColorFromPixel(Pixel p) {
-    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-}
+constexpr COLORREF ColorFromPixel(Pixel p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+
+// a + b, held within the range of int: coordinates far outside any surface
+// stay far outside it.
+constexpr int Saturated(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Left and top inclusive, right and bottom exclusive.
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
 
     static Rect From(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-    static Rect Sized(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+    static Rect Sized(int x, int y, int w, int h) {
+        return {x, y, Saturated(std::int64_t(x) + w), Saturated(std::int64_t(y) + h)};
+    }
     RECT ToRECT() const { return {left, top, right, bottom}; }
 
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+    std::int64_t Width() const { return std::int64_t(right) - left; }
+    std::int64_t Height() const { return std::int64_t(bottom) - top; }
     bool Empty() const { return right <= left || bottom <= top; }
     bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 
     Rect Intersect(const Rect& o) const {
         return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
     }
-    Rect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    Rect Offset(std::int64_t dx, std::int64_t dy) const {
+        return {Saturated(left + dx), Saturated(top + dy), Saturated(right + dx), Saturated(bottom + dy)};
+    }
     // Left <= right and top <= bottom.
     Rect Normalized() const {
         return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
