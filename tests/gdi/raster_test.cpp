@@ -388,3 +388,26 @@ TEST(Screen, SizeSettingAndDeviceCaps) {
     EXPECT_EQ(ReleaseDC(nullptr, screen), 0) << "already released";
     EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 0);
 }
+
+// Extents that run past the range of int: nothing is drawn where nothing
+// lies on the canvas, and nothing overflows on the way (the sanitizer build
+// checks that).
+TEST(Blits, FarCoordinatesAndHugeExtents) {
+    Canvas src(4, 4, 0x00FF00), dst(8, 8);
+    const int big = 2147483647, small = -2147483647 - 1;
+    EXPECT_TRUE(BitBlt(dst.dc(), big - 2, 0, 100, 100, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.dc(), 0, 0, big, big, src.dc(), small, small, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.dc(), small, small, big, big, src.dc(), big, big, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, big, big, src.dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.dc(), big, big, small, small, src.dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(TransparentBlt(dst.dc(), 0, 0, big, big, src.dc(), 0, 0, big, big, 0));
+    EXPECT_TRUE(PatBlt(dst.dc(), big, big, small, small, BLACKNESS));
+    RECT huge{small, small, big, big};
+    HBRUSH brush = CreateSolidBrush(0);
+    EXPECT_TRUE(FillRect(dst.dc(), &huge, brush));
+    EXPECT_TRUE(FrameRect(dst.dc(), &huge, brush));
+    DeleteObject(brush);
+    EXPECT_EQ(dst.Rgb(3, 3), 0u) << "the huge rectangle covers the canvas";
+    EXPECT_TRUE(Rectangle(dst.dc(), small, small, big, big));
+    EXPECT_EQ(dst.Rgb(3, 3), 0xFFFFFFu) << "filled with the DC's white brush; its frame lies far outside";
+}

@@ -317,3 +317,20 @@ TEST(DrawText, ThreadsDrawingAtOnceGetTheSamePixels) {
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, alone);
 }
+
+TEST(DrawText, FarCoordinates) {
+    gdi_test::NoLeaks noLeaks;
+    Canvas c(20, 20);
+    const int big = 2147483647, small = -2147483647 - 1;
+    RECT huge{small, small, big, big};
+    for (UINT format : {UINT(DT_SINGLELINE | DT_VCENTER | DT_CENTER), UINT(DT_SINGLELINE | DT_BOTTOM | DT_RIGHT),
+                        UINT(DT_WORDBREAK), UINT(DT_SINGLELINE | DT_CALCRECT)}) {
+        RECT r = huge;
+        DrawTextW(c.dc(), u"Quillon &Tunes", -1, &r, format);
+    }
+    RECT r{big - 3, big - 3, big, big};
+    EXPECT_GT(DrawTextW(c.dc(), u"Quillon", -1, &r, DT_CALCRECT), 0);
+    EXPECT_EQ(r.right, big) << "held at the edge of the range";
+    EXPECT_TRUE(TextOutW(c.dc(), big - 1, big - 1, u"Quillon", 7));
+    EXPECT_TRUE(TextOutW(c.dc(), small, small, u"Quillon", 7));
+}
