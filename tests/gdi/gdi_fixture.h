@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -27,6 +28,18 @@ inline DWORD Hex(const nlohmann::json& v) { return static_cast<DWORD>(std::stoul
 inline COLORREF ColorFromHex(const nlohmann::json& v) {
     DWORD p = Hex(v);
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// The screen this process has: CE_SCREEN_SIZE when it names a size, else the
+// Smartphone's 176 x 220.
+inline SIZE ExpectedScreen() {
+    const char* text = std::getenv("CE_SCREEN_SIZE");
+    int w = 0, h = 0;
+    char tail = 0;
+    if (text && (std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 || std::sscanf(text, "%dX%d%c", &w, &h, &tail) == 2) &&
+        w >= 1 && h >= 1 && w <= 16384 && h <= 16384)
+        return {w, h};
+    return {176, 220};
 }
 
 // A top-down 32-bit DIB section selected into a memory DC on the screen.

@@ -248,8 +248,8 @@ TEST(GdiObjects, EveryRecordedObjectCase) {
         if (expected.contains("HORZRES")) {
             // The screen is the device's, 176 x 220 unless CE_SCREEN_SIZE
             // says otherwise; the recording's desktop was 1024 x 768.
-            expected["HORZRES"] = 176;
-            expected["VERTRES"] = 220;
+            expected["HORZRES"] = gdi_test::ExpectedScreen().cx;
+            expected["VERTRES"] = gdi_test::ExpectedScreen().cy;
         }
         EXPECT_EQ(replay->second(), expected) << name;
         ++replayed;

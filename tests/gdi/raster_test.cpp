@@ -374,8 +374,8 @@ TEST(Blits, PatBltRefusesSourceOperations) {
 
 TEST(Screen, SizeSettingAndDeviceCaps) {
     HDC screen = GetDC(nullptr);
-    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 176);
-    EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 220);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), gdi_test::ExpectedScreen().cx);
+    EXPECT_EQ(GetDeviceCaps(screen, VERTRES), gdi_test::ExpectedScreen().cy);
     EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
     EXPECT_EQ(GetDeviceCaps(screen, PLANES), 1);
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
