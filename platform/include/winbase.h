@@ -42,3 +42,5 @@ EXTERN_C DWORD WINAPI GetTickCount();
 EXTERN_C int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
 EXTERN_C int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 EXTERN_C int WINAPI lstrlenW(LPCWSTR lpString);
+
+#include "detail/winbase_version.h"

@@ -5,3 +5,4 @@
 #include "detail/winuser_window.h"
 #include "detail/winuser_paint.h"
 #include "detail/winuser_resource.h"
+#include "detail/winuser_sysparams.h"

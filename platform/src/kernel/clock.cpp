@@ -1,6 +1,7 @@
 #include "kernel/clock.h"
 
 #include <ceplatform/clock.h>
+#include <ceplatform/observer.h>
 
 #include <charconv>
 #include <cstdio>
@@ -103,6 +104,7 @@ EXTERN_C double WINAPI CeGetClockScale() {
 }
 
 EXTERN_C void WINAPI Sleep(DWORD dwMilliseconds) {
+    CeReportCall(CeCallSleep, dwMilliseconds);
     if (dwMilliseconds == 0) {
         std::this_thread::yield();
         return;

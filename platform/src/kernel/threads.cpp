@@ -1,5 +1,7 @@
 // Threads: one pthread per CreateThread, detached, with a kernel object that
 // outlives both the thread and its handles as long as either needs it.
+#include <ceplatform/observer.h>
+
 #include "kernel/clock.h"
 #include "kernel/objects.h"
 
@@ -81,6 +83,7 @@ using namespace ce::kernel;
 EXTERN_C HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                                     LPDWORD lpThreadId) {
+    CeReportCall(CeCallCreateThread, 0);
     if (!lpStartAddress) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;

@@ -1,0 +1,115 @@
+// qtp-player: the stand-in media player. See options.h for its command line
+// and player.h for what it reports.
+#include <windows.h>
+
+#include "options.h"
+#include "player.h"
+#include "player/player_commands.h"
+#include "player_window.h"
+#include "registration.h"
+#include "report.h"
+#include "single_instance.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+using namespace qtp_player;
+
+namespace {
+
+int Fail(const std::string& message, int code) {
+    std::fprintf(stderr, "qtp-player: %s\n", message.c_str());
+    return code;
+}
+
+int Register(const Options& options) {
+    char program[PATH_MAX];
+    if (!realpath("/proc/self/exe", program)) return Fail("cannot find this program's own path", 1);
+    std::string error;
+    if (!RegisterShellNames(program, RunArguments(options), &error)) return Fail(error, 1);
+    std::printf("registered :QTPLAYER and :QTPLAYER3 -> %s\n", program);
+    return 0;
+}
+
+int Unregister() {
+    std::string error;
+    if (!UnregisterShellNames(&error)) return Fail(error, 1);
+    std::printf("unregistered :QTPLAYER and :QTPLAYER3\n");
+    return 0;
+}
+
+// Termination signals close the window, as WM_CLOSE does, so that the
+// player leaves the desktop tidily.
+sigset_t TerminationSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+void CloseOnSignal(HWND window) {
+    std::thread([window] {
+        sigset_t signals = TerminationSignals();
+        int signal = 0;
+        sigwait(&signals, &signal);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }).detach();
+}
+
+int Run(const Options& options) {
+    // Blocked before any thread starts, so that only the waiting thread
+    // takes them.
+    sigset_t signals = TerminationSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    std::string error;
+    std::optional<Playlist> playlist = Playlist::Demo();
+    if (!options.folder.empty() && !(playlist = Playlist::FromFolder(options.folder, &error))) return Fail(error, 2);
+    Report report(options.quiet);
+    if (!options.log.empty() && !report.OpenLog(options.log, &error)) return Fail(error, 2);
+
+    SingleInstance instance;
+    if (!instance.Acquire(&error) || FindWindowW(NULL, PLAYER_WINDOW_TITLE)) {
+        if (!error.empty()) return Fail(error, 1);
+        return Fail("a player is already running on this desktop", 0);
+    }
+
+    Player player(std::move(*playlist));
+    HWND window = CreatePlayerWindow(player, report);
+    if (!window) return Fail("cannot create the window (error " + std::to_string(GetLastError()) + ")", 1);
+    report.Line(player.Started());
+    CloseOnSignal(window);
+
+    MSG message;
+    while (GetMessageW(&message, NULL, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    instance.Release();
+    return static_cast<int>(message.wParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<Options> options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+    if (!options) {
+        std::fprintf(stderr, "qtp-player: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    switch (options->action) {
+    case Options::Action::Help: std::fputs(kUsage, stdout); return 0;
+    case Options::Action::Register: return Register(*options);
+    case Options::Action::Unregister: return Unregister();
+    case Options::Action::Run: break;
+    }
+    return Run(*options);
+}

@@ -1,0 +1,37 @@
+// What the player does with each message: a current track, playing or
+// paused, and one report line per message handled:
+//
+//   <event> track=<n>/<count> state=<playing|paused> title=<title>
+//
+// Events: started, playpause, next, previous, menuloop-end, ignored-command,
+// closing. Next and previous stop at the ends of the playlist.
+#pragma once
+
+#include "playlist.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qtp_player {
+
+class Player {
+public:
+    explicit Player(Playlist playlist) : playlist_(std::move(playlist)) {}
+
+    std::string Started() const { return Line("started"); }
+    // A WM_COMMAND identifier.
+    std::string Command(std::uint32_t id);
+    std::string MenuLoopEnded() const { return Line("menuloop-end"); }
+    std::string Closing() const { return Line("closing"); }
+
+    std::size_t Track() const { return playlist_.Current(); }
+    bool Playing() const { return playing_; }
+
+private:
+    std::string Line(const std::string& event) const;
+
+    Playlist playlist_;
+    bool playing_ = false;
+};
+
+} // namespace qtp_player

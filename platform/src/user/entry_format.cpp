@@ -1,0 +1,128 @@
+// The text of a window's entry: one "key value" line per field, texts in
+// UTF-8 with '%' and line ends written as %25, %0A and %0D.
+//
+//   quillon-ce-window 1
+//   pid 4242
+//   start 1234567
+//   thread 4243
+//   toplevel 1
+//   ready 1
+//   class QuillonTunesPlayer
+//   title Quillon Tunes
+#include "user/desktop.h"
+
+#include "core/utf.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace ce::user {
+
+namespace {
+
+constexpr std::string_view kHeader = "quillon-ce-window 1";
+
+std::string Escape(const std::u16string& text) {
+    std::string utf8 = ToUtf8(std::u16string_view(text));
+    std::string out;
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        if (c == '%') out += "%25";
+        else if (c == '\n') out += "%0A";
+        else if (c == '\r') out += "%0D";
+        else out += c;
+    }
+    return out;
+}
+
+std::optional<std::u16string> Unescape(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            utf8 += text[i];
+            continue;
+        }
+        unsigned value = 0;
+        if (i + 2 >= text.size()) return std::nullopt;
+        auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (ec != std::errc() || end != text.data() + i + 3) return std::nullopt;
+        utf8 += static_cast<char>(value);
+        i += 2;
+    }
+    return FromUtf8(utf8);
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string FormatEntry(const WindowEntry& entry) {
+    std::string text(kHeader);
+    text += "\npid " + std::to_string(entry.owner.pid);
+    text += "\nstart " + std::to_string(entry.owner.start);
+    text += "\nthread " + std::to_string(entry.threadId);
+    text += entry.topLevel ? "\ntoplevel 1" : "\ntoplevel 0";
+    text += entry.ready ? "\nready 1" : "\nready 0";
+    text += "\nclass " + Escape(entry.className);
+    text += "\ntitle " + Escape(entry.title);
+    text += '\n';
+    return text;
+}
+
+std::optional<WindowEntry> ParseEntry(std::string_view text) {
+    WindowEntry entry;
+    unsigned seen = 0;
+    bool first = true;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;  // cut short
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (first) {
+            if (line != kHeader) return std::nullopt;
+            first = false;
+            continue;
+        }
+        std::size_t space = line.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        std::string_view key = line.substr(0, space);
+        std::string_view value = line.substr(space + 1);
+        bool ok = true;
+        unsigned flag = 0;
+        if (key == "pid") {
+            ok = ParseNumber(value, entry.owner.pid);
+            seen |= 1;
+        } else if (key == "start") {
+            ok = ParseNumber(value, entry.owner.start);
+            seen |= 2;
+        } else if (key == "thread") {
+            ok = ParseNumber(value, entry.threadId);
+            seen |= 4;
+        } else if (key == "toplevel" || key == "ready") {
+            ok = ParseNumber(value, flag) && flag <= 1;
+            (key == "ready" ? entry.ready : entry.topLevel) = flag == 1;
+            seen |= key == "ready" ? 16 : 8;
+        } else if (key == "class" || key == "title") {
+            std::optional<std::u16string> decoded = Unescape(value);
+            ok = decoded.has_value();
+            if (ok) (key == "class" ? entry.className : entry.title) = std::move(*decoded);
+            seen |= key == "class" ? 32 : 64;
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (first || seen != 127) return std::nullopt;
+    return entry;
+}
+
+std::string EntryName(std::uint32_t hwnd) {
+    char name[16];
+    std::snprintf(name, sizeof name, "w-%08x", hwnd);
+    return name;
+}
+
+} // namespace ce::user

@@ -1,0 +1,179 @@
+// Posting, sending, retrieving and dispatching messages.
+#include <ceplatform/observer.h>
+
+#include "user/queue.h"
+#include "user/window_table.h"
+#include "user/wire.h"
+
+namespace ce::user {
+
+namespace {
+
+// Whether the message being handled came from another thread.
+thread_local bool handlingSent = false;
+
+// Calls a window procedure with InSendMessage answering `sent`.
+LRESULT CallProcedure(const Window& window, bool sent, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool outer = handlingSent;
+    handlingSent = sent;
+    LRESULT result = window.proc(HWND(window.hwnd), message, wParam, lParam);
+    handlingSent = outer;
+    return result;
+}
+
+// Sends to a window of another thread of this process and waits, handling
+// what is sent to this thread meanwhile.
+LRESULT SendToThread(const Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::shared_ptr<ThreadQueue> self = CurrentQueue();
+    std::shared_ptr<ThreadQueue> target = QueueOfThread(window.threadId);
+    auto reply = std::make_shared<Reply>();
+    reply->waiter = self;
+    SentMessage sent{window.hwnd, message, wParam, lParam, reply, -1};
+    if (!target || !target->PushSent(std::move(sent))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    while (!reply->done.load(std::memory_order_acquire)) {
+        HandleSentMessages(*self);
+        if (reply->done.load(std::memory_order_acquire)) break;
+        self->Wait(-1);
+    }
+    return reply->result;
+}
+
+bool ValidFilter(HWND hWnd) {
+    if (!hWnd || hWnd.value == 0xFFFFFFFFu) return true;
+    std::shared_ptr<Window> window = WindowTable::Get().Find(hWnd.value);
+    if (window && window->threadId == GetCurrentThreadId()) return true;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+}
+
+void QuitMessage(LPMSG out, int exitCode) {
+    *out = MSG{};
+    out->message = WM_QUIT;
+    out->wParam = static_cast<WPARAM>(static_cast<LONG_PTR>(exitCode));
+    out->time = GetTickCount();
+}
+
+// One look at the queue after the sent messages: a posted message for the
+// filters, else a pending quit.
+bool Retrieve(ThreadQueue& queue, LPMSG out, HWND hWnd, UINT first, UINT last, bool remove) {
+    HandleSentMessages(queue);
+    if (queue.TakePosted(hWnd.value, first, last, remove, out)) return true;
+    int exitCode = 0;
+    if (queue.TakeQuit(remove, &exitCode)) {
+        QuitMessage(out, exitCode);
+        return true;
+    }
+    return false;
+}
+
+WCHAR CharacterOfKey(WPARAM key) {
+    if (key >= '0' && key <= '9') return static_cast<WCHAR>(key);
+    if (key >= 'A' && key <= 'Z') return static_cast<WCHAR>(key - 'A' + 'a');
+    switch (key) {
+    case VK_SPACE: return u' ';
+    case VK_RETURN: return u'\r';
+    case VK_BACK: return u'\b';
+    case VK_TAB: return u'\t';
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void HandleSentMessages(ThreadQueue& queue) {
+    while (std::optional<SentMessage> sent = queue.PopSent()) {
+        std::shared_ptr<Window> window = WindowTable::Get().Find(sent->hwnd);
+        LRESULT result = 0;
+        if (window && window->threadId == queue.ThreadId())
+            result = CallProcedure(*window, true, sent->message, sent->wParam, sent->lParam);
+        Complete(*sent, result);
+    }
+}
+
+} // namespace ce::user
+
+using namespace ce::user;
+
+EXTERN_C BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+    if (!lpMsg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (!ValidFilter(hWnd)) return -1;
+    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
+    while (!Retrieve(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) queue->Wait(-1);
+    return lpMsg->message != WM_QUIT;
+}
+
+EXTERN_C BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    if (!lpMsg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!ValidFilter(hWnd)) return FALSE;
+    return Retrieve(*CurrentQueue(), lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0);
+}
+
+EXTERN_C BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
+    if (!lpMsg) return FALSE;
+    switch (lpMsg->message) {
+    case WM_KEYDOWN:
+        if (WCHAR character = CharacterOfKey(lpMsg->wParam))
+            PostMessageW(lpMsg->hwnd, WM_CHAR, character, lpMsg->lParam);
+        return TRUE;
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: return TRUE;
+    default: return FALSE;
+    }
+}
+
+EXTERN_C LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
+    if (!lpMsg || !lpMsg->hwnd) return 0;
+    std::shared_ptr<Window> window = WindowTable::Get().Find(lpMsg->hwnd.value);
+    if (!window || window->threadId != GetCurrentThreadId()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return CallProcedure(*window, false, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    CeReportCall(CeCallPostMessage, Msg);
+    MSG message{};
+    message.hwnd = hWnd;
+    message.message = Msg;
+    message.wParam = wParam;
+    message.lParam = lParam;
+    message.time = GetTickCount();
+    if (!hWnd) return CurrentQueue()->Post(message);
+    ResolvedWindow target = ResolveWindow(hWnd, false);
+    if (target.remote) return wire::Post(*target.remote, Msg, wParam, lParam);
+    if (!target.local) return FALSE;
+    std::shared_ptr<ThreadQueue> queue = QueueOfThread(target.local->threadId);
+    if (!queue || !queue->Post(message)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    CeReportCall(CeCallSendMessage, Msg);
+    ResolvedWindow target = ResolveWindow(hWnd, false);
+    if (target.remote) return wire::Send(*target.remote, Msg, wParam, lParam);
+    if (!target.local) return 0;
+    if (target.local->threadId == GetCurrentThreadId())
+        return CallProcedure(*target.local, false, Msg, wParam, lParam);
+    return SendToThread(*target.local, Msg, wParam, lParam);
+}
+
+EXTERN_C void WINAPI PostQuitMessage(int nExitCode) { CurrentQueue()->PostQuit(nExitCode); }
+
+EXTERN_C BOOL WINAPI InSendMessage() { return handlingSent; }
+
+EXTERN_C DWORD WINAPI GetQueueStatus(UINT flags) { return CurrentQueue()->Status(flags); }

@@ -1,0 +1,204 @@
+#include "user/queue.h"
+
+#include "user/desktop.h"
+#include "user/window_table.h"
+#include "user/wire.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+namespace ce::user {
+
+namespace {
+
+struct QueueRegistry {
+    std::mutex mutex;
+    std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+};
+
+QueueRegistry& Registry() {
+    static QueueRegistry* registry = new QueueRegistry;
+    return *registry;
+}
+
+bool Matches(const MSG& m, std::uint32_t hwnd, UINT first, UINT last) {
+    if (hwnd == 0xFFFFFFFFu) {
+        if (m.hwnd != nullptr) return false;
+    } else if (hwnd != 0 && m.hwnd.value != hwnd) {
+        return false;
+    }
+    return (first == 0 && last == 0) || (m.message >= first && m.message <= last);
+}
+
+// The thread's end: its queue closes, its waiting senders get 0, and its
+// windows go.
+void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue) {
+    {
+        QueueRegistry& registry = Registry();
+        std::lock_guard<std::mutex> hold(registry.mutex);
+        registry.queues.erase(queue->ThreadId());
+    }
+    for (SentMessage& message : queue->Close()) Complete(message, 0);
+    Desktop* desktop = Desktop::Get();
+    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeThreadWindows(queue->ThreadId()))
+        if (desktop) desktop->RemoveEntry(window->hwnd);
+}
+
+struct QueueHolder {
+    std::shared_ptr<ThreadQueue> queue;
+    ~QueueHolder() {
+        if (queue) ThreadEnded(queue);
+    }
+};
+
+thread_local QueueHolder currentQueue;
+
+} // namespace
+
+void Complete(SentMessage& message, LRESULT result) {
+    if (message.reply) {
+        message.reply->result = result;
+        message.reply->done.store(true, std::memory_order_release);
+        message.reply->waiter->Wake();
+        message.reply.reset();
+    } else if (message.replySocket >= 0) {
+        wire::Answer(message.replySocket, ERROR_SUCCESS, result);
+        message.replySocket = -1;
+    }
+}
+
+ThreadQueue::ThreadQueue(DWORD threadId) : threadId_(threadId), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+ThreadQueue::~ThreadQueue() {
+    if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void ThreadQueue::NoteArrival(DWORD bits) { newBits_ |= bits; }
+
+bool ThreadQueue::Post(const MSG& message) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (closed_) return false;
+        posted_.push_back(message);
+        NoteArrival(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    }
+    Wake();
+    return true;
+}
+
+bool ThreadQueue::PushSent(SentMessage message) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (closed_) return false;
+        sent_.push_back(std::move(message));
+        NoteArrival(QS_SENDMESSAGE);
+    }
+    Wake();
+    return true;
+}
+
+std::optional<SentMessage> ThreadQueue::PopSent() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (sent_.empty()) return std::nullopt;
+    SentMessage message = std::move(sent_.front());
+    sent_.pop_front();
+    return message;
+}
+
+bool ThreadQueue::TakePosted(std::uint32_t hwnd, UINT first, UINT last, bool remove, MSG* out) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    newBits_ = 0;
+    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+        if (!Matches(*it, hwnd, first, last)) continue;
+        *out = *it;
+        if (remove) posted_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void ThreadQueue::PostQuit(int exitCode) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        quit_ = true;
+        quitCode_ = exitCode;
+    }
+    Wake();
+}
+
+bool ThreadQueue::TakeQuit(bool remove, int* exitCode) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!quit_) return false;
+    *exitCode = quitCode_;
+    if (remove) quit_ = false;
+    return true;
+}
+
+void ThreadQueue::DropPosted(std::uint32_t hwnd) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::erase_if(posted_, [hwnd](const MSG& m) { return m.hwnd.value == hwnd; });
+}
+
+DWORD ThreadQueue::Status(UINT flags) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    DWORD current = 0;
+    if (!posted_.empty()) current |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    if (!sent_.empty()) current |= QS_SENDMESSAGE;
+    DWORD fresh = newBits_ & current;
+    newBits_ = 0;
+    return MAKELONG(fresh & flags, current & flags);
+}
+
+void ThreadQueue::Wake() {
+    std::uint64_t one = 1;
+    ssize_t ignored = write(wakeFd_, &one, sizeof one);
+    (void)ignored;
+}
+
+bool ThreadQueue::Wait(int extraFd) {
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
+    int count = extraFd >= 0 ? 2 : 1;
+    // Without its wake descriptor (none could be made) the queue is polled.
+    int timeout = wakeFd_ < 0 ? 1 : -1;
+    while (poll(fds, count, timeout) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents & POLLIN) {
+        std::uint64_t value;
+        ssize_t ignored = read(wakeFd_, &value, sizeof value);
+        (void)ignored;
+    }
+    return count == 2 && fds[1].revents != 0;
+}
+
+std::vector<SentMessage> ThreadQueue::Close() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    closed_ = true;
+    posted_.clear();
+    std::vector<SentMessage> pending(std::make_move_iterator(sent_.begin()), std::make_move_iterator(sent_.end()));
+    sent_.clear();
+    return pending;
+}
+
+std::shared_ptr<ThreadQueue> CurrentQueue() {
+    if (!currentQueue.queue) {
+        auto queue = std::make_shared<ThreadQueue>(GetCurrentThreadId());
+        QueueRegistry& registry = Registry();
+        std::lock_guard<std::mutex> hold(registry.mutex);
+        registry.queues[queue->ThreadId()] = queue;
+        currentQueue.queue = std::move(queue);
+    }
+    return currentQueue.queue;
+}
+
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {
+    QueueRegistry& registry = Registry();
+    std::lock_guard<std::mutex> hold(registry.mutex);
+    auto it = registry.queues.find(threadId);
+    return it == registry.queues.end() ? nullptr : it->second;
+}
+
+} // namespace ce::user
