@@ -5,6 +5,10 @@
 namespace qtp_player {
 
 std::string Player::Command(std::uint32_t id) {
+    bool repeat = id == awaitedRepeat_;
+    awaitedRepeat_ = 0;
+    lastCommand_ = id;
+    if (repeat) return Line("repeat");
     switch (id) {
     case PlayerCommandPlayPause:
         playing_ = !playing_;
@@ -17,6 +21,12 @@ std::string Player::Command(std::uint32_t id) {
         return Line("previous");
     default: return Line("ignored-command id=" + std::to_string(id));
     }
+}
+
+std::string Player::MenuLoopEnded() {
+    awaitedRepeat_ = lastCommand_;
+    lastCommand_ = 0;
+    return Line("menuloop-end");
 }
 
 std::string Player::Line(const std::string& event) const {

@@ -3,8 +3,14 @@
 //
 //   <event> track=<n>/<count> state=<playing|paused> title=<title>
 //
-// Events: started, playpause, next, previous, menuloop-end, ignored-command,
-// closing. Next and previous stop at the ends of the playlist.
+// Events: started, playpause, next, previous, menuloop-end, repeat,
+// ignored-command, closing. Next and previous stop at the ends of the
+// playlist.
+//
+// A command given from a menu arrives twice: sent while the menu is open,
+// then, once the menu loop has ended, again through the queue. The player
+// acts on the first and reports the queued repeat as "repeat", so one press
+// moves one track.
 #pragma once
 
 #include "playlist.h"
@@ -21,7 +27,7 @@ public:
     std::string Started() const { return Line("started"); }
     // A WM_COMMAND identifier.
     std::string Command(std::uint32_t id);
-    std::string MenuLoopEnded() const { return Line("menuloop-end"); }
+    std::string MenuLoopEnded();
     std::string Closing() const { return Line("closing"); }
 
     std::size_t Track() const { return playlist_.Current(); }
@@ -32,6 +38,9 @@ private:
 
     Playlist playlist_;
     bool playing_ = false;
+    std::uint32_t lastCommand_ = 0;
+    // The command whose queued repeat is still to come, or 0.
+    std::uint32_t awaitedRepeat_ = 0;
 };
 
 } // namespace qtp_player

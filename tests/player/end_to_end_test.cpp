@@ -46,7 +46,7 @@ TEST_F(EndToEnd, CommandsLaunchThePlayerAndArriveInOrder) {
                   "playpause track=2/5 state=playing title=Harbour Lights",
                   "previous track=1/5 state=playing title=Morning Tide",
                   "menuloop-end track=1/5 state=playing title=Morning Tide",
-                  "previous track=1/5 state=playing title=Morning Tide",
+                  "repeat track=1/5 state=playing title=Morning Tide",
               }));
 
     EXPECT_EQ(ClosePlayer(), 0);

@@ -65,6 +65,28 @@ TEST(StandInPlayer, ReportsEachCommand) {
     EXPECT_EQ(player.MenuLoopEnded(), "menuloop-end track=4/5 state=paused title=Northern Line");
 }
 
+TEST(StandInPlayer, QueuedRepeatOfAMenuCommandIsOnePress) {
+    Player player(Playlist::Demo());
+    for (int i = 0; i < 3; ++i) player.Command(40031);
+    // previous, sent; the menu loop ends; previous again, queued.
+    EXPECT_EQ(player.Command(40032), "previous track=3/5 state=paused title=Paper Lanterns");
+    EXPECT_EQ(player.MenuLoopEnded(), "menuloop-end track=3/5 state=paused title=Paper Lanterns");
+    EXPECT_EQ(player.Command(40032), "repeat track=3/5 state=paused title=Paper Lanterns");
+    // The next press acts again.
+    EXPECT_EQ(player.Command(40032), "previous track=2/5 state=paused title=Harbour Lights");
+    // A different command after the menu loop is no repeat.
+    player.MenuLoopEnded();
+    EXPECT_EQ(player.Command(40031), "next track=3/5 state=paused title=Paper Lanterns");
+
+    // A menu loop ending with no command before it awaits nothing.
+    Player fresh(Playlist::Demo());
+    fresh.MenuLoopEnded();
+    EXPECT_EQ(fresh.Command(40031), "next track=2/5 state=paused title=Harbour Lights");
+    fresh.MenuLoopEnded();
+    fresh.MenuLoopEnded();
+    EXPECT_EQ(fresh.Command(40031), "next track=3/5 state=paused title=Paper Lanterns");
+}
+
 TEST(StandInPlayer, CommandLine) {
     struct Case {
         std::vector<std::string> arguments;
