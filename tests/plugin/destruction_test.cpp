@@ -1,0 +1,44 @@
+// The last release of a row deletes the label's font and the icon bitmap
+// that the row owns, and gives back the module's count.
+#include <gtest/gtest.h>
+
+#include <ceplatform/gdi.h>
+
+#include "plugin/player_row_plugin.h"
+#include "server/module_state.h"
+
+namespace {
+
+TEST(RowDestruction, DeletesTheFontAndTheIconItOwns) {
+    struct Case {
+        const char* name;
+        bool font;
+        bool icon;
+    } cases[] = {{"font and icon", true, true}, {"font alone", true, false}, {"icon alone", false, true},
+                 {"neither", false, false}};
+    for (const Case& c : cases) {
+        DWORD before = CeGdiObjectCount();
+        LONG locks = moduleLockCount;
+        PlayerRowPlugin* row = new PlayerRowPlugin;
+        EXPECT_EQ(moduleLockCount, locks + 1) << c.name;
+        LOGFONTW font = {};
+        font.lfHeight = -12;
+        if (c.font) row->RowSettings.Font = CreateFontIndirectW(&font);
+        if (c.icon) row->RowSettings.IconBitmap = CreateBitmap(16, 16, 1, 1, nullptr);
+        ASSERT_EQ(CeGdiObjectCount(), before + c.font + c.icon) << c.name;
+        HFONT madeFont = row->RowSettings.Font;
+        HBITMAP madeIcon = row->RowSettings.IconBitmap;
+
+        EXPECT_EQ(static_cast<IPersistStream*>(row)->Release(), 0u) << c.name;
+        EXPECT_EQ(CeGdiObjectCount(), before) << c.name;
+        EXPECT_EQ(moduleLockCount, locks) << c.name;
+        if (madeFont) {
+            EXPECT_EQ(GetObjectType(madeFont), 0u) << c.name << ": the font is gone";
+        }
+        if (madeIcon) {
+            EXPECT_EQ(GetObjectType(madeIcon), 0u) << c.name << ": the icon is gone";
+        }
+    }
+}
+
+} // namespace
