@@ -4,7 +4,7 @@
 #include "toolkit/ce_compat.h"
 
 OffscreenBuffer::OffscreenBuffer(HDC target)
-    : TargetDC(target), MemoryDC(NULL), ScreenBitmap(NULL), PreviousBitmap(NULL) {
+    : TargetDC(target), MemoryDC(nullptr), ScreenBitmap(nullptr), PreviousBitmap(nullptr) {
     if (target == NULL) {
         return;
     }
