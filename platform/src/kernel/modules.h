@@ -1,0 +1,16 @@
+// Loaded modules, as other services need them.
+#pragma once
+
+#include <windows.h>
+
+#include <ceplatform/resource_image.h>
+
+namespace ce::kernel {
+
+// The resources of a module (a null handle names the program). Null, with
+// `error` set, when the handle names no loaded module (ERROR_MOD_NOT_FOUND)
+// or the module carries no resources (ERROR_RESOURCE_DATA_NOT_FOUND). The
+// image stays valid while the module stays loaded.
+const CeResourceImage* ModuleResources(HMODULE module, DWORD& error);
+
+} // namespace ce::kernel
