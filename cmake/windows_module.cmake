@@ -8,10 +8,12 @@ set_target_properties(QTP_HomePlugin PROPERTIES PREFIX "" OUTPUT_NAME "QTP_HomeP
 target_include_directories(QTP_HomePlugin PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(QTP_HomePlugin PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_compile_options(QTP_HomePlugin PRIVATE -Wall -Wextra -Wno-unused-parameter)
-target_link_options(QTP_HomePlugin PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+target_link_options(QTP_HomePlugin PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 target_link_libraries(QTP_HomePlugin PRIVATE ole32 oleaut32 uuid msimg32 gdi32 user32 shell32)
 
 enable_testing()
 find_program(QTP_OBJDUMP NAMES i686-w64-mingw32-objdump REQUIRED)
 add_test(NAME windows_dll_exports
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_exports.sh ${QTP_OBJDUMP} $<TARGET_FILE:QTP_HomePlugin>)
+add_test(NAME windows_dll_resources
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_resources.sh ${QTP_OBJDUMP} $<TARGET_FILE:QTP_HomePlugin>)

@@ -6,7 +6,7 @@ objdump=$1
 dll=$2
 dump=$("$objdump" -p "$dll")
 grep -q "file format pei-i386" <<<"$dump" || { echo "not a 32-bit x86 PE: $dll"; exit 1; }
-names=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1; next} t && /^\s*\[/{print $NF} t && /^$/{t=0}' <<<"$dump" | sort)
+names=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1; next} t && /^[[:space:]]*\[/{print $NF} t && /^$/{t=0}' <<<"$dump" | sort)
 expected=$(printf '%s\n' DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer)
 if [ "$names" != "$expected" ]; then
   echo "exports differ"; echo "expected:"; echo "$expected"; echo "found:"; echo "$names"; exit 1

@@ -10,6 +10,9 @@ namespace ce {
 // Win32 error number for an errno value.
 DWORD ErrorFromErrno(int err);
 
+// Win32 error number for an SQLite result code (primary or extended).
+LONG ErrorFromSqlite(int code);
+
 // HRESULT for a Win32 error number (HRESULT_FROM_WIN32).
 HRESULT HresultFromError(DWORD error);
 

@@ -1,0 +1,68 @@
+#include "registry/names.h"
+
+#include "core/utf.h"
+
+#include <clocale>
+#include <cwctype>
+
+namespace ce::registry {
+
+namespace {
+
+// Upper case of one character, from the C library's Unicode tables (the
+// C.UTF-8 locale, whatever locale the process has chosen); ASCII only where
+// that locale is missing.
+char32_t UpperCase(char32_t c) {
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (unicode) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicode));
+    return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
+}
+
+bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+} // namespace
+
+bool MakeName(std::u16string_view text, Name& out) {
+    std::u16string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (IsHigh(text[i]) || IsLow(text[i])) {
+            return false;
+        }
+        char32_t upper = UpperCase(c);
+        if (upper < 0x10000) {
+            folded.push_back(static_cast<char16_t>(upper));
+        } else {
+            folded.push_back(static_cast<char16_t>(0xD800 + ((upper - 0x10000) >> 10)));
+            folded.push_back(static_cast<char16_t>(0xDC00 + ((upper - 0x10000) & 0x3FF)));
+        }
+    }
+    out.text = ToUtf8(text);
+    out.folded = ToUtf8(folded);
+    return true;
+}
+
+LONG SplitPath(LPCWSTR path, std::vector<Name>& out) {
+    out.clear();
+    if (!path) return ERROR_SUCCESS;
+    std::u16string_view rest(path);
+    if (!rest.empty() && rest.front() == u'\\') return ERROR_BAD_PATHNAME;
+    while (!rest.empty() && rest.back() == u'\\') rest.remove_suffix(1);
+    if (rest.empty()) return ERROR_SUCCESS;
+    for (;;) {
+        std::size_t cut = rest.find(u'\\');
+        std::u16string_view part = rest.substr(0, cut);
+        if (part.empty()) return ERROR_BAD_PATHNAME;
+        Name name;
+        if (!MakeName(part, name)) return ERROR_INVALID_PARAMETER;
+        out.push_back(std::move(name));
+        if (cut == std::u16string_view::npos) return ERROR_SUCCESS;
+        rest.remove_prefix(cut + 1);
+    }
+}
+
+} // namespace ce::registry

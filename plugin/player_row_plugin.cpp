@@ -1,0 +1,81 @@
+// PlayerRowPlugin: construction and destruction, identity and the shared
+// reference count, and the row's two fixed answers.
+#include "plugin/player_row_plugin.h"
+
+#include "server/module_state.h"
+
+#include <cstring>
+
+namespace {
+
+enum class Face { Main, Persistence };
+
+// Every interface the object answers, and the face that answers it. Both
+// faces look interfaces up here.
+struct InterfaceRow {
+    const IID* iid;
+    Face face;
+};
+
+const InterfaceRow kInterfaces[] = {
+    {&IID_IUnknown, Face::Main},
+    {&IID_IObjectWithSite, Face::Main},
+    {&IID_IRowPlugin, Face::Main},
+    {&IID_IPersist, Face::Persistence},
+    {&IID_IPersistStream, Face::Persistence},
+};
+
+constexpr LONG kRowHeight = 20;
+
+} // namespace
+
+PlayerRowPlugin::PlayerRowPlugin() : RefCount(1), Host(nullptr), RowHandle(0), IndicatorState(IndicatorNone) {
+    ++moduleLockCount;
+    std::memset(&RowSettings, 0, sizeof(RowSettings));
+}
+
+PlayerRowPlugin::~PlayerRowPlugin() {
+    --moduleLockCount;
+    if (RowSettings.Font) DeleteObject(RowSettings.Font);
+    if (RowSettings.IconBitmap) DeleteObject(RowSettings.IconBitmap);
+    // A host that lets the row go without taking its site back still gets
+    // its reference back.
+    if (Host) Host->Release();
+}
+
+STDMETHODIMP PlayerRowPlugin::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    for (const InterfaceRow& row : kInterfaces) {
+        if (!IsEqualIID(iid, *row.iid)) continue;
+        if (row.face == Face::Main)
+            *out = static_cast<IRowPlugin*>(this);
+        else
+            *out = static_cast<IPersistStream*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) PlayerRowPlugin::AddRef() {
+    return ++RefCount;
+}
+
+STDMETHODIMP_(ULONG) PlayerRowPlugin::Release() {
+    if (--RefCount > 0) return RefCount;
+    delete this;
+    return 0;
+}
+
+STDMETHODIMP PlayerRowPlugin::GetRowHeight(LONG* height) {
+    if (!height) return E_POINTER;
+    *height = kRowHeight;
+    return S_OK;
+}
+
+STDMETHODIMP PlayerRowPlugin::GetSelectable(LONG* selectable) {
+    if (!selectable) return E_POINTER;
+    *selectable = TRUE;
+    return S_OK;
+}

@@ -1,0 +1,58 @@
+// PlayerRowPlugin: the COM object of one row. Its main face is IRowPlugin
+// (with IObjectWithSite and IUnknown), its persistence face IPersistStream;
+// both share one reference count.
+#pragma once
+
+#include "plugin/host_contract.h"
+#include "plugin/row_settings.h"
+
+#include <atomic>
+
+// Which glyph the row shows beside its label.
+enum IndicatorState : LONG {
+    IndicatorNone = 0,
+    IndicatorPlayPause = 1,
+    IndicatorNext = 2,
+    IndicatorPrevious = 3,
+};
+
+class PlayerRowPlugin : public IRowPlugin, public IPersistStream {
+public:
+    // Only the class factory makes rows; each one counts in moduleLockCount.
+    PlayerRowPlugin();
+
+    // IUnknown, for both faces
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+
+    // IObjectWithSite
+    STDMETHODIMP SetSite(IUnknown* site) override;
+    STDMETHODIMP GetSite(REFIID iid, void** out) override;
+
+    // IRowPlugin
+    STDMETHODIMP InitFromLayout(HROW row, IXMLDOMNode* layoutNode, IXMLDOMNode* rowNode) override;
+    STDMETHODIMP GetRowHeight(LONG* height) override;
+    STDMETHODIMP GetSelectable(LONG* selectable) override;
+    STDMETHODIMP HandleEvent(HostEvent* event) override;
+
+    // Run by the Release that drops the last reference.
+    virtual ~PlayerRowPlugin();
+
+    // IPersist, IPersistStream
+    STDMETHODIMP GetClassID(CLSID* out) override;
+    STDMETHODIMP IsDirty() override;
+    STDMETHODIMP Load(IStream* stream) override;
+    STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override;
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override;
+
+    LONG RefCount;
+    IRowHost* Host;  // from the site; null without one
+    ::RowSettings RowSettings;
+    HROW RowHandle;  // as InitFromLayout received it
+    // Written whole by the host's thread and by indicator reset threads.
+    std::atomic<::IndicatorState> IndicatorState;
+};
+
+static_assert(sizeof(std::atomic<IndicatorState>) == 4 && std::atomic<IndicatorState>::is_always_lock_free,
+              "the indicator is one lock-free 32-bit word");
