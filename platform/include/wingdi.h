@@ -148,6 +148,16 @@
 #define BLACKNESS 0x00000042
 #define WHITENESS 0x00FF0062
 
+// SetStretchBltMode: how pixels merge when a blit shrinks
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+#define STRETCH_ANDSCANS BLACKONWHITE
+#define STRETCH_ORSCANS WHITEONBLACK
+#define STRETCH_DELETESCANS COLORONCOLOR
+#define STRETCH_HALFTONE HALFTONE
+
 // Region complexity (SelectClipRgn, GetClipBox, SelectObject of a region)
 #define ERROR 0
 #define NULLREGION 1
@@ -392,10 +402,6 @@ static_assert(sizeof(TEXTMETRICW) == 60, "TEXTMETRICW is 60 bytes");
 EXTERN_C HDC WINAPI CreateCompatibleDC(HDC hdc);
 EXTERN_C BOOL WINAPI DeleteDC(HDC hdc);
 EXTERN_C int WINAPI GetDeviceCaps(HDC hdc, int index);
-// Saves the DC's objects, colours and modes; answers the new depth (>= 1).
-EXTERN_C int WINAPI SaveDC(HDC hdc);
-// saved: a depth SaveDC answered, or negative counting back from the top.
-EXTERN_C BOOL WINAPI RestoreDC(HDC hdc, int saved);
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -453,6 +459,10 @@ EXTERN_C int WINAPI SetPolyFillMode(HDC hdc, int mode);
 EXTERN_C int WINAPI GetPolyFillMode(HDC hdc);
 EXTERN_C int WINAPI SetROP2(HDC hdc, int mode);
 EXTERN_C int WINAPI GetROP2(HDC hdc);
+// BLACKONWHITE (the default: merged pixels are ANDed), WHITEONBLACK (ORed)
+// or COLORONCOLOR (one of them kept); HALFTONE is not supported.
+EXTERN_C int WINAPI SetStretchBltMode(HDC hdc, int mode);
+EXTERN_C int WINAPI GetStretchBltMode(HDC hdc);
 
 // ---------------------------------------------------------------------------
 // Drawing
@@ -470,7 +480,7 @@ EXTERN_C COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
 
 EXTERN_C BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 EXTERN_C BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
-// Nearest-neighbour stretching.
+// Nearest-neighbour stretching; shrinking merges pixels by the stretch mode.
 EXTERN_C BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                                 int srcWidth, int srcHeight, DWORD rop);
 // Copies the source rectangle at the destination's size (nearest neighbour)

@@ -5,6 +5,8 @@
 // usage: ceres SCRIPT.rc OUTPUT.cpp
 #include <ceplatform/resource_image.h>
 
+#include "core/utf.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -143,29 +145,13 @@ private:
 
 std::u16string Utf8ToUtf16(const std::string& s, const std::string& where) {
     std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else Fail(where, "text is not UTF-8");
-        if (i + extra >= s.size()) Fail(where, "text is not UTF-8");
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) Fail(where, "text is not UTF-8");
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 | (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
+    std::string_view rest(s);
+    while (!rest.empty()) {
+        ce::Utf8Step step = ce::DecodeUtf8(rest);
+        if (!step.valid) Fail(where, "text is not UTF-8");
+        char16_t units[2];
+        out.append(units, ce::EncodeUtf16(step.codePoint, units));
+        rest.remove_prefix(step.bytes);
     }
     return out;
 }

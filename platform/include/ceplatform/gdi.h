@@ -27,9 +27,8 @@ struct CePixels {
     DWORD& At(LONG x, LONG y) const { return Row(y)[x]; }
 };
 
-// The pixels of a 32-bit bitmap (a DIB section or a colour bitmap), or of
-// the screen. FALSE with ERROR_INVALID_HANDLE for anything else, or for a
-// monochrome bitmap (ERROR_NOT_SUPPORTED).
+// The pixels of a bitmap (a monochrome one holds 0 and 0xFFFFFF only), or
+// of the screen. FALSE with ERROR_INVALID_HANDLE for anything but a bitmap.
 EXTERN_C BOOL WINAPI CeGetBitmapPixels(HBITMAP bitmap, CePixels* pixels);
 EXTERN_C BOOL WINAPI CeGetScreenPixels(CePixels* pixels);
 

@@ -22,14 +22,23 @@ void PutUtf8(std::string& out, char32_t cp) {
     }
 }
 
-void PutUtf16(std::u16string& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 | (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
-    }
+struct LeadByte {
+    std::size_t length;   // bytes of the whole sequence; 0 for a byte that leads none
+    unsigned char low;    // range of the second byte
+    unsigned char high;
+    char32_t bits;        // payload of the lead byte
+};
+
+LeadByte ClassifyLead(unsigned char c) {
+    if (c < 0x80) return {1, 0, 0, c};
+    if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF, c & 0x1Fu};
+    if (c == 0xE0) return {3, 0xA0, 0xBF, c & 0x0Fu};
+    if (c == 0xED) return {3, 0x80, 0x9F, c & 0x0Fu};  // no surrogates
+    if (c >= 0xE1 && c <= 0xEF) return {3, 0x80, 0xBF, c & 0x0Fu};
+    if (c == 0xF0) return {4, 0x90, 0xBF, c & 0x07u};
+    if (c >= 0xF1 && c <= 0xF3) return {4, 0x80, 0xBF, c & 0x07u};
+    if (c == 0xF4) return {4, 0x80, 0x8F, c & 0x07u};  // nothing above U+10FFFF
+    return {0, 0, 0, 0};
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -61,44 +70,39 @@ std::string ToUtf8(const char16_t* text) {
 std::u16string FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        std::size_t extra;
-        if (c < 0x80) {
-            cp = c;
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        bool ok = i + extra < text.size();
-        for (std::size_t k = 1; ok && k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        PutUtf16(out, cp);
-        i += extra + 1;
+    while (!text.empty()) {
+        Utf8Step step = DecodeUtf8(text);
+        char16_t units[2];
+        out.append(units, EncodeUtf16(step.codePoint, units));
+        text.remove_prefix(step.bytes);
     }
     return out;
+}
+
+Utf8Step DecodeUtf8(std::string_view text) {
+    LeadByte lead = ClassifyLead(static_cast<unsigned char>(text[0]));
+    if (lead.length == 0) return {kReplacement, 1, false};
+    char32_t cp = lead.bits;
+    for (std::size_t i = 1; i < lead.length; ++i) {
+        if (i >= text.size()) return {kReplacement, i, false};
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned char low = i == 1 ? lead.low : 0x80;
+        unsigned char high = i == 1 ? lead.high : 0xBF;
+        if (c < low || c > high) return {kReplacement, i, false};
+        cp = (cp << 6) | (c & 0x3Fu);
+    }
+    return {cp, lead.length, true};
+}
+
+std::size_t EncodeUtf16(char32_t codePoint, char16_t units[2]) {
+    if (codePoint < 0x10000) {
+        units[0] = static_cast<char16_t>(codePoint);
+        return 1;
+    }
+    codePoint -= 0x10000;
+    units[0] = static_cast<char16_t>(0xD800 | (codePoint >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 | (codePoint & 0x3FF));
+    return 2;
 }
 
 std::size_t Utf16Length(const char16_t* text) {

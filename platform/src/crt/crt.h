@@ -24,22 +24,4 @@ inline WCHAR AsciiLower(WCHAR unit) {
     return unit >= u'A' && unit <= u'Z' ? static_cast<WCHAR>(unit + (u'a' - u'A')) : unit;
 }
 
-// Result of decoding one UTF-8 sequence.
-struct Utf8Step {
-    char32_t codePoint;  // U+FFFD when invalid
-    std::size_t bytes;   // bytes consumed (at least 1)
-    bool valid;
-};
-
-// Decodes the sequence at the start of text (not empty). An invalid sequence
-// consumes its maximal subpart: the bytes that begin a well-formed sequence
-// but end before it is complete, or one byte.
-Utf8Step DecodeUtf8(std::string_view text);
-
-// Writes a code point as one or two UTF-16 units; answers how many.
-std::size_t EncodeUtf16(char32_t codePoint, char16_t units[2]);
-
-// Decodes UTF-8 text, each invalid subpart becoming U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-
 } // namespace ce::crt

@@ -1,6 +1,7 @@
 // The wide formatter: _vsnwprintf and _snwprintf with the device run-time
 // library's directives, where %s takes a wide text.
 #include "crt.h"
+#include "core/utf.h"
 
 #include <cerrno>
 #include <climits>
@@ -221,7 +222,7 @@ void EmitNarrowText(Sink& out, const Directive& d, const char* text) {
         return;
     }
     size_t bytes = d.precision < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(d.precision));
-    std::u16string wide = ce::crt::Utf8ToUtf16(std::string_view(text, bytes));
+    std::u16string wide = ce::FromUtf8(std::string_view(text, bytes));
     EmitText(out, d, wide.data(), wide.size());
 }
 

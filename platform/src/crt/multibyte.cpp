@@ -1,5 +1,6 @@
 // Narrow text to UTF-16. Every code page that the platform knows is UTF-8.
 #include "crt.h"
+#include "core/utf.h"
 
 #include <cstring>
 
@@ -36,10 +37,10 @@ EXTERN_C int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR sourc
     std::size_t needed = 0;
     char16_t units[2];
     while (!rest.empty()) {
-        ce::crt::Utf8Step step = ce::crt::DecodeUtf8(rest);
+        ce::Utf8Step step = ce::DecodeUtf8(rest);
         if (!step.valid && (flags & MB_ERR_INVALID_CHARS)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
         rest.remove_prefix(step.bytes);
-        std::size_t count = ce::crt::EncodeUtf16(step.codePoint, units);
+        std::size_t count = ce::EncodeUtf16(step.codePoint, units);
         if (outputUnits > 0) {
             if (needed + count > static_cast<std::size_t>(outputUnits)) return Fail(ERROR_INSUFFICIENT_BUFFER);
             for (std::size_t i = 0; i < count; ++i) output[needed + i] = units[i];

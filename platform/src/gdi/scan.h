@@ -1,0 +1,99 @@
+// The scan converter shared by polygons and wide pens.
+//
+// An edge covers the rows y with top <= y < bottom; on a row it crosses at
+// x, and the pixels from ceil(left crossing) up to, not including,
+// ceil(right crossing) are inside. Edges of integer polygons are computed
+// exactly; those of wide pens in double precision.
+#pragma once
+
+#include "gdi/values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace ce::gdi::scan {
+
+// Clamps a 64-bit coordinate into the range of int, keeping it outside any
+// clip rectangle it lay outside of.
+inline int ClampToInt(std::int64_t v) {
+    constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(v, lo, hi));
+}
+
+struct IntEdge {
+    std::int64_t x0, y0, x1, y1;  // y0 < y1
+    int direction;                // +1 downwards, -1 upwards
+
+    std::int64_t Top() const { return y0; }
+    std::int64_t Bottom() const { return y1; }
+    // ceil(x0 + (y - y0) * (x1 - x0) / (y1 - y0)), exactly.
+    std::int64_t CeilX(std::int64_t y) const {
+        __int128 num = static_cast<__int128>(y - y0) * (x1 - x0);
+        __int128 den = y1 - y0;
+        __int128 q = num / den;
+        if (num % den != 0 && num > 0) ++q;
+        return x0 + static_cast<std::int64_t>(std::clamp<__int128>(q, -(std::int64_t(1) << 40), std::int64_t(1) << 40));
+    }
+};
+
+struct RealEdge {
+    double x0, y0, x1, y1;
+    int direction;
+
+    std::int64_t Top() const { return static_cast<std::int64_t>(std::ceil(y0)); }
+    std::int64_t Bottom() const { return static_cast<std::int64_t>(std::ceil(y1)); }
+    std::int64_t CeilX(std::int64_t y) const {
+        double x = x0 + (static_cast<double>(y) - y0) * (x1 - x0) / (y1 - y0);
+        return static_cast<std::int64_t>(std::ceil(x));
+    }
+};
+
+// Appends the spans inside the edges on the rows of clip, for ALTERNATE
+// (winding != 0 counted modulo 2) or WINDING (non-zero) filling.
+template <class Edge>
+void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::vector<Span>& out) {
+    if (edges.empty() || clip.Empty()) return;
+    std::int64_t top = edges[0].Top(), bottom = edges[0].Bottom();
+    for (const Edge& e : edges) {
+        top = std::min(top, e.Top());
+        bottom = std::max(bottom, e.Bottom());
+    }
+    top = std::max<std::int64_t>(top, clip.top);
+    bottom = std::min<std::int64_t>(bottom, clip.bottom);
+    std::vector<std::pair<std::int64_t, int>> crossings;
+    for (std::int64_t y = top; y < bottom; ++y) {
+        crossings.clear();
+        for (const Edge& e : edges)
+            if (y >= e.Top() && y < e.Bottom()) crossings.emplace_back(e.CeilX(y), e.direction);
+        std::sort(crossings.begin(), crossings.end());
+        int count = 0;
+        std::int64_t start = 0;
+        for (const auto& [x, direction] : crossings) {
+            bool wasInside = winding ? count != 0 : (count & 1) != 0;
+            count += winding ? direction : 1;
+            bool inside = winding ? count != 0 : (count & 1) != 0;
+            if (!wasInside && inside) {
+                start = x;
+            } else if (wasInside && !inside) {
+                int x0 = ClampToInt(std::max<std::int64_t>(start, clip.left));
+                int x1 = ClampToInt(std::min<std::int64_t>(x, clip.right));
+                if (x0 < x1) out.push_back({static_cast<int>(y), x0, x1});
+            }
+        }
+    }
+}
+
+// The edge from a to b, or nothing for a horizontal one.
+template <class Edge, class Coord>
+void AddEdge(std::vector<Edge>& edges, Coord ax, Coord ay, Coord bx, Coord by) {
+    if (ay == by) return;
+    if (ay < by)
+        edges.push_back({ax, ay, bx, by, +1});
+    else
+        edges.push_back({bx, by, ax, ay, -1});
+}
+
+} // namespace ce::gdi::scan

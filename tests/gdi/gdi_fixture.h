@@ -1,0 +1,92 @@
+// Shared pieces of the GDI tests: the recordings, a canvas to draw on, and
+// the live-object accounting.
+#pragma once
+
+#include <windows.h>
+
+#include <ceplatform/gdi.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace gdi_test {
+
+inline nlohmann::json Recording(const std::string& file) {
+    const char* dir = std::getenv("QTP_VECTORS_DIR");
+    std::ifstream in(std::string(dir ? dir : "tests/vectors") + "/" + file);
+    EXPECT_TRUE(in.good()) << file << " not found; is QTP_VECTORS_DIR set?";
+    return in.good() ? nlohmann::json::parse(in) : nlohmann::json::object();
+}
+
+// "0xRRGGBB" as written in the recordings: also the pixel's DWORD.
+inline DWORD Hex(const nlohmann::json& v) { return static_cast<DWORD>(std::stoul(v.get<std::string>(), nullptr, 16)); }
+inline COLORREF ColorFromHex(const nlohmann::json& v) {
+    DWORD p = Hex(v);
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// A top-down 32-bit DIB section selected into a memory DC on the screen.
+class Canvas {
+public:
+    Canvas(int width, int height, DWORD fill = 0xFFFFFF) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        screen_ = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen_);
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bits_ = static_cast<DWORD*>(bits);
+        previous_ = SelectObject(dc_, bitmap_);
+        width_ = width;
+        height_ = height;
+        for (int i = 0; i < width * height; ++i) bits_[i] = fill;
+    }
+    ~Canvas() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+        ReleaseDC(nullptr, screen_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC dc() const { return dc_; }
+    HBITMAP bitmap() const { return bitmap_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    DWORD& At(int x, int y) const { return bits_[y * width_ + x]; }
+    DWORD Rgb(int x, int y) const { return At(x, y) & 0xFFFFFF; }
+
+private:
+    HDC screen_{};
+    HDC dc_{};
+    HBITMAP bitmap_{};
+    HGDIOBJ previous_{};
+    DWORD* bits_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
+
+// Fails the test when the live GDI objects or DCs at the end differ from
+// those at the start.
+class NoLeaks {
+public:
+    NoLeaks() : objects_(CeGdiObjectCount()), dcs_(CeGdiDcCount()) {}
+    ~NoLeaks() {
+        EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked";
+        EXPECT_EQ(CeGdiDcCount(), dcs_) << "DCs leaked";
+    }
+
+private:
+    DWORD objects_, dcs_;
+};
+
+} // namespace gdi_test
