@@ -104,6 +104,12 @@ RowSettings Configured() {
     return s;
 }
 
+// Releases the row when the test leaves, on every path.
+struct Held {
+    PlayerRowPlugin* row;
+    ~Held() { row->Release(); }
+};
+
 class LoadTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +139,7 @@ private:
 
 TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
     PlayerRowPlugin* saver = LoadedRow(Configured());
+    Held heldSaver{saver};
     IStream* stream = nullptr;
     ASSERT_EQ(CreateStreamOnHGlobal(NULL, TRUE, &stream), S_OK);
     ASSERT_EQ(saver->Save(stream, TRUE), S_OK);
@@ -141,6 +148,7 @@ TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
     stream->Seek(start, STREAM_SEEK_SET, nullptr);
 
     PlayerRowPlugin* restored = new PlayerRowPlugin;
+    Held heldRestored{restored};
     restored->RowHandle = 0x1234;
     restored->IndicatorState = IndicatorNext;
     EXPECT_EQ(restored->Load(stream), S_OK);
@@ -167,9 +175,6 @@ TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
     GetObjectW(s.IconBitmap, sizeof(icon), &icon);
     EXPECT_EQ(icon.bmWidth, 16);
     EXPECT_EQ(icon.bmHeight, 16);
-
-    saver->Release();
-    restored->Release();
 }
 
 TEST_F(LoadTest, EachLoadReplacesTheFontAndTheIcon) {
