@@ -55,6 +55,9 @@ struct tagVARIANT {
 #define V_UNKNOWN(v) ((v)->punkVal)
 #define V_DISPATCH(v) ((v)->pdispVal)
 
+// The member that stands for the object itself: its value property.
+#define DISPID_VALUE 0
+
 typedef struct tagDISPPARAMS {
     VARIANTARG* rgvarg;
     DISPID* rgdispidNamedArgs;

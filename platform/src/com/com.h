@@ -1,0 +1,19 @@
+// What the COM calls share: the two places a class object comes from.
+#pragma once
+
+#include <objbase.h>
+
+namespace ce::com {
+
+// The class object of a built-in class. False when `clsid` is not built in;
+// otherwise `hr` is the registered function's answer.
+bool GetBuiltinClassObject(REFCLSID clsid, REFIID riid, void** ppv, HRESULT& hr);
+
+// The class object of a class registered under HKEY_CLASSES_ROOT, from its
+// in-process server module, which is loaded on first use and kept.
+// REGDB_E_CLASSNOTREG when the registry names no module, CO_E_DLLNOTFOUND
+// when the module is not there, CO_E_ERRORINDLL when it cannot be loaded or
+// has no DllGetClassObject; otherwise the module's answer.
+HRESULT GetServerClassObject(REFCLSID clsid, REFIID riid, void** ppv);
+
+} // namespace ce::com

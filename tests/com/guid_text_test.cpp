@@ -1,0 +1,81 @@
+// GUIDs as text and back.
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr GUID kSample = {0x5A3E9C21, 0x7B4D, 0x4F18, {0x9E, 0x62, 0x0C, 0x1D, 0x2B, 0x3A, 0x4F, 0x50}};
+
+std::u16string Text(REFGUID guid) {
+    OLECHAR buffer[39];
+    EXPECT_EQ(StringFromGUID2(guid, buffer, 39), 39);
+    return buffer;
+}
+
+TEST(GuidText, IsUpperCaseInBracesWithTheFieldsMostSignificantByteFirst) {
+    EXPECT_EQ(Text(kSample), u"{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}");
+    EXPECT_EQ(Text(GUID{}), u"{00000000-0000-0000-0000-000000000000}");
+    EXPECT_EQ(Text(IID_IDispatch), u"{00020400-0000-0000-C000-000000000046}");
+}
+
+TEST(GuidText, NeedsRoomForTheTerminatorAndWritesNothingWithout) {
+    OLECHAR buffer[40];
+    std::fill(std::begin(buffer), std::end(buffer), u'~');
+    EXPECT_EQ(StringFromGUID2(kSample, buffer, 38), 0);
+    EXPECT_EQ(buffer[0], u'~');
+    EXPECT_EQ(StringFromGUID2(kSample, nullptr, 39), 0);
+    EXPECT_EQ(StringFromGUID2(kSample, buffer, 40), 39);
+    EXPECT_EQ(buffer[38], 0);
+    EXPECT_EQ(buffer[39], u'~');
+}
+
+TEST(GuidText, ReadsBackInAnyLetterCase) {
+    for (const char16_t* text : {u"{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}", u"{5a3e9c21-7b4d-4f18-9e62-0c1d2b3a4f50}",
+                                 u"{5A3E9C21-7B4D-4f18-9E62-0C1D2B3A4F50}"}) {
+        SCOPED_TRACE(std::string(text, text + 38));
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromString(text, &clsid), S_OK);
+        EXPECT_EQ(clsid, kSample);
+    }
+    GUID guids[] = {GUID{}, IID_IUnknown, IID_IStream, IID_IObjectWithSite,
+                    {0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}};
+    for (const GUID& guid : guids) {
+        CLSID back{};
+        ASSERT_EQ(CLSIDFromString(Text(guid).c_str(), &back), S_OK);
+        EXPECT_EQ(back, guid);
+    }
+}
+
+TEST(GuidText, RefusesBadTextAndLeavesTheResult) {
+    const char16_t* bad[] = {
+        u"",
+        u"5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50",    // no braces
+        u"{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50",   // no closing brace
+        u"{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}x", // text after it
+        u"{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F5}",   // a digit short
+        u"{5A3E9C21-7B4D-4F18-9E620C1D2B3A4F500}",  // a dash missing
+        u"{5A3E9C21+7B4D-4F18-9E62-0C1D2B3A4F50}",  // another separator
+        u"{5A3E9C2G-7B4D-4F18-9E62-0C1D2B3A4F50}",  // not a hexadecimal digit
+        u"{ 5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F5}",
+        u"QTP_Plugin",
+    };
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        const char16_t* text = bad[i];
+        SCOPED_TRACE("bad text " + std::to_string(i));
+        CLSID clsid = IID_IDispatch;
+        EXPECT_EQ(CLSIDFromString(text, &clsid), CO_E_CLASSSTRING);
+        EXPECT_EQ(clsid, IID_IDispatch);
+    }
+}
+
+TEST(GuidText, NullTextIsTheNullGuid) {
+    CLSID clsid = IID_IDispatch;
+    EXPECT_EQ(CLSIDFromString(nullptr, &clsid), S_OK);
+    EXPECT_EQ(clsid, GUID{});
+    EXPECT_EQ(CLSIDFromString(u"{00000000-0000-0000-0000-000000000000}", nullptr), E_INVALIDARG);
+}
+
+} // namespace

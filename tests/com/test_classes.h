@@ -1,0 +1,14 @@
+// Class identifiers of the COM tests, shared by the tests and the test server.
+#pragma once
+
+#include <guiddef.h>
+
+namespace com_test {
+
+// Served by the test server; its objects answer IPersist::GetClassID with them.
+constexpr CLSID kServedClassA = {0x6B1D0A10, 0x3C2E, 0x4F51, {0x9A, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x01}};
+constexpr CLSID kServedClassB = {0x6B1D0A10, 0x3C2E, 0x4F51, {0x9A, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x02}};
+// Registered with the test server, which does not serve it.
+constexpr CLSID kUnservedClass = {0x6B1D0A10, 0x3C2E, 0x4F51, {0x9A, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x03}};
+
+} // namespace com_test
