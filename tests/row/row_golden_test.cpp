@@ -76,9 +76,13 @@ void ExpectGolden(const std::string& name, const Canvas& screen) {
     } else {
         differing = -1;
     }
-    if (differing != 0) {
+    const std::string base = std::filesystem::absolute("golden-diff/" + name).string();
+    if (differing == 0) {
+        // Pictures of an earlier failure would only mislead.
+        std::filesystem::remove(base + ".painted.png");
+        std::filesystem::remove(base + ".difference.png");
+    } else {
         std::filesystem::create_directories("golden-diff");
-        const std::string base = std::filesystem::absolute("golden-diff/" + name).string();
         CeWriteBitmapPng(painted.bitmap, (base + ".painted.png").c_str());
         if (differing > 0) {
             HBITMAP difference = DifferencePicture(painted.pixels, goldenPixels);
