@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include "host/demo/private_registry.h"
+#include "host/demo/utf8.h"
 #include "plugin/host_contract.h"
 #include "server/class_id.h"
 
@@ -18,14 +19,6 @@ namespace {
 using ServerFunction = HRESULT(STDAPICALLTYPE*)();
 
 bool allExpected = true;
-
-std::string Utf8(const WCHAR* text, int units = -1) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
-    std::string narrow(bytes, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, units, narrow.data(), bytes, nullptr, nullptr);
-    if (units < 0 && !narrow.empty()) narrow.pop_back();
-    return narrow;
-}
 
 std::string Name(HRESULT hr) {
     struct Known {
@@ -52,11 +45,11 @@ std::string Name(HRESULT hr) {
 // One line of the report; a mark shows an answer other than the expected one.
 void Line(const std::string& what, const std::string& answer, bool expected) {
     if (!expected) allExpected = false;
-    std::printf("%s %-38s %s\n", expected ? " " : "!", what.c_str(), answer.c_str());
+    std::printf("%s %-40s %s\n", expected ? " " : "!", what.c_str(), answer.c_str());
 }
 
-void ShowDefaultValue(const WCHAR* key) {
-    std::string what = "HKCR\\" + Utf8(key);
+void ShowDefaultValue(const char* label, const WCHAR* key) {
+    std::string what = std::string(label) + ", default value";
     HKEY opened = NULL;
     LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened);
     if (status != ERROR_SUCCESS) {
@@ -120,7 +113,7 @@ int Run() {
     }
     WCHAR path[MAX_PATH + 1] = {};
     GetModuleFileNameW(module, path, MAX_PATH + 1);
-    std::printf("  %-38s %s\n", "module", Utf8(path).c_str());
+    std::printf("  %-40s %s\n", "module", Utf8(path).c_str());
     auto exported = [module](const char* name) {
         return reinterpret_cast<ServerFunction>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
     };
@@ -133,8 +126,9 @@ int Run() {
 
     HRESULT registered = registerServer();
     Line("DllRegisterServer", Name(registered), registered == S_OK);
-    ShowDefaultValue(PLAYER_ROW_PLUGIN_CLASS_KEY);
-    ShowDefaultValue(PLAYER_ROW_PLUGIN_CLASS_KEY TEXT("\\InprocServer32"));
+    std::printf("  %-40s HKCR\\%s\n", "class key", Utf8(PLAYER_ROW_PLUGIN_CLASS_KEY).c_str());
+    ShowDefaultValue("class key", PLAYER_ROW_PLUGIN_CLASS_KEY);
+    ShowDefaultValue("class key\\InprocServer32", PLAYER_ROW_PLUGIN_CLASS_KEY TEXT("\\InprocServer32"));
 
     CoInitialize(nullptr);
     IRowPlugin* row = nullptr;
@@ -168,7 +162,7 @@ int main() {
         std::printf("! cannot make a private registry in the temporary directory\n");
         return 1;
     }
-    std::printf("  %-38s %s%s\n", "registry", registry.isPrivate() ? "private, " : "CE_REGISTRY_PATH, ",
+    std::printf("  %-40s %s%s\n", "registry", registry.isPrivate() ? "private, " : "CE_REGISTRY_PATH, ",
                 registry.path().c_str());
     int status = Run();
     std::printf("%s\n", status == 0 ? "  every answer as expected" : "! some answers differ (marked !)");

@@ -36,7 +36,8 @@ TEST(DemoProgram, RunsOnAPrivateRegistryByDefault) {
         const char* answer;
     } answers[] = {
         {"DllRegisterServer", "S_OK"},
-        {"InprocServer32", "/QTP_HomePlugin.dll\""},
+        {"class key, default value", "REG_SZ, 22 bytes: \"QTP_Plugin\""},
+        {"InprocServer32, default value", "/QTP_HomePlugin.dll\""},
         {"IPersist ", "S_OK, persistence face"},
         {"IClassFactory", "E_NOINTERFACE"},
         {"GetRowHeight", "S_OK, 20"},

@@ -19,6 +19,7 @@ protected:
     std::vector<unsigned char> SaveToMemory(ULONGLONG& position) {
         IStream* stream = nullptr;
         EXPECT_EQ(CreateStreamOnHGlobal(NULL, TRUE, &stream), S_OK);
+        if (!stream) return {};
         EXPECT_EQ(persistence->Save(stream, TRUE), S_OK);
         LARGE_INTEGER move;
         move.QuadPart = 0;

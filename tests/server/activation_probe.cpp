@@ -8,6 +8,7 @@
 #include "plugin/host_contract.h"
 #include "server/class_id.h"
 #include "support/exported.h"
+#include "support/wide_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,17 +17,11 @@
 namespace {
 
 using qtp::test::Exported;
+using qtp::test::Narrow;
 using ServerFunction = HRESULT(STDAPICALLTYPE*)();
 
 void Report(const char* key, long long value) {
     std::printf("%s %lld\n", key, value);
-}
-
-std::string Utf8(const WCHAR* text) {
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(bytes > 0 ? bytes - 1 : 0, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), bytes, nullptr, nullptr);
-    return narrow;
 }
 
 int Register() {
@@ -51,7 +46,7 @@ int Create() {
     Report("loaded-after", module ? 1 : 0);
     WCHAR path[MAX_PATH + 1] = {};
     GetModuleFileNameW(module, path, MAX_PATH + 1);
-    std::printf("module-path %s\n", Utf8(path).c_str());
+    std::printf("module-path %s\n", Narrow(path).c_str());
 
     LONG height = 0;
     LONG selectable = 0;

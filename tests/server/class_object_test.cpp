@@ -8,6 +8,7 @@
 #include "server/exports.h"
 #include "server/module_state.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -27,6 +28,28 @@ protected:
         return static_cast<IClassFactory*>(out);
     }
 };
+
+EXTERN_C BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
+TEST_F(ClassObjectTest, EntryPointStoresTheInstanceForEveryReason) {
+    HINSTANCE before = moduleInstance;
+    struct Case {
+        DWORD reason;
+        std::uint32_t instance;
+    } cases[] = {
+        {DLL_PROCESS_ATTACH, 0x10000000},
+        {DLL_THREAD_ATTACH, 0x10010000},
+        {DLL_THREAD_DETACH, 0x10020000},
+        {DLL_PROCESS_DETACH, 0x10030000},
+        {0xFFFF, 0x10040000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DllMain(HINSTANCE(c.instance), c.reason, reinterpret_cast<LPVOID>(1)), TRUE) << c.reason;
+        EXPECT_EQ(moduleInstance, HINSTANCE(c.instance)) << c.reason;
+    }
+    EXPECT_EQ(moduleLockCount, 0) << "loading runs nothing else";
+    moduleInstance = before;
+}
 
 TEST_F(ClassObjectTest, GivesAFreshFactoryForTheClassUnknownAndClassFactory) {
     for (const IID* iid : {&IID_IUnknown, &IID_IClassFactory}) {
