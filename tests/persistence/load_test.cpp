@@ -49,7 +49,7 @@ public:
     STDMETHODIMP Read(void* buffer, ULONG size, ULONG* read) override {
         asked += size;
         ULONG count = std::min<ULONG>({size, limit_, static_cast<ULONG>(bytes_.size() - position_)});
-        std::memcpy(buffer, bytes_.data() + position_, count);
+        if (count != 0) std::memcpy(buffer, bytes_.data() + position_, count);
         position_ += count;
         if (read) *read = count;
         return answer_;
