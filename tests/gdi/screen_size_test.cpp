@@ -1,0 +1,29 @@
+// The CE_SCREEN_SIZE setting's form.
+#include "gdi/objects.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScreenSize, ParsesWidthByHeight) {
+    struct Case {
+        const char* text;
+        LONG width, height;  // 0: refused
+    };
+    const Case cases[] = {
+        {"176x220", 176, 220}, {"240X320", 240, 320}, {"1x1", 1, 1},   {"16384x16384", 16384, 16384},
+        {"0x220", 0, 0},       {"176x0", 0, 0},       {"16385x10", 0, 0}, {"-5x10", 0, 0},
+        {"176", 0, 0},         {"176x", 0, 0},        {"x220", 0, 0},  {"176x220 ", 0, 0},
+        {"176*220", 0, 0},     {"", 0, 0},            {"abcxdef", 0, 0}, {"99999999999x1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<SIZE> size = ce::gdi::ParseScreenSize(c.text);
+        if (c.width == 0) {
+            EXPECT_FALSE(size);
+            continue;
+        }
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->cx, c.width);
+        EXPECT_EQ(size->cy, c.height);
+    }
+    EXPECT_FALSE(ce::gdi::ParseScreenSize(nullptr));
+}
