@@ -19,6 +19,7 @@ struct Scene {
     IndicatorState indicator;
     bool icon;
     bool font;
+    RECT row = kRow;
 };
 
 // The glyphs' polygons at a height of 20, relative to the glyph's left and
@@ -45,26 +46,27 @@ LONG LabelWidth(HDC dc) {
 // The scene drawn with the platform's primitives, from the numbers alone.
 void DrawExpected(Canvas& screen, const Scene& scene, HBITMAP icon, HFONT font) {
     HDC dc = screen.Dc();
-    const LONG top = kRow.top;
+    const RECT& row = scene.row;
+    const LONG top = row.top;
     if (scene.selected) {
         HBRUSH brush = CreateSolidBrush(kHighlight);
-        FillRect(dc, &kRow, brush);
+        FillRect(dc, &row, brush);
         DeleteObject(brush);
     }
-    LONG labelLeft = kRow.left + 2 * kPadding;
+    LONG labelLeft = row.left + 2 * kPadding;
     if (scene.icon) {
         HDC source = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(source, icon);
-        TransparentBlt(dc, kRow.left + 4, top + 2, 16, 16, source, 0, 0, 16, 16, kMagenta);
+        TransparentBlt(dc, row.left + 4, top + 2, 16, 16, source, 0, 0, 16, 16, kMagenta);
         SelectObject(source, old);
         DeleteDC(source);
-        labelLeft = kRow.left + 24;
+        labelLeft = row.left + 24;
     }
     HGDIOBJ oldFont = scene.font ? SelectObject(dc, font) : NULL;
     const COLORREF ink = scene.selected ? kSelectedText : kNormalText;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ink);
-    RECT label = {labelLeft, kRow.top, kRow.right, kRow.bottom};
+    RECT label = {labelLeft, row.top, row.right, row.bottom};
     DrawTextW(dc, TEXT("Quillon Tunes"), -1, &label, DT_SINGLELINE | DT_VCENTER);
     const LONG glyphLeft = labelLeft + LabelWidth(dc) + 5;
     if (oldFont != NULL) SelectObject(dc, oldFont);
@@ -83,7 +85,7 @@ void DrawExpected(Canvas& screen, const Scene& scene, HBITMAP icon, HFONT font) 
 
     HPEN line = CreatePen(PS_SOLID, 1, kBorder);
     oldPen = SelectObject(dc, line);
-    POINT points[2] = {{kRow.left, kRow.bottom - 1}, {kRow.right, kRow.bottom - 1}};
+    POINT points[2] = {{row.left, row.bottom - 1}, {row.right, row.bottom - 1}};
     Polyline(dc, points, 2);
     DeleteObject(SelectObject(dc, oldPen));
 }
@@ -126,6 +128,8 @@ TEST_F(RowPainterTest, DrawsEachSceneAtItsPlace) {
         {"no icon: the label moves left", {false, IndicatorNext, false, true}},
         {"no font: the device context's own", {true, IndicatorPlayPause, true, false}},
         {"an indicator out of range draws no glyph", {true, static_cast<IndicatorState>(7), true, true}},
+        {"a row away from the screen's corner", {true, IndicatorPrevious, true, true, {10, 100, 150, 120}}},
+        {"a row narrower than its label: the glyph follows the measured label", {false, IndicatorNext, true, true, {6, 7, 60, 27}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +145,7 @@ TEST_F(RowPainterTest, DrawsEachSceneAtItsPlace) {
         }
         ASSERT_TRUE(!c.scene.icon || settings.IconBitmap != NULL) << "the module's icon did not load";
         std::unique_ptr<Canvas> painted = HostScreen();
-        object.Paint(*painted, c.scene.selected, c.scene.indicator);
+        object.Paint(*painted, c.scene.selected, c.scene.indicator, c.scene.row);
         std::unique_ptr<Canvas> expected = HostScreen();
         DrawExpected(*expected, c.scene, settings.IconBitmap, settings.Font);
         EXPECT_TRUE(painted->SameAs(*expected)) << FirstDifference(*painted, *expected);
