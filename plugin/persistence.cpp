@@ -2,7 +2,23 @@
 // RowSettings, with no header before them.
 #include "plugin/player_row_plugin.h"
 
+#include "resources/resource.h"
 #include "server/class_id.h"
+#include "server/module_state.h"
+
+namespace {
+
+// A record that this module did not write may fill a name to its field's
+// last unit: every name then ends there, and is never read past its field.
+void EndNamesInTheirFields(RowSettings& settings) {
+    settings.LogFont.lfFaceName[LF_FACESIZE - 1] = 0;
+    settings.NormalTextColorName[ROW_COLOR_NAME_UNITS - 1] = 0;
+    settings.SelectedTextColorName[ROW_COLOR_NAME_UNITS - 1] = 0;
+    settings.BackgroundTextColorName[ROW_COLOR_NAME_UNITS - 1] = 0;
+    settings.BorderColorName[ROW_COLOR_NAME_UNITS - 1] = 0;
+}
+
+} // namespace
 
 STDMETHODIMP PlayerRowPlugin::GetClassID(CLSID* out) {
     if (!out) return E_POINTER;
@@ -15,7 +31,31 @@ STDMETHODIMP PlayerRowPlugin::IsDirty() {
     return S_OK;
 }
 
+// Restores the settings from the record at the stream's position and makes
+// the row's own font and icon; the handles that the record carries belonged
+// to the row that saved it and are never used. A stream without a record
+// (nothing read) keeps the settings, and the font and icon are made again
+// from them. A record cut short, or a failed read, is reported and changes
+// nothing: the settings never mix two records.
 STDMETHODIMP PlayerRowPlugin::Load(IStream* stream) {
+    if (!stream) return E_POINTER;
+    ::RowSettings record;
+    ULONG read = 0;
+    HRESULT result = stream->Read(&record, sizeof(record), &read);
+    if (FAILED(result)) return result;
+    if (read != 0 && read != sizeof(record)) return STG_E_READFAULT;
+
+    const HFONT oldFont = RowSettings.Font;
+    const HBITMAP oldIcon = RowSettings.IconBitmap;
+    if (read == sizeof(record)) {
+        RowSettings = record;
+        EndNamesInTheirFields(RowSettings);
+    }
+    if (oldFont) DeleteObject(oldFont);
+    if (oldIcon) DeleteObject(oldIcon);
+    RowSettings.Font = CreateFontIndirectW(&RowSettings.LogFont);
+    RowSettings.IconBitmap = LoadBitmapW(moduleInstance, MAKEINTRESOURCEW(IDB_ROW_ICON));
+    RefreshColors();
     return S_OK;
 }
 

@@ -46,6 +46,19 @@ public:
     STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override;
     STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override;
 
+    // Colours: resolves the stored colour names through the current scheme.
+    int RefreshColors();
+
+    // Painting (row/row_painter.cpp): the whole row into the host's device
+    // context, through an off-screen buffer. Always answers 0.
+    int PaintRow(BOOL selected, HDC dc, const RECT* rect);
+
+    // Indicator glyphs (row/indicator_glyphs.cpp): filled polygons in one
+    // colour, from the rectangle's left edge, scaled to its height.
+    static void DrawPlayPauseGlyph(HDC dc, const RECT* rect, COLORREF colour);
+    static void DrawNextGlyph(HDC dc, const RECT* rect, COLORREF colour);
+    static void DrawPreviousGlyph(HDC dc, const RECT* rect, COLORREF colour);
+
     LONG RefCount;
     IRowHost* Host;  // from the site; null without one
     ::RowSettings RowSettings;

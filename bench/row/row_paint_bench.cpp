@@ -1,0 +1,97 @@
+// One PaintRow of a selected row with a glyph on the 176 x 220 screen, next
+// to the bare work that it cannot avoid: making a screen-sized surface
+// compatible with the host's device context and the two screen-sized copies,
+// into it and back.
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "plugin/player_row_plugin.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The host's picture: a 32-bit DIB section of the screen's size in a memory
+// device context.
+class HostPicture {
+public:
+    HostPicture() {
+        HDC screen = GetDC(NULL);
+        width_ = GetDeviceCaps(screen, HORZRES);
+        height_ = GetDeviceCaps(screen, VERTRES);
+        ReleaseDC(NULL, screen);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        dc_ = CreateCompatibleDC(NULL);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        previous_ = SelectObject(dc_, bitmap_);
+        PatBlt(dc_, 0, 0, width_, height_, WHITENESS);
+    }
+    ~HostPicture() {
+        SelectObject(dc_, previous_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC Dc() const { return dc_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ previous_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+void BareBufferWork(benchmark::State& state) {
+    HostPicture host;
+    for (auto _ : state) {
+        HDC memory = CreateCompatibleDC(host.Dc());
+        const int width = GetDeviceCaps(host.Dc(), HORZRES), height = GetDeviceCaps(host.Dc(), VERTRES);
+        HBITMAP bitmap = CreateCompatibleBitmap(host.Dc(), width, height);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, host.Dc(), 0, 0, SRCCOPY);
+        BitBlt(host.Dc(), 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
+    state.SetLabel(std::to_string(host.Width()) + "x" + std::to_string(host.Height()));
+}
+BENCHMARK(BareBufferWork);
+
+void PaintSelectedRowWithGlyph(benchmark::State& state) {
+    HostPicture host;
+    PlayerRowPlugin* row = new PlayerRowPlugin;
+    RowSettings& settings = row->RowSettings;
+    settings.NormalTextColor = RGB(0x20, 0x20, 0x28);
+    settings.SelectedTextColor = RGB(0xFF, 0xFF, 0xFF);
+    settings.HighlightColor = RGB(0x1C, 0x5F, 0xB8);
+    settings.BorderColor = RGB(0xA8, 0xB0, 0xBC);
+    settings.PaddingLeft = 4;
+    settings.LogFont.lfHeight = -12;
+    settings.LogFont.lfWeight = FW_BOLD;
+    const char16_t face[] = u"DejaVu Sans";
+    for (size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i) settings.LogFont.lfFaceName[i] = face[i];
+    settings.Font = CreateFontIndirectW(&settings.LogFont);
+    settings.IconBitmap = LoadBitmapW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDB_ROW_ICON));
+    row->IndicatorState = IndicatorPlayPause;
+    const RECT rect = {0, 40, host.Width(), 60};
+    for (auto _ : state) {
+        row->PaintRow(TRUE, host.Dc(), &rect);
+    }
+    if (settings.Font == NULL || settings.IconBitmap == NULL) state.SkipWithError("no font or no icon");
+    row->Release();
+}
+BENCHMARK(PaintSelectedRowWithGlyph);
+
+}  // namespace

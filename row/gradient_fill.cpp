@@ -1,0 +1,107 @@
+// Two-colour gradients drawn as one-pixel lines, one pen per line.
+#include "row/offscreen_buffer.h"
+
+namespace {
+
+// Lines needed to cover the rectangle in the direction; -1 for a direction
+// that does not exist. Wide arithmetic, so that no rectangle overflows.
+long long GradientSteps(const RECT& rect, int direction) {
+    long long width = static_cast<long long>(rect.right) - rect.left;
+    long long height = static_cast<long long>(rect.bottom) - rect.top;
+    switch (direction) {
+    case GradientTopToBottom:
+        return height;
+    case GradientLeftToRight:
+        return width;
+    case GradientTopLeftToBottomRight:
+    case GradientTopRightToBottomLeft:
+        return width + height - 1;
+    default:
+        return -1;
+    }
+}
+
+// One colour channel: its start value and its change per line.
+struct Channel {
+    double start;
+    double increment;
+
+    Channel(BYTE from, BYTE to, long long steps)
+        : start(from), increment((static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(steps)) {}
+
+    DWORD At(long long step) const {
+        return static_cast<DWORD>(static_cast<long long>(static_cast<double>(step) * increment + start)) & 0xFF;
+    }
+};
+
+}  // namespace
+
+int OffscreenBuffer::FillGradient(HDC dc, const RECT* rect, COLORREF start, COLORREF end, int direction) {
+    if (dc == NULL || rect == NULL) {
+        return 87;
+    }
+    long long steps = GradientSteps(*rect, direction);
+    if (steps <= 0) {
+        return 0;
+    }
+    Channel red(GetRValue(start), GetRValue(end), steps);
+    Channel green(GetGValue(start), GetGValue(end), steps);
+    Channel blue(GetBValue(start), GetBValue(end), steps);
+
+    const long long left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
+    long long a = 0;
+    long long b = 0;
+    HPEN pen = NULL;
+    for (long long i = 0; i < steps; ++i) {
+        COLORREF colour = red.At(i) | green.At(i) << 8 | blue.At(i) << 16;
+        long long x0, y0, x1, y1;
+        switch (direction) {
+        case GradientTopToBottom:
+            x0 = left, y0 = top + i, x1 = right, y1 = top + i;
+            break;
+        case GradientLeftToRight:
+            x0 = left + i, y0 = top, x1 = left + i, y1 = bottom;
+            break;
+        case GradientTopLeftToBottomRight:
+            if (left + i <= right) {
+                x0 = left + i, y0 = top;
+            } else {
+                x0 = right, y0 = top + ++a;
+            }
+            if (top + i <= bottom) {
+                x1 = left, y1 = top + i;
+            } else {
+                x1 = left + ++b, y1 = bottom;
+            }
+            break;
+        default:  // GradientTopRightToBottomLeft
+            if (right - i >= left) {
+                x0 = right - i, y0 = top;
+            } else {
+                x0 = left, y0 = top + ++a;
+            }
+            if (top + i <= bottom) {
+                x1 = right, y1 = top + i;
+            } else {
+                x1 = right - ++b, y1 = bottom;
+            }
+            break;
+        }
+        if (pen != NULL) {
+            DeleteObject(pen);
+        }
+        pen = CreatePen(PS_SOLID, 1, colour);
+        HGDIOBJ replaced = SelectObject(dc, pen);
+        POINT line[2] = {{static_cast<LONG>(x0), static_cast<LONG>(y0)}, {static_cast<LONG>(x1), static_cast<LONG>(y1)}};
+        Polyline(dc, line, 2);
+        SelectObject(dc, replaced);
+    }
+    if (pen != NULL) {
+        DeleteObject(pen);
+    }
+    return 0;
+}
+
+int OffscreenBuffer::FillGradient(const RECT* rect, COLORREF start, COLORREF end, int direction) {
+    return FillGradient(MemoryDC, rect, start, end, direction);
+}

@@ -1,0 +1,77 @@
+// Painting the row: highlight, icon, label, indicator glyph and bottom line,
+// drawn off screen and copied to the host's device context in one transfer.
+#include "plugin/player_row_plugin.h"
+
+#include "row/offscreen_buffer.h"
+
+namespace {
+
+const WCHAR kLabel[] = TEXT("Quillon Tunes");
+const int kLabelLength = 13;
+const COLORREF kIconTransparentColor = 0xFF00FF;
+const LONG kGlyphGap = 5;
+
+}  // namespace
+
+int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* rect) {
+    if (rect == NULL) {
+        return 0;
+    }
+    OffscreenBuffer buffer(dc);
+    HDC memory = buffer.GetMemoryDC();
+    BITMAP icon = {};
+    SIZE extent = {0, 0};
+    const LONG padding = RowSettings.PaddingLeft;
+
+    SetBkMode(memory, TRANSPARENT);
+    if (selected) {
+        HBRUSH highlight = CreateSolidBrush(RowSettings.HighlightColor);
+        FillRect(memory, rect, highlight);
+        DeleteObject(highlight);
+    }
+
+    if (RowSettings.IconBitmap != NULL) {
+        GetObjectW(RowSettings.IconBitmap, sizeof(icon), &icon);
+        buffer.DrawBitmap(RowSettings.IconBitmap, rect->left + padding,
+                          rect->top + (rect->bottom - rect->top - icon.bmHeight) / 2, &kIconTransparentColor);
+    }
+
+    RECT label = *rect;
+    label.left = rect->left + icon.bmWidth + 2 * padding;
+    HGDIOBJ previousFont = SelectObject(memory, RowSettings.Font);
+    const COLORREF textColor = selected ? RowSettings.SelectedTextColor : RowSettings.NormalTextColor;
+    SetTextColor(memory, textColor);
+    DrawTextW(memory, kLabel, -1, &label, DT_SINGLELINE | DT_VCENTER);
+    GetTextExtentExPointW(memory, kLabel, kLabelLength, 0, NULL, NULL, &extent);
+
+    // Read once: a reset thread may change it while the row paints.
+    const ::IndicatorState indicator = IndicatorState.load();
+    RECT glyph = label;
+    glyph.left = label.left + extent.cx + kGlyphGap;
+    switch (indicator) {
+    case IndicatorPlayPause:
+        DrawPlayPauseGlyph(memory, &glyph, textColor);
+        break;
+    case IndicatorNext:
+        DrawNextGlyph(memory, &glyph, textColor);
+        break;
+    case IndicatorPrevious:
+        DrawPreviousGlyph(memory, &glyph, textColor);
+        break;
+    default:
+        break;
+    }
+
+    HPEN border = CreatePen(PS_SOLID, 1, RowSettings.BorderColor);
+    HGDIOBJ previousPen = SelectObject(memory, border);
+    const POINT line[2] = {{rect->left, rect->bottom - 1}, {rect->right, rect->bottom - 1}};
+    Polyline(memory, line, 2);
+    SelectObject(memory, previousPen);
+    DeleteObject(border);
+
+    if (previousFont != NULL) {
+        SelectObject(memory, previousFont);
+    }
+    buffer.CopyToTarget();
+    return 0;
+}

@@ -1,0 +1,302 @@
+// Restoring a row from its 532-byte record: the settings come back byte for
+// byte, the row makes a font and an icon of its own, the handles that the
+// record carries are never used, and names never run past their fields.
+#include <gtest/gtest.h>
+
+#include <ceplatform/gdi.h>
+
+#include <cstring>
+#include <vector>
+
+#include "plugin/player_row_plugin.h"
+#include "server/module_state.h"
+
+namespace {
+
+constexpr size_t kRecordSize = 532;
+constexpr size_t kFontSlot = 104;
+constexpr size_t kIconSlot = 528;
+
+std::vector<BYTE> Bytes(const RowSettings& settings) {
+    const BYTE* first = reinterpret_cast<const BYTE*>(&settings);
+    return std::vector<BYTE>(first, first + sizeof(settings));
+}
+
+// The record without its two handle slots, which only the saving row reads.
+std::vector<BYTE> WithoutHandles(std::vector<BYTE> record) {
+    std::memset(&record[kFontSlot], 0, 4);
+    std::memset(&record[kIconSlot], 0, 4);
+    return record;
+}
+
+void Fill(WCHAR* field, const char16_t* text) {
+    for (size_t i = 0; text[i] != 0; ++i) field[i] = text[i];
+}
+
+// A stream over a byte vector that reads at most `limit` bytes a call and
+// answers `answer`; it counts what it was asked.
+class RecordStream : public IStream {
+public:
+    explicit RecordStream(std::vector<BYTE> bytes, ULONG limit = 0xFFFFFFFF, HRESULT answer = S_OK)
+        : bytes_(std::move(bytes)), limit_(limit), answer_(answer) {}
+
+    STDMETHODIMP QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Read(void* buffer, ULONG size, ULONG* read) override {
+        asked += size;
+        ULONG count = std::min<ULONG>({size, limit_, static_cast<ULONG>(bytes_.size() - position_)});
+        if (count != 0) std::memcpy(buffer, bytes_.data() + position_, count);
+        position_ += count;
+        if (read) *read = count;
+        return answer_;
+    }
+    STDMETHODIMP Write(const void* data, ULONG size, ULONG* written) override {
+        const BYTE* first = static_cast<const BYTE*>(data);
+        bytes_.insert(bytes_.end(), first, first + size);
+        if (written) *written = size;
+        return S_OK;
+    }
+    STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Revert() override { return E_NOTIMPL; }
+    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
+
+    ULONG asked = 0;
+    size_t Position() const { return position_; }
+
+private:
+    std::vector<BYTE> bytes_;
+    size_t position_ = 0;
+    ULONG limit_;
+    HRESULT answer_;
+};
+
+// Settings with every field set, as a configured row has them.
+RowSettings Configured() {
+    RowSettings s;
+    std::memset(&s, 0, sizeof(s));
+    s.NormalTextColor = RGB(0x11, 0x22, 0x33);
+    s.SelectedTextColor = RGB(0x44, 0x55, 0x66);
+    s.BackgroundTextColor = RGB(0x77, 0x88, 0x99);
+    s.LogFont.lfHeight = -13;
+    s.LogFont.lfWeight = FW_BOLD;
+    s.LogFont.lfItalic = 1;
+    s.LogFont.lfCharSet = DEFAULT_CHARSET;
+    Fill(s.LogFont.lfFaceName, u"DejaVu Sans");
+    s.BorderColor = RGB(0xAA, 0xBB, 0xCC);
+    s.HighlightColor = RGB(0xDD, 0xEE, 0xFF);
+    s.BorderWidth = 2;
+    s.PaddingLeft = 5;
+    s.PaddingTop = 3;
+    Fill(s.NormalTextColorName, u"HomeText");
+    Fill(s.SelectedTextColorName, u"HomeSelectedText");
+    Fill(s.BackgroundTextColorName, u"HomeBackground");
+    Fill(s.BorderColorName, u"HomeBorder");
+    return s;
+}
+
+// Releases the row when the test leaves, on every path.
+struct Held {
+    PlayerRowPlugin* row;
+    ~Held() { row->Release(); }
+};
+
+class LoadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The icon comes from the resources linked into this program.
+        savedInstance_ = moduleInstance;
+        moduleInstance = GetModuleHandleW(nullptr);
+        objects_ = CeGdiObjectCount();
+    }
+    void TearDown() override {
+        moduleInstance = savedInstance_;
+        EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked";
+    }
+
+    // A row whose font and icon a first Load made.
+    PlayerRowPlugin* LoadedRow(const RowSettings& settings) {
+        PlayerRowPlugin* row = new PlayerRowPlugin;
+        RecordStream stream(Bytes(settings));
+        EXPECT_EQ(row->Load(&stream), S_OK);
+        return row;
+    }
+
+    DWORD objects_ = 0;
+
+private:
+    HINSTANCE savedInstance_ = NULL;
+};
+
+TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
+    PlayerRowPlugin* saver = LoadedRow(Configured());
+    Held heldSaver{saver};
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(NULL, TRUE, &stream), S_OK);
+    ASSERT_EQ(saver->Save(stream, TRUE), S_OK);
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+
+    PlayerRowPlugin* restored = new PlayerRowPlugin;
+    Held heldRestored{restored};
+    restored->RowHandle = 0x1234;
+    restored->IndicatorState = IndicatorNext;
+    EXPECT_EQ(restored->Load(stream), S_OK);
+    ULARGE_INTEGER position;
+    stream->Seek(start, STREAM_SEEK_CUR, &position);
+    EXPECT_EQ(position.QuadPart, kRecordSize) << "the position is left behind the record";
+    stream->Release();
+
+    EXPECT_EQ(WithoutHandles(Bytes(restored->RowSettings)), WithoutHandles(Bytes(saver->RowSettings)));
+    EXPECT_EQ(restored->RowHandle, 0x1234u);
+    EXPECT_EQ(restored->IndicatorState.load(), IndicatorNext);
+
+    const RowSettings& s = restored->RowSettings;
+    EXPECT_NE(s.Font, saver->RowSettings.Font);
+    EXPECT_NE(s.IconBitmap, saver->RowSettings.IconBitmap);
+    EXPECT_EQ(GetObjectType(s.Font), static_cast<DWORD>(OBJ_FONT));
+    LOGFONTW made = {};
+    ASSERT_EQ(GetObjectW(s.Font, sizeof(made), &made), static_cast<int>(sizeof(made)));
+    EXPECT_EQ(made.lfHeight, -13);
+    EXPECT_EQ(made.lfWeight, FW_BOLD);
+    EXPECT_EQ(std::u16string(made.lfFaceName), u"DejaVu Sans");
+    BITMAP icon = {};
+    ASSERT_EQ(GetObjectType(s.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
+    GetObjectW(s.IconBitmap, sizeof(icon), &icon);
+    EXPECT_EQ(icon.bmWidth, 16);
+    EXPECT_EQ(icon.bmHeight, 16);
+}
+
+TEST_F(LoadTest, EachLoadReplacesTheFontAndTheIcon) {
+    PlayerRowPlugin* row = LoadedRow(Configured());
+    const HFONT firstFont = row->RowSettings.Font;
+    const HBITMAP firstIcon = row->RowSettings.IconBitmap;
+    EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
+
+    RecordStream again(Bytes(Configured()));
+    EXPECT_EQ(row->Load(&again), S_OK);
+    EXPECT_EQ(CeGdiObjectCount(), objects_ + 2) << "one font and one bitmap";
+    EXPECT_EQ(GetObjectType(firstFont), 0u) << "the first font is deleted";
+    EXPECT_EQ(GetObjectType(firstIcon), 0u) << "the first icon is deleted";
+    EXPECT_EQ(GetObjectType(row->RowSettings.Font), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(GetObjectType(row->RowSettings.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
+    row->Release();
+}
+
+TEST_F(LoadTest, AnEmptyStreamKeepsTheSettingsAndRemakesFontAndIcon) {
+    PlayerRowPlugin* row = new PlayerRowPlugin;
+    RowSettings& s = row->RowSettings;
+    s.PaddingLeft = 9;
+    s.LogFont.lfHeight = -20;
+    Fill(s.LogFont.lfFaceName, u"DejaVu Sans");
+    const std::vector<BYTE> before = Bytes(s);
+
+    RecordStream empty({});
+    EXPECT_EQ(row->Load(&empty), S_OK);
+    EXPECT_EQ(empty.asked, kRecordSize);
+    EXPECT_EQ(WithoutHandles(Bytes(s)), WithoutHandles(before));
+    ASSERT_EQ(GetObjectType(s.Font), static_cast<DWORD>(OBJ_FONT));
+    LOGFONTW made = {};
+    GetObjectW(s.Font, sizeof(made), &made);
+    EXPECT_EQ(made.lfHeight, -20);
+    EXPECT_EQ(GetObjectType(s.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
+    row->Release();
+}
+
+TEST_F(LoadTest, NamesWithoutTerminatorEndAtTheirFieldsLastUnit) {
+    RowSettings record = Configured();
+    WCHAR* names[] = {record.NormalTextColorName, record.SelectedTextColorName, record.BackgroundTextColorName,
+                      record.BorderColorName};
+    for (WCHAR* name : names)
+        for (int i = 0; i < ROW_COLOR_NAME_UNITS; ++i) name[i] = u'A' + i % 26;
+    for (int i = 0; i < LF_FACESIZE; ++i) record.LogFont.lfFaceName[i] = u'B';
+
+    PlayerRowPlugin* row = LoadedRow(record);
+    const RowSettings& s = row->RowSettings;
+    const WCHAR* loaded[] = {s.NormalTextColorName, s.SelectedTextColorName, s.BackgroundTextColorName,
+                             s.BorderColorName};
+    for (const WCHAR* name : loaded) {
+        EXPECT_EQ(name[ROW_COLOR_NAME_UNITS - 1], 0);
+        EXPECT_EQ(std::memcmp(name, names[0], (ROW_COLOR_NAME_UNITS - 1) * sizeof(WCHAR)), 0)
+            << "the units before the last are kept";
+    }
+    EXPECT_EQ(s.LogFont.lfFaceName[LF_FACESIZE - 1], 0);
+    EXPECT_EQ(std::u16string(s.LogFont.lfFaceName), std::u16string(LF_FACESIZE - 1, u'B'));
+    EXPECT_EQ(GetObjectType(s.Font), static_cast<DWORD>(OBJ_FONT));
+    row->Release();
+}
+
+TEST_F(LoadTest, HandlesInTheRecordAreNeverUsed) {
+    // The slots hold the handles of live objects of this program: a Load
+    // that deleted or kept them would be seen.
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+    std::vector<BYTE> record = Bytes(Configured());
+    std::memcpy(&record[kFontSlot], &pen, 4);
+    std::memcpy(&record[kIconSlot], &brush, 4);
+    const DWORD withTheirs = CeGdiObjectCount();
+
+    PlayerRowPlugin* row = new PlayerRowPlugin;
+    RecordStream first(record);
+    EXPECT_EQ(row->Load(&first), S_OK);
+    RecordStream second(record);
+    EXPECT_EQ(row->Load(&second), S_OK);
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN));
+    EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    EXPECT_NE(HGDIOBJ(row->RowSettings.Font), HGDIOBJ(pen));
+    EXPECT_NE(HGDIOBJ(row->RowSettings.IconBitmap), HGDIOBJ(brush));
+    EXPECT_EQ(CeGdiObjectCount(), withTheirs + 2);
+    row->Release();
+
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN)) << "destroying the row kept away from them too";
+    EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
+    const struct {
+        const char* name;
+        ULONG limit;
+        HRESULT answer;
+        HRESULT expected;
+    } cases[] = {
+        {"record cut short", 100, S_OK, STG_E_READFAULT},
+        {"record cut short, S_FALSE", 531, S_FALSE, STG_E_READFAULT},
+        {"read fails after part of it", 200, STG_E_READFAULT, STG_E_READFAULT},
+        {"read fails at once", 0, STG_E_ACCESSDENIED, STG_E_ACCESSDENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRowPlugin* row = LoadedRow(Configured());
+        const std::vector<BYTE> before = Bytes(row->RowSettings);
+        RowSettings other = Configured();
+        other.PaddingLeft = 77;
+        other.NormalTextColor = RGB(9, 9, 9);
+        RecordStream stream(Bytes(other), c.limit, c.answer);
+        EXPECT_EQ(row->Load(&stream), c.expected);
+        EXPECT_EQ(Bytes(row->RowSettings), before) << "settings, font and icon stay";
+        EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
+        row->Release();
+    }
+}
+
+TEST_F(LoadTest, ANullStreamIsRefused) {
+    PlayerRowPlugin* row = new PlayerRowPlugin;
+    EXPECT_EQ(row->Load(nullptr), E_POINTER);
+    EXPECT_EQ(row->RowSettings.Font, nullptr);
+    EXPECT_EQ(row->RowSettings.IconBitmap, nullptr);
+    row->Release();
+}
+
+}  // namespace
