@@ -188,7 +188,9 @@ TEST_F(RowPainterTest, CentresTheIconVerticallyWithTruncation) {
         EXPECT_EQ(screen->Colour(kPadding + 6, c.top), kHostBackground);
         EXPECT_EQ(screen->Colour(kPadding, c.top - 1), kHostBackground);
         const int last = c.top + c.height - 1;
-        if (last != kRow.bottom - 1) EXPECT_EQ(screen->Colour(kPadding, last), green);
+        if (last != kRow.bottom - 1) {
+            EXPECT_EQ(screen->Colour(kPadding, last), green);
+        }
         EXPECT_EQ(screen->Colour(kPadding, last + 1), last + 1 == kRow.bottom - 1 ? kBorder : kHostBackground);
     }
 }
