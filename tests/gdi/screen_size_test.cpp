@@ -1,16 +1,11 @@
 // The CE_SCREEN_SIZE setting's form.
 #include "gdi/objects.h"
 
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 TEST(ScreenSize, ParsesWidthByHeight) {
     struct Case {
@@ -51,33 +46,8 @@ TEST(ScreenSize, AProcessStartsWithTheScreenOfItsEnvironment) {
     const Case cases[] = {{"240x320", "240x320"}, {"320X240", "320x240"}, {"big", "176x220"}, {"", "176x220"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        std::vector<std::string> env = {std::string("CE_SCREEN_SIZE=") + c.value};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("CE_SCREEN_SIZE=", 0) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& s : env) envp.push_back(s.data());
-        envp.push_back(nullptr);
-
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        char path[] = GDI_SCREEN_PROBE_PATH;
-        char* argv[] = {path, nullptr};
-        pid_t child = 0;
-        int rc = posix_spawn(&child, path, &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        ASSERT_EQ(rc, 0);
-        std::string printed;
-        char chunk[64];
-        for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) printed.append(chunk, static_cast<std::size_t>(n));
-        close(out[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(printed, std::string(c.printed) + "\n");
+        qtp::test::ChildResult child = qtp::test::RunChild(GDI_SCREEN_PROBE_PATH, {}, {{"CE_SCREEN_SIZE", c.value}});
+        EXPECT_EQ(child.exitCode, 0);
+        EXPECT_EQ(child.output, std::string(c.printed) + "\n");
     }
 }

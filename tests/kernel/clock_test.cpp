@@ -8,16 +8,13 @@
 
 #include "platform/src/kernel/clock.h"
 
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -92,34 +89,9 @@ TEST(ClockScale, AProcessStartsWithTheScaleOfItsEnvironment) {
     const Case cases[] = {{"250", "250"}, {"0.25", "0.25"}, {"fast", "1"}, {"", "1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        std::vector<std::string> env = {std::string("CE_CLOCK_SCALE=") + c.value};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("CE_CLOCK_SCALE=", 0) != 0) env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& s : env) envp.push_back(s.data());
-        envp.push_back(nullptr);
-
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        char path[] = CLOCK_SCALE_PROBE_PATH;
-        char* argv[] = {path, nullptr};
-        pid_t child = 0;
-        int rc = posix_spawn(&child, path, &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        ASSERT_EQ(rc, 0);
-        std::string printed;
-        char chunk[64];
-        for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) printed.append(chunk, n);
-        close(out[0]);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(printed, std::string(c.printed) + "\n");
+        qtp::test::ChildResult child = qtp::test::RunChild(CLOCK_SCALE_PROBE_PATH, {}, {{"CE_CLOCK_SCALE", c.value}});
+        EXPECT_EQ(child.exitCode, 0);
+        EXPECT_EQ(child.output, std::string(c.printed) + "\n");
     }
 }
 
