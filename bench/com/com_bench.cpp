@@ -1,6 +1,7 @@
 // Cost of the COM and automation calls the module makes: creating an object
 // of a built-in class and of a registered in-process server, and the
 // attribute conversions of the layout reading.
+#include "com/persist_object.h"
 #include "com/test_classes.h"
 
 #include <ceplatform/com.h>
@@ -17,26 +18,8 @@ namespace {
 
 constexpr CLSID kBuiltinClass = {0x0E6F1C44, 0x51A2, 0x4B9D, {0x8C, 0x11, 0x7A, 0x30, 0x42, 0x55, 0x66, 0x02}};
 
-// A built-in class whose class object is one static factory of plain objects.
-class Object final : public IUnknown {
-public:
-    virtual ~Object() = default;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        *ppv = riid == IID_IUnknown ? this : nullptr;
-        if (!*ppv) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    ULONG references_ = 1;
-};
+// A built-in class whose class object is one static factory of the tests' objects.
+LONG liveObjects = 0;
 
 class Factory final : public IClassFactory {
 public:
@@ -48,7 +31,7 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP CreateInstance(IUnknown*, REFIID riid, void** ppv) override {
-        auto* object = new Object;
+        auto* object = new com_test::PersistObject(kBuiltinClass, liveObjects);
         HRESULT hr = object->QueryInterface(riid, ppv);
         object->Release();
         return hr;

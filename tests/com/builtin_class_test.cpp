@@ -1,5 +1,7 @@
 // Built-in classes: a class object function registered by CLSID serves
 // CoGetClassObject and CoCreateInstance, with or without CoInitialize.
+#include "com/persist_object.h"
+
 #include <ceplatform/com.h>
 #include <ole2.h>
 
@@ -12,35 +14,7 @@ namespace {
 constexpr CLSID kBuiltinClass = {0x0E6F1C44, 0x51A2, 0x4B9D, {0x8C, 0x11, 0x7A, 0x30, 0x42, 0x55, 0x66, 0x01}};
 void* const kSentinel = reinterpret_cast<void*>(0x1);
 
-int liveObjects = 0;
-
-class Object final : public IPersist {
-public:
-    Object() { ++liveObjects; }
-    virtual ~Object() { --liveObjects; }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IPersist) {
-            *ppv = static_cast<IPersist*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    STDMETHODIMP GetClassID(CLSID* out) override {
-        *out = kBuiltinClass;
-        return S_OK;
-    }
-
-private:
-    ULONG references_ = 1;
-};
+LONG liveObjects = 0;
 
 // One factory for the whole test program; its references are counted.
 class Factory final : public IClassFactory {
@@ -60,7 +34,7 @@ public:
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         *ppv = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        auto* object = new Object;
+        auto* object = new com_test::PersistObject(kBuiltinClass, liveObjects);
         HRESULT hr = object->QueryInterface(riid, ppv);
         object->Release();
         return hr;
@@ -141,7 +115,7 @@ TEST_F(BuiltinClass, PassesTheFactorysRefusalOnAndLeavesNothing) {
     EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IStream, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
 
-    Object outer;
+    com_test::PersistObject outer(kBuiltinClass, liveObjects);
     out = kSentinel;
     EXPECT_EQ(CoCreateInstance(kBuiltinClass, &outer, CLSCTX_ALL, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(out, nullptr);

@@ -3,6 +3,7 @@
 // DllCanUnloadNow from its count of live objects and server locks.
 #include <ole2.h>
 
+#include "com/persist_object.h"
 #include "com/test_classes.h"
 
 #include <new>
@@ -10,36 +11,6 @@
 namespace {
 
 LONG lockCount = 0;
-
-class Object final : public IPersist {
-public:
-    explicit Object(REFCLSID clsid) : clsid_(clsid) { ++lockCount; }
-    virtual ~Object() { --lockCount; }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IPersist) {
-            *ppv = static_cast<IPersist*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    STDMETHODIMP GetClassID(CLSID* out) override {
-        *out = clsid_;
-        return S_OK;
-    }
-
-private:
-    CLSID clsid_;
-    ULONG references_ = 1;
-};
 
 class Factory final : public IClassFactory {
 public:
@@ -64,7 +35,7 @@ public:
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         *ppv = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        Object* object = new (std::nothrow) Object(clsid_);
+        auto* object = new (std::nothrow) com_test::PersistObject(clsid_, lockCount);
         if (!object) return E_OUTOFMEMORY;
         HRESULT hr = object->QueryInterface(riid, ppv);
         object->Release();
