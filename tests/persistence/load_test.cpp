@@ -10,6 +10,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "server/module_state.h"
+#include "support/stream_stub.h"
 
 namespace {
 
@@ -35,17 +36,11 @@ void Fill(WCHAR* field, const char16_t* text) {
 
 // A stream over a byte vector that reads at most `limit` bytes a call and
 // answers `answer`; it counts what it was asked.
-class RecordStream : public IStream {
+class RecordStream : public qtp::test::StreamStub {
 public:
     explicit RecordStream(std::vector<BYTE> bytes, ULONG limit = 0xFFFFFFFF, HRESULT answer = S_OK)
         : bytes_(std::move(bytes)), limit_(limit), answer_(answer) {}
 
-    STDMETHODIMP QueryInterface(REFIID, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP Read(void* buffer, ULONG size, ULONG* read) override {
         asked += size;
         ULONG count = std::min<ULONG>({size, limit_, static_cast<ULONG>(bytes_.size() - position_)});
@@ -60,16 +55,6 @@ public:
         if (written) *written = size;
         return S_OK;
     }
-    STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Revert() override { return E_NOTIMPL; }
-    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
-
     ULONG asked = 0;
     size_t Position() const { return position_; }
 

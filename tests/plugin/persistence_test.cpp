@@ -4,6 +4,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "server/class_id.h"
+#include "support/stream_stub.h"
 
 #include <cstring>
 #include <vector>
@@ -85,16 +86,10 @@ TEST_F(RowPersistenceTest, RecordIsTheSettingsBlockByteForByte) {
 }
 
 // A stream whose Write answers as told and takes as many bytes as told.
-class ScriptedStream : public IStream {
+class ScriptedStream : public qtp::test::StreamStub {
 public:
     ScriptedStream(HRESULT answer, ULONG takes) : answer_(answer), takes_(takes) {}
 
-    STDMETHODIMP QueryInterface(REFIID, void** out) override {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
     STDMETHODIMP Read(void*, ULONG, ULONG* read) override {
         if (read) *read = 0;
         return S_FALSE;
@@ -104,16 +99,6 @@ public:
         if (written) *written = takes_;
         return answer_;
     }
-    STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    STDMETHODIMP Commit(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Revert() override { return E_NOTIMPL; }
-    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
-
     ULONG asked = 0;
 
 private:
