@@ -3,6 +3,7 @@
 
 #include "row/canvas.h"
 #include "row/offscreen_buffer.h"
+#include "support/gdi_balance.h"
 
 namespace {
 
@@ -20,22 +21,7 @@ void PaintPattern(Canvas& canvas) {
     }
 }
 
-// Every test ends with as many GDI objects and device contexts as it began.
-class OffscreenBufferTest : public testing::Test {
-protected:
-    void SetUp() override {
-        objects_ = CeGdiObjectCount();
-        dcs_ = CeGdiDcCount();
-    }
-    void TearDown() override {
-        EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked";
-        EXPECT_EQ(CeGdiDcCount(), dcs_) << "device contexts leaked";
-    }
-
-private:
-    DWORD objects_ = 0;
-    DWORD dcs_ = 0;
-};
+using OffscreenBufferTest = qtp::test::GdiBalanceTest;
 
 TEST_F(OffscreenBufferTest, CoversTheScreenAndStartsAsTheTargetsPicture) {
     const SIZE screenSize = ScreenSize();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "row/row_fixture.h"
+#include "support/gdi_balance.h"
 
 namespace {
 
@@ -99,21 +100,7 @@ std::string FirstDifference(const Canvas& a, const Canvas& b) {
     return "no difference";
 }
 
-class RowPainterTest : public testing::Test {
-protected:
-    void SetUp() override {
-        objects_ = CeGdiObjectCount();
-        dcs_ = CeGdiDcCount();
-    }
-    void TearDown() override {
-        EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked";
-        EXPECT_EQ(CeGdiDcCount(), dcs_) << "device contexts leaked";
-    }
-
-private:
-    DWORD objects_ = 0;
-    DWORD dcs_ = 0;
-};
+using RowPainterTest = qtp::test::GdiBalanceTest;
 
 TEST_F(RowPainterTest, DrawsEachSceneAtItsPlace) {
     const struct {
