@@ -10,50 +10,16 @@
 
 #include "plugin/player_row_plugin.h"
 #include "resources/resource.h"
+#include "row/canvas.h"
 
 namespace {
 
-// The host's picture: a 32-bit DIB section of the screen's size in a memory
-// device context.
-class HostPicture {
-public:
-    HostPicture() {
-        HDC screen = GetDC(NULL);
-        width_ = GetDeviceCaps(screen, HORZRES);
-        height_ = GetDeviceCaps(screen, VERTRES);
-        ReleaseDC(NULL, screen);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        dc_ = CreateCompatibleDC(NULL);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-        previous_ = SelectObject(dc_, bitmap_);
-        PatBlt(dc_, 0, 0, width_, height_, WHITENESS);
-    }
-    ~HostPicture() {
-        SelectObject(dc_, previous_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    HDC Dc() const { return dc_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-private:
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ previous_;
-    int width_ = 0;
-    int height_ = 0;
-};
+// The host's picture is a white screen-sized canvas.
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 void BareBufferWork(benchmark::State& state) {
-    HostPicture host;
+    const SIZE screen = ScreenSize();
+    Canvas host(screen.cx, screen.cy, kWhite);
     for (auto _ : state) {
         HDC memory = CreateCompatibleDC(host.Dc());
         const int width = GetDeviceCaps(host.Dc(), HORZRES), height = GetDeviceCaps(host.Dc(), VERTRES);
@@ -70,7 +36,8 @@ void BareBufferWork(benchmark::State& state) {
 BENCHMARK(BareBufferWork);
 
 void PaintSelectedRowWithGlyph(benchmark::State& state) {
-    HostPicture host;
+    const SIZE screen = ScreenSize();
+    Canvas host(screen.cx, screen.cy, kWhite);
     PlayerRowPlugin* row = new PlayerRowPlugin;
     RowSettings& settings = row->RowSettings;
     settings.NormalTextColor = RGB(0x20, 0x20, 0x28);
