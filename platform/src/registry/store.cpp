@@ -331,17 +331,21 @@ LONG Store::DeleteValue(std::int64_t key, const Name& name) {
     return transaction.Commit();
 }
 
-LONG Store::SubkeyAt(std::int64_t key, DWORD index, std::string& name, std::int64_t& written) {
-    Transaction transaction(*this, false);
-    if (LONG error = transaction.Begun()) return error;
-    Cursor query(*this, kSubkeyAt);
+LONG Store::StepToItem(Cursor& query, std::int64_t key, DWORD index) {
     int rc = query.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step();
     if (rc == SQLITE_DONE) {
         std::int64_t parent;
         LONG error = Exists(key, parent);
         return error ? error : ERROR_NO_MORE_ITEMS;
     }
-    if (rc != SQLITE_ROW) return Fail(rc);
+    return rc == SQLITE_ROW ? ERROR_SUCCESS : Fail(rc);
+}
+
+LONG Store::SubkeyAt(std::int64_t key, DWORD index, std::string& name, std::int64_t& written) {
+    Transaction transaction(*this, false);
+    if (LONG error = transaction.Begun()) return error;
+    Cursor query(*this, kSubkeyAt);
+    if (LONG error = StepToItem(query, key, index)) return error;
     name = query.Text(0);
     written = query.Number(1);
     return ERROR_SUCCESS;
@@ -351,13 +355,7 @@ LONG Store::ValueAt(std::int64_t key, DWORD index, std::string& name, StoredValu
     Transaction transaction(*this, false);
     if (LONG error = transaction.Begun()) return error;
     Cursor query(*this, kValueAt);
-    int rc = query.Bind(1, key).Bind(2, static_cast<std::int64_t>(index)).Step();
-    if (rc == SQLITE_DONE) {
-        std::int64_t parent;
-        LONG error = Exists(key, parent);
-        return error ? error : ERROR_NO_MORE_ITEMS;
-    }
-    if (rc != SQLITE_ROW) return Fail(rc);
+    if (LONG error = StepToItem(query, key, index)) return error;
     name = query.Text(0);
     value.type = static_cast<DWORD>(query.Number(1));
     value.data = query.Bytes(2);

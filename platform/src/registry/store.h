@@ -74,6 +74,10 @@ private:
     // and key is the last key found.
     LONG Walk(std::int64_t base, const std::vector<Name>& path, std::size_t& depth, std::int64_t& key);
     LONG Touch(std::int64_t key);
+    // Steps an enumeration query to the item at index of key. Past the last
+    // item the answer is ERROR_NO_MORE_ITEMS, or the error of a key that is
+    // gone.
+    LONG StepToItem(Cursor& query, std::int64_t key, DWORD index);
 
     sqlite3* db_;
     std::string path_;
