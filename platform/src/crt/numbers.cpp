@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -42,51 +43,51 @@ void StoreEnd(WCHAR** end, const WCHAR* at) {
     if (end) *end = const_cast<WCHAR*>(at);
 }
 
+// What wcstol and wcstoul share: parses text and stores where its number
+// ended. Nothing for a null text, or for a radix out of range (EINVAL).
+std::optional<Parsed> ParseAndStoreEnd(const WCHAR* text, WCHAR** end, int radix) {
+    if (!text) {
+        StoreEnd(end, text);
+        return std::nullopt;
+    }
+    Parsed parsed = ParseInteger(text, radix);
+    StoreEnd(end, parsed.end);
+    if (!parsed.valid) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    return parsed;
+}
+
 } // namespace
 
 LONG wcstol(const WCHAR* text, WCHAR** end, int radix) {
-    if (!text) {
-        StoreEnd(end, text);
-        return 0;
-    }
-    Parsed parsed = ParseInteger(text, radix);
-    StoreEnd(end, parsed.end);
-    if (!parsed.valid) {
-        errno = EINVAL;
-        return 0;
-    }
-    if (parsed.negative) {
-        if (parsed.magnitude > 0x80000000u) {
+    std::optional<Parsed> parsed = ParseAndStoreEnd(text, end, radix);
+    if (!parsed) return 0;
+    if (parsed->negative) {
+        if (parsed->magnitude > 0x80000000u) {
             errno = ERANGE;
             return INT32_MIN;
         }
-        return static_cast<LONG>(-static_cast<std::int64_t>(parsed.magnitude));
+        return static_cast<LONG>(-static_cast<std::int64_t>(parsed->magnitude));
     }
-    if (parsed.magnitude > 0x7FFFFFFFu) {
+    if (parsed->magnitude > 0x7FFFFFFFu) {
         errno = ERANGE;
         return INT32_MAX;
     }
-    return static_cast<LONG>(parsed.magnitude);
+    return static_cast<LONG>(parsed->magnitude);
 }
 
 ULONG wcstoul(const WCHAR* text, WCHAR** end, int radix) {
-    if (!text) {
-        StoreEnd(end, text);
-        return 0;
-    }
-    Parsed parsed = ParseInteger(text, radix);
-    StoreEnd(end, parsed.end);
-    if (!parsed.valid) {
-        errno = EINVAL;
-        return 0;
-    }
-    std::uint64_t magnitude = parsed.magnitude;
+    std::optional<Parsed> parsed = ParseAndStoreEnd(text, end, radix);
+    if (!parsed) return 0;
+    std::uint64_t magnitude = parsed->magnitude;
     if (magnitude > kUnsignedMax) {
         errno = ERANGE;
         magnitude = kUnsignedMax;
     }
     ULONG value = static_cast<ULONG>(magnitude);
-    return parsed.negative ? static_cast<ULONG>(0u - value) : value;
+    return parsed->negative ? static_cast<ULONG>(0u - value) : value;
 }
 
 LONG _wtol(const WCHAR* text) { return wcstol(text, nullptr, 10); }
