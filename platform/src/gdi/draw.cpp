@@ -57,6 +57,21 @@ const Brush* BrushOrFail(HBRUSH brush) {
     return b;
 }
 
+// Polygon (closed: filled with the brush, then outlined) and Polyline (open:
+// only the pen).
+BOOL DrawFigure(HDC hdc, const POINT* points, int count, bool closed) {
+    auto lock = Guard();
+    const Dc* dc = DcOrFail(hdc);
+    if (!dc) return FALSE;
+    if (!points || count < 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (closed) FillPolygon(*dc, points, count);
+    Stroke(*dc, points, count, closed);
+    return TRUE;
+}
+
 } // namespace
 
 int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
@@ -106,30 +121,9 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
-BOOL WINAPI Polygon(HDC hdc, const POINT* points, int count) {
-    auto lock = Guard();
-    const Dc* dc = DcOrFail(hdc);
-    if (!dc) return FALSE;
-    if (!points || count < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    FillPolygon(*dc, points, count);
-    Stroke(*dc, points, count, true);
-    return TRUE;
-}
+BOOL WINAPI Polygon(HDC hdc, const POINT* points, int count) { return DrawFigure(hdc, points, count, true); }
 
-BOOL WINAPI Polyline(HDC hdc, const POINT* points, int count) {
-    auto lock = Guard();
-    const Dc* dc = DcOrFail(hdc);
-    if (!dc) return FALSE;
-    if (!points || count < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    Stroke(*dc, points, count, false);
-    return TRUE;
-}
+BOOL WINAPI Polyline(HDC hdc, const POINT* points, int count) { return DrawFigure(hdc, points, count, false); }
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     auto lock = Guard();
