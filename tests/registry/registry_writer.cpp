@@ -4,27 +4,16 @@
 // Usage: registry_writer COUNT. Exit status 0 when every check held.
 #include <windows.h>
 
-#include <chrono>
+#include "registry/two_process_signals.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+
+using registry_test::Numbered;
+using registry_test::WaitFor;
 
 namespace {
-
-std::u16string Numbered(const char16_t* prefix, int i) {
-    std::string digits = std::to_string(i);
-    return prefix + std::u16string(digits.begin(), digits.end());
-}
-
-bool WaitFor(HKEY key, const char16_t* name) {
-    for (int i = 0; i < 60000; ++i) {
-        DWORD size = 0;
-        if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 int Fail(const char* what, LONG status) {
     std::fprintf(stderr, "registry_writer: %s (status %d)\n", what, static_cast<int>(status));

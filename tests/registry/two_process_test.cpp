@@ -2,30 +2,15 @@
 // and no change is lost.
 #include "registry/file_fixture.h"
 #include "registry/registry_fixture.h"
+#include "registry/two_process_signals.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <chrono>
-#include <thread>
 
 extern char** environ;
 
 namespace registry_test {
 namespace {
-
-std::u16string Numbered(const char16_t* prefix, int i) {
-    std::string digits = std::to_string(i);
-    return prefix + std::u16string(digits.begin(), digits.end());
-}
-
-bool WaitFor(HKEY key, const char16_t* name) {
-    for (int i = 0; i < 60000; ++i) {
-        if (GetValue(key, name).status == ERROR_SUCCESS) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 using TwoProcesses = RegistryFile;
 
