@@ -54,13 +54,19 @@ struct Surroundings {
     bool parenClosed = false;
 };
 
+// Takes c when it is a sign and no sign came before, on either side.
+bool TakeSign(char16_t c, Surroundings& s) {
+    if ((c != u'+' && c != u'-') || s.signSeen) return false;
+    s.signSeen = true;
+    s.negative = c == u'-';
+    return true;
+}
+
 void ReadLeading(Cursor& in, Surroundings& s) {
     for (;;) {
         char16_t c = in.Peek();
         if (IsSpace(c)) {
-        } else if ((c == u'+' || c == u'-') && !s.signSeen) {
-            s.signSeen = true;
-            s.negative = c == u'-';
+        } else if (TakeSign(c, s)) {
         } else if (c == kCurrencySymbol && !s.currencySeen) {
             s.currencySeen = true;
         } else if (c == u'(' && !s.signSeen) {
@@ -76,9 +82,7 @@ void ReadTrailing(Cursor& in, Surroundings& s) {
     for (;;) {
         char16_t c = in.Peek();
         if (IsSpace(c)) {
-        } else if ((c == u'+' || c == u'-') && !s.signSeen) {
-            s.signSeen = true;
-            s.negative = c == u'-';
+        } else if (TakeSign(c, s)) {
         } else if (c == u')' && s.parenOpen && !s.parenClosed) {
             s.parenClosed = true;
         } else {
