@@ -7,12 +7,25 @@
 
 namespace {
 
-// The screen's DC and a memory DC on it, for one benchmark.
+// The screen's DC and its size, for one benchmark.
 struct Screen {
     HDC screen = GetDC(nullptr);
     int width = GetDeviceCaps(screen, HORZRES);
     int height = GetDeviceCaps(screen, VERTRES);
     ~Screen() { ReleaseDC(nullptr, screen); }
+};
+
+// A screen-sized compatible bitmap selected into a memory DC on the screen,
+// for the benchmarks that draw into one.
+struct ScreenBuffer : Screen {
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    ~ScreenBuffer() {
+        SelectObject(memory, previousBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
 };
 
 HFONT LabelFont() {
@@ -44,25 +57,17 @@ void BM_OffscreenBuffer(benchmark::State& state) {
 BENCHMARK(BM_OffscreenBuffer);
 
 void BM_ScreenSizedBitBlt(benchmark::State& state) {
-    Screen s;
-    HDC memory = CreateCompatibleDC(s.screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(s.screen, s.width, s.height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    for (auto _ : state) BitBlt(memory, 0, 0, s.width, s.height, s.screen, 0, 0, SRCCOPY);
+    ScreenBuffer s;
+    for (auto _ : state) BitBlt(s.memory, 0, 0, s.width, s.height, s.screen, 0, 0, SRCCOPY);
     state.SetBytesProcessed(state.iterations() * s.width * s.height * 4);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
 }
 BENCHMARK(BM_ScreenSizedBitBlt);
 
 // The label as PaintRow draws it: DT_SINGLELINE | DT_VCENTER in a row 20
 // pixels high, transparent, the font already realized.
 void BM_DrawTextLabel(benchmark::State& state) {
-    Screen s;
-    HDC memory = CreateCompatibleDC(s.screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(s.screen, s.width, s.height);
-    HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    ScreenBuffer s;
+    HDC memory = s.memory;
     HFONT font = LabelFont();
     HGDIOBJ previousFont = SelectObject(memory, font);
     SetBkMode(memory, TRANSPARENT);
@@ -72,9 +77,6 @@ void BM_DrawTextLabel(benchmark::State& state) {
     }
     SelectObject(memory, previousFont);
     DeleteObject(font);
-    SelectObject(memory, previousBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
 }
 BENCHMARK(BM_DrawTextLabel);
 
@@ -112,10 +114,8 @@ BENCHMARK(BM_FontCreateAndFirstUse);
 // The indicator glyph's pieces: a pen and a brush made, three polygons, both
 // deleted.
 void BM_GlyphPolygons(benchmark::State& state) {
-    Screen s;
-    HDC memory = CreateCompatibleDC(s.screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(s.screen, s.width, s.height);
-    HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    ScreenBuffer s;
+    HDC memory = s.memory;
     const POINT triangle[3] = {{100, 5}, {100, 15}, {109, 10}};
     const POINT bar1[4] = {{113, 5}, {113, 15}, {115, 15}, {115, 5}};
     const POINT bar2[4] = {{117, 5}, {117, 15}, {119, 15}, {119, 5}};
@@ -131,8 +131,5 @@ void BM_GlyphPolygons(benchmark::State& state) {
         DeleteObject(pen);
         DeleteObject(brush);
     }
-    SelectObject(memory, previousBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
 }
 BENCHMARK(BM_GlyphPolygons);
