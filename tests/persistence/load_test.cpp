@@ -5,6 +5,7 @@
 
 #include <ceplatform/gdi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,8 +26,8 @@ std::vector<BYTE> Bytes(const RowSettings& settings) {
 
 // The record without its two handle slots, which only the saving row reads.
 std::vector<BYTE> WithoutHandles(std::vector<BYTE> record) {
-    std::memset(&record[kFontSlot], 0, 4);
-    std::memset(&record[kIconSlot], 0, 4);
+    std::fill_n(record.begin() + kFontSlot, 4, BYTE{0});
+    std::fill_n(record.begin() + kIconSlot, 4, BYTE{0});
     return record;
 }
 
