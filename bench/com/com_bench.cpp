@@ -1,8 +1,8 @@
 // Cost of the COM and automation calls the module makes: creating an object
 // of a built-in class and of a registered in-process server, and the
 // attribute conversions of the layout reading.
-#include "com/persist_object.h"
-#include "com/test_classes.h"
+#include "platform/com/persist_object.h"
+#include "platform/com/test_classes.h"
 
 #include <ceplatform/com.h>
 #include <ceplatform/registry.h>

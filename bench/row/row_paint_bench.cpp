@@ -10,7 +10,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "resources/resource.h"
-#include "row/canvas.h"
+#include "module/row/canvas.h"
 
 namespace {
 

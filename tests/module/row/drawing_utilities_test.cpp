@@ -1,0 +1,286 @@
+// Gradients, the bevelled frame and shortened text, on real pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "module/row/canvas.h"
+#include "row/offscreen_buffer.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+class DrawingTest : public testing::Test {
+protected:
+    void SetUp() override { objects_ = CeGdiObjectCount(); }
+    void TearDown() override { EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked"; }
+
+private:
+    DWORD objects_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// FillGradient
+
+using GradientTest = DrawingTest;
+
+TEST_F(GradientTest, TopToBottomApproachesButNeverDrawsTheEndColour) {
+    Canvas canvas(12, 257, RGB(1, 2, 3));
+    RECT rect = {1, 1, 11, 256};
+    EXPECT_EQ(OffscreenBuffer::FillGradient(canvas.Dc(), &rect, kBlack, kWhite, GradientTopToBottom), 0);
+    for (int i = 0; i < 255; ++i) {
+        ASSERT_EQ(canvas.Colour(1, 1 + i), RGB(i, i, i)) << "line " << i;
+        ASSERT_EQ(canvas.Colour(10, 1 + i), RGB(i, i, i)) << "line " << i;
+        ASSERT_EQ(canvas.Colour(11, 1 + i), RGB(1, 2, 3)) << "line " << i << " passes its end point";
+    }
+    EXPECT_EQ(canvas.Colour(5, 0), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.Colour(5, 256), RGB(1, 2, 3));
+}
+
+TEST_F(GradientTest, ChannelsTruncateEachStep) {
+    struct Case {
+        const char* name;
+        COLORREF start, end;
+        int width;
+        std::vector<COLORREF> columns;
+    } cases[] = {
+        {"0 to 10 in red over 4", RGB(0, 0, 0), RGB(10, 0, 0), 4,
+         {RGB(0, 0, 0), RGB(2, 0, 0), RGB(5, 0, 0), RGB(7, 0, 0)}},
+        {"255 to 0 in green over 2", RGB(0, 255, 0), RGB(0, 0, 0), 2, {RGB(0, 255, 0), RGB(0, 127, 0)}},
+        {"three channels at once", RGB(10, 200, 0), RGB(20, 100, 40), 4,
+         {RGB(10, 200, 0), RGB(12, 175, 10), RGB(15, 150, 20), RGB(17, 125, 30)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(8, 3, kWhite);
+        RECT rect = {0, 0, c.width, 3};
+        EXPECT_EQ(OffscreenBuffer::FillGradient(canvas.Dc(), &rect, c.start, c.end, GradientLeftToRight), 0);
+        for (int x = 0; x < c.width; ++x) {
+            EXPECT_EQ(canvas.Colour(x, 0), c.columns[x]) << "column " << x;
+            EXPECT_EQ(canvas.Colour(x, 2), c.columns[x]) << "column " << x;
+        }
+        EXPECT_EQ(canvas.Colour(c.width, 0), kWhite);
+    }
+}
+
+struct Line {
+    POINT from, to;
+};
+
+// The lines of the diagonal directions on (0, 0, 4, 3), six steps: line i
+// in red 10 * i (the gradient runs from black to red 60).
+TEST_F(GradientTest, DiagonalsDrawTheirLinesCutAtTheEdges) {
+    struct Case {
+        const char* name;
+        int direction;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"top left to bottom right", GradientTopLeftToBottomRight,
+         {{{0, 0}, {0, 0}}, {{1, 0}, {0, 1}}, {{2, 0}, {0, 2}}, {{3, 0}, {0, 3}}, {{4, 0}, {1, 3}}, {{4, 1}, {2, 3}}}},
+        {"top right to bottom left", GradientTopRightToBottomLeft,
+         {{{4, 0}, {4, 0}}, {{3, 0}, {4, 1}}, {{2, 0}, {4, 2}}, {{1, 0}, {4, 3}}, {{0, 0}, {3, 3}}, {{0, 1}, {2, 3}}}},
+    };
+    const POINT offset = {2, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas drawn(9, 8, kWhite);
+        RECT rect = {offset.x, offset.y, offset.x + 4, offset.y + 3};
+        EXPECT_EQ(OffscreenBuffer::FillGradient(drawn.Dc(), &rect, kBlack, RGB(60, 0, 0), c.direction), 0);
+
+        Canvas expected(9, 8, kWhite);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            HPEN pen = CreatePen(PS_SOLID, 1, RGB(10 * i, 0, 0));
+            HGDIOBJ old = SelectObject(expected.Dc(), pen);
+            POINT points[2] = {{c.lines[i].from.x + offset.x, c.lines[i].from.y + offset.y},
+                               {c.lines[i].to.x + offset.x, c.lines[i].to.y + offset.y}};
+            Polyline(expected.Dc(), points, 2);
+            SelectObject(expected.Dc(), old);
+            DeleteObject(pen);
+        }
+        EXPECT_EQ(Joined(drawn.Picture()), Joined(expected.Picture()));
+        EXPECT_TRUE(drawn.SameAs(expected));
+    }
+    // The right edge itself is drawn: (4, 1) belongs to step 5 going down
+    // to the right.
+    Canvas canvas(9, 8, kWhite);
+    RECT rect = {0, 0, 4, 3};
+    OffscreenBuffer::FillGradient(canvas.Dc(), &rect, kBlack, RGB(60, 0, 0), GradientTopLeftToBottomRight);
+    EXPECT_EQ(canvas.Colour(4, 1), RGB(50, 0, 0));
+    EXPECT_EQ(canvas.Colour(1, 0), RGB(10, 0, 0));
+}
+
+TEST_F(GradientTest, DrawsNothingWithoutStepsOrDirection) {
+    struct Case {
+        const char* name;
+        RECT rect;
+        int direction;
+    } cases[] = {
+        {"no height, top to bottom", {1, 1, 6, 1}, GradientTopToBottom},
+        {"upside down, top to bottom", {1, 5, 6, 1}, GradientTopToBottom},
+        {"no width, left to right", {3, 1, 3, 6}, GradientLeftToRight},
+        {"empty, diagonal", {2, 2, 2, 2}, GradientTopLeftToBottomRight},
+        {"unknown direction 4", {1, 1, 6, 6}, 4},
+        {"unknown direction -1", {1, 1, 6, 6}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(8, 8, kWhite);
+        EXPECT_EQ(OffscreenBuffer::FillGradient(canvas.Dc(), &c.rect, kBlack, kWhite, c.direction), 0);
+        EXPECT_TRUE(canvas.SameAs(Canvas(8, 8, kWhite))) << Joined(canvas.Picture());
+    }
+    RECT rect = {0, 0, 4, 4};
+    EXPECT_EQ(OffscreenBuffer::FillGradient(NULL, &rect, kBlack, kWhite, GradientTopToBottom), 87);
+}
+
+TEST_F(GradientTest, LeavesTheDcsPen) {
+    Canvas canvas(8, 8, kWhite);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    HGDIOBJ old = SelectObject(canvas.Dc(), pen);
+    RECT rect = {0, 0, 6, 6};
+    for (int direction = 0; direction < 4; ++direction) {
+        OffscreenBuffer::FillGradient(canvas.Dc(), &rect, kBlack, kWhite, direction);
+        EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_PEN), HGDIOBJ(pen)) << "direction " << direction;
+    }
+    SelectObject(canvas.Dc(), old);
+    DeleteObject(pen);
+}
+
+// ---------------------------------------------------------------------------
+// DrawBevelFrame
+
+using BevelFrameTest = DrawingTest;
+
+TEST_F(BevelFrameTest, DrawsEightLinesWithCutCorners) {
+    Canvas target(16, 12, kWhite);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    {
+        OffscreenBuffer buffer(target.Dc());
+        HGDIOBJ old = SelectObject(buffer.GetMemoryDC(), pen);
+        RECT rect = {2, 1, 12, 9};
+        EXPECT_EQ(buffer.DrawBevelFrame(&rect, RGB(0, 0, 0xFF), RGB(0, 0xFF, 0), RGB(0xFF, 0, 0)), 0);
+        EXPECT_EQ(GetCurrentObject(buffer.GetMemoryDC(), OBJ_PEN), HGDIOBJ(pen));
+        SelectObject(buffer.GetMemoryDC(), old);
+        buffer.CopyToTarget();
+    }
+    DeleteObject(pen);
+    std::string picture;
+    for (int y = 0; y < target.Height(); ++y) {
+        for (int x = 0; x < target.Width(); ++x) {
+            COLORREF c = target.Colour(x, y);
+            picture += c == RGB(0, 0, 0xFF) ? 'O' : c == RGB(0, 0xFF, 0) ? 'T' : c == RGB(0xFF, 0, 0) ? 'B'
+                     : c == kWhite                                      ? '.'
+                                                                        : '?';
+        }
+        picture += '\n';
+    }
+    EXPECT_EQ(picture,
+              "................\n"
+              "...OOOOOOOO.....\n"
+              "..OTTTTTTTTO....\n"
+              "..OT......BO....\n"
+              "..OT......BO....\n"
+              "..OT......BO....\n"
+              "..OT......BO....\n"
+              "..OBBBBBBBBO....\n"
+              "...OOOOOOOO.....\n"
+              "................\n"
+              "................\n"
+              "................\n");
+}
+
+// ---------------------------------------------------------------------------
+// DrawTextEllipsis
+
+// A real font; the cases take their widths from measuring it.
+class TextEllipsisTest : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        font_ = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+                            TEXT("DejaVu Sans"));
+        ASSERT_NE(font_, nullptr);
+    }
+    void TearDown() override {
+        DeleteObject(font_);
+        DrawingTest::TearDown();
+    }
+
+    LONG Width(const std::u16string& text) {
+        Canvas canvas(1, 1, kWhite);
+        HGDIOBJ old = SelectObject(canvas.Dc(), font_);
+        SIZE size = {0, 0};
+        GetTextExtentExPointW(canvas.Dc(), text.c_str(), static_cast<int>(text.size()), 0, NULL, NULL, &size);
+        SelectObject(canvas.Dc(), old);
+        return size.cx;
+    }
+
+    // Draws with DrawTextEllipsis on one canvas and the expected text with
+    // DrawTextW on another; both must agree in result and pixels.
+    void ExpectDrawn(const std::u16string& text, LONG available, const std::u16string& shown) {
+        const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+        Canvas drawn(120, 20, kWhite);
+        Canvas expected(120, 20, kWhite);
+        HGDIOBJ oldDrawn = SelectObject(drawn.Dc(), font_);
+        HGDIOBJ oldExpected = SelectObject(expected.Dc(), font_);
+        RECT rect = {2, 0, 2 + available, 20};
+        RECT expectedRect = rect;
+        int result = OffscreenBuffer::DrawTextEllipsis(drawn.Dc(), text.c_str(), &rect, format);
+        int expectedResult = DrawTextW(expected.Dc(), shown.c_str(), static_cast<int>(shown.size()), &expectedRect,
+                                       format);
+        EXPECT_EQ(result, expectedResult);
+        EXPECT_GT(result, 0);
+        EXPECT_EQ(rect.right, 2 + available) << "the caller's rectangle changed";
+        EXPECT_TRUE(drawn.SameAs(expected)) << Joined(drawn.Picture()) << "expected\n" << Joined(expected.Picture());
+        SelectObject(drawn.Dc(), oldDrawn);
+        SelectObject(expected.Dc(), oldExpected);
+    }
+
+    HFONT font_ = NULL;
+};
+
+TEST_F(TextEllipsisTest, ShortensUntilStrictlyNarrower) {
+    const std::u16string text = u"ABCDEF";
+    const LONG full = Width(text);
+    const LONG three = Width(u"ABC...");
+    const LONG two = Width(u"AB...");
+    ASSERT_LT(three, full - 1);
+    ASSERT_LT(two, three);
+    {
+        SCOPED_TRACE("exactly as wide as the text: drawn whole");
+        ExpectDrawn(text, full, text);
+    }
+    {
+        SCOPED_TRACE("one pixel less: three characters and the dots");
+        ExpectDrawn(text, full - 1, u"ABC...");
+    }
+    {
+        SCOPED_TRACE("exactly as wide as the first candidate: not accepted");
+        ExpectDrawn(text, three, u"AB...");
+    }
+    {
+        SCOPED_TRACE("one pixel more than the first candidate");
+        ExpectDrawn(text, three + 1, u"ABC...");
+    }
+    {
+        SCOPED_TRACE("nothing fits: the dots alone");
+        ExpectDrawn(text, 1, u"...");
+    }
+}
+
+TEST_F(TextEllipsisTest, TextsShorterThanTheDotsAreDrawnWhole) {
+    const LONG two = Width(u"WW");
+    ExpectDrawn(u"WW", two - 3, u"WW");
+}
+
+TEST_F(TextEllipsisTest, EmptyOrNullTextDrawsNothing) {
+    Canvas canvas(40, 20, kWhite);
+    RECT rect = {0, 0, 40, 20};
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), TEXT(""), &rect, DT_SINGLELINE), 0);
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), NULL, &rect, DT_SINGLELINE), 0);
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(NULL, TEXT("text"), &rect, DT_SINGLELINE), 87);
+    EXPECT_TRUE(canvas.SameAs(Canvas(40, 20, kWhite)));
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Built-in classes: a class object function registered by CLSID serves
+// CoGetClassObject and CoCreateInstance, with or without CoInitialize.
+#include "platform/com/persist_object.h"
+
+#include <ceplatform/com.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+constexpr CLSID kBuiltinClass = {0x0E6F1C44, 0x51A2, 0x4B9D, {0x8C, 0x11, 0x7A, 0x30, 0x42, 0x55, 0x66, 0x01}};
+void* const kSentinel = reinterpret_cast<void*>(0x1);
+
+LONG liveObjects = 0;
+
+// One factory for the whole test program; its references are counted.
+class Factory final : public IClassFactory {
+public:
+    virtual ~Factory() = default;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *ppv = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+    STDMETHODIMP_(ULONG) Release() override { return --references; }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        auto* object = new com_test::PersistObject(kBuiltinClass, liveObjects);
+        HRESULT hr = object->QueryInterface(riid, ppv);
+        object->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL lock) override {
+        locks += lock ? 1 : -1;
+        return S_OK;
+    }
+
+    ULONG references = 0;
+    int locks = 0;
+};
+
+Factory factory;
+
+HRESULT STDAPICALLTYPE GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+    return clsid == kBuiltinClass ? factory.QueryInterface(riid, ppv) : CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT STDAPICALLTYPE RefuseClassObject(REFCLSID, REFIID, void** ppv) {
+    *ppv = nullptr;
+    return E_OUTOFMEMORY;
+}
+
+class BuiltinClass : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(CeRegisterBuiltinClass(kBuiltinClass, GetClassObject), S_OK); }
+    void TearDown() override {
+        CeRevokeBuiltinClass(kBuiltinClass);
+        EXPECT_EQ(factory.references, 0u) << "a class factory reference was left behind";
+        EXPECT_EQ(liveObjects, 0) << "an object was left behind";
+    }
+};
+
+TEST_F(BuiltinClass, CreatesAnInstanceAndReleasesTheFactory) {
+    for (DWORD context : {DWORD(CLSCTX_ALL), DWORD(CLSCTX_INPROC_SERVER), DWORD(CLSCTX_INPROC_SERVER | 0x400)}) {
+        SCOPED_TRACE(context);
+        IUnknown* unknown = nullptr;
+        ASSERT_EQ(CoCreateInstance(kBuiltinClass, nullptr, context, IID_IUnknown, reinterpret_cast<void**>(&unknown)),
+                  S_OK);
+        ASSERT_NE(unknown, nullptr);
+        EXPECT_EQ(factory.references, 0u);
+        EXPECT_EQ(OleRun(unknown), S_OK);
+        IPersist* persist = nullptr;
+        ASSERT_EQ(unknown->QueryInterface(IID_IPersist, reinterpret_cast<void**>(&persist)), S_OK);
+        CLSID clsid{};
+        EXPECT_EQ(persist->GetClassID(&clsid), S_OK);
+        EXPECT_EQ(clsid, kBuiltinClass);
+        persist->Release();
+        unknown->Release();
+    }
+}
+
+TEST_F(BuiltinClass, WorksOnAThreadThatNeverInitialisedCom) {
+    std::thread([] {
+        IPersist* persist = nullptr;
+        HRESULT hr =
+            CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist));
+        EXPECT_EQ(hr, S_OK);
+        if (persist) persist->Release();
+    }).join();
+}
+
+TEST_F(BuiltinClass, GivesTheClassObjectItself) {
+    IClassFactory* classObject = nullptr;
+    ASSERT_EQ(CoGetClassObject(kBuiltinClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&classObject)),
+              S_OK);
+    EXPECT_EQ(classObject, &factory);
+    EXPECT_EQ(classObject->LockServer(TRUE), S_OK);
+    EXPECT_EQ(factory.locks, 1);
+    classObject->LockServer(FALSE);
+    classObject->Release();
+}
+
+TEST_F(BuiltinClass, PassesTheFactorysRefusalOnAndLeavesNothing) {
+    void* out = kSentinel;
+    EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IStream, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+
+    com_test::PersistObject outer(kBuiltinClass, liveObjects);
+    out = kSentinel;
+    EXPECT_EQ(CoCreateInstance(kBuiltinClass, &outer, CLSCTX_ALL, IID_IUnknown, &out), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(BuiltinClass, ServesOnlyInProcessContexts) {
+    void* out = kSentinel;
+    EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER, IID_IUnknown, &out),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(BuiltinClass, RevokedClassIsNotRegisteredAnyMore) {
+    EXPECT_EQ(CeRevokeBuiltinClass(kBuiltinClass), S_OK);
+    EXPECT_EQ(CeRevokeBuiltinClass(kBuiltinClass), S_FALSE);
+    void* out = kSentinel;
+    EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IUnknown, &out), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(BuiltinClass, ALaterRegistrationReplacesTheEarlierOne) {
+    ASSERT_EQ(CeRegisterBuiltinClass(kBuiltinClass, RefuseClassObject), S_OK);
+    void* out = kSentinel;
+    EXPECT_EQ(CoGetClassObject(kBuiltinClass, CLSCTX_ALL, nullptr, IID_IClassFactory, &out), E_OUTOFMEMORY);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(CeRegisterBuiltinClass(kBuiltinClass, nullptr), E_INVALIDARG);
+}
+
+TEST_F(BuiltinClass, RefusesAMissingResultPointer) {
+    EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(CoGetClassObject(kBuiltinClass, CLSCTX_ALL, nullptr, IID_IClassFactory, nullptr), E_INVALIDARG);
+    EXPECT_EQ(OleRun(nullptr), E_INVALIDARG);
+}
+
+} // namespace

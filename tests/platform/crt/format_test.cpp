@@ -1,0 +1,146 @@
+// The wide formatter.
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/crt/crt_vectors.h"
+
+namespace {
+
+using crt_test::ForEachCase;
+using crt_test::U16;
+
+constexpr WCHAR kSentinel = 0xAAAA;
+
+// The recorded calls, by their "args" description.
+int CallRecorded(const std::string& args, WCHAR* buffer, size_t count, const WCHAR* format) {
+    static const std::map<std::string, std::function<int(WCHAR*, size_t, const WCHAR*)>> calls = {
+        {"-123", [](WCHAR* b, size_t n, const WCHAR* f) { return _snwprintf(b, n, f, -123); }},
+        {"42", [](WCHAR* b, size_t n, const WCHAR* f) { return _snwprintf(b, n, f, 42); }},
+        {"L\"HomeScreen\" (10 chars, wide)",
+         [](WCHAR* b, size_t n, const WCHAR* f) { return _snwprintf(b, n, f, u"HomeScreen"); }},
+        {"\"HomeScreen\" (10 chars, narrow char*)",
+         [](WCHAR* b, size_t n, const WCHAR* f) { return _snwprintf(b, n, f, "HomeScreen"); }},
+        {"L\"abcdefgh\" (8 chars; output 10 chars)",
+         [](WCHAR* b, size_t n, const WCHAR* f) { return _snwprintf(b, n, f, u"abcdefgh"); }},
+        {"NULL wchar_t*",
+         [](WCHAR* b, size_t n, const WCHAR* f) { return _snwprintf(b, n, f, static_cast<const WCHAR*>(nullptr)); }},
+        {"7, 3, 255, 255, L'Z'",
+         [](WCHAR* b, size_t n, const WCHAR* f) { return _snwprintf(b, n, f, 7, 3, 255, 255, u'Z'); }},
+    };
+    auto call = calls.find(args);
+    if (call == calls.end()) {
+        ADD_FAILURE() << "no replay for the recorded arguments " << args;
+        return INT_MIN;
+    }
+    return call->second(buffer, count, format);
+}
+
+TEST(VsnwprintfTest, WritesTheRecordedUnitsAndAnswer) {
+    ForEachCase("_vsnwprintf", [](const nlohmann::json& c) {
+        WCHAR buffer[16];
+        std::fill(std::begin(buffer), std::end(buffer), kSentinel);
+        std::u16string format = U16(c.at("fmt"));
+        size_t count = c.at("n").get<size_t>();
+        EXPECT_EQ(CallRecorded(c.at("args").get<std::string>(), buffer, count, format.c_str()),
+                  c.at("return").get<int>());
+        const auto& units = c.at("buffer_units");
+        ASSERT_LE(units.size(), std::size(buffer));
+        for (size_t i = 0; i < units.size(); ++i) {
+            SCOPED_TRACE("unit " + std::to_string(i));
+            EXPECT_EQ(buffer[i], std::stoul(units[i].get<std::string>(), nullptr, 16));
+        }
+    });
+}
+
+struct Row {
+    const char* call;
+    std::function<int(WCHAR*, size_t)> format;
+    std::u16string expected;
+};
+
+#define ROW(expected, ...) \
+    Row { #__VA_ARGS__, [](WCHAR* b, size_t n) { return _snwprintf(b, n, __VA_ARGS__); }, expected }
+
+std::u16string PointerText(std::uintptr_t value) {
+    std::u16string text(2 * sizeof(void*), u'0');
+    for (size_t i = text.size(); value; value >>= 4) text[--i] = u"0123456789ABCDEF"[value & 15];
+    return text;
+}
+
+TEST(VsnwprintfTest, DirectivesFlagsWidthsAndSizes) {
+    const Row rows[] = {
+        ROW(u"   42|42   |+5| 5|-5", u"%5d|%-5d|%+d|% d|%+d", 42, 42, 5, 5, -5),
+        ROW(u"007||  -007|  007", u"%.3d|%.0d|%6.3d|%05.3d", 7, 0, -7, 7),
+        ROW(u"-0042|+0042", u"%05d|%+05d", -42, 42),
+        ROW(u"0xff|0XFF|0|010|0|10", u"%#x|%#X|%#x|%#o|%#o|%o", 255, 255, 0, 8, 0, 8),
+        ROW(u"4294967295|ffffffff", u"%u|%x", -1, -1),
+        ROW(u"-1|1|-32768", u"%hd|%hu|%hi", 65535, 65537, 32768),
+        ROW(u"-5|4294967291", u"%ld|%lu", LONG(-5), ULONG(-5)),
+        ROW(u"-9223372036854775808|123456789ab", u"%lld|%I64x", INT64_MIN, 0x123456789ABull),
+        ROW(u"-1|abc|-2", u"%I32d|%Ix|%Id", -1, std::uintptr_t(0xABC), std::intptr_t(-2)),
+        ROW(u"   7|7   |7   |007|7", u"%*d|%-*d|%*d|%.*d|%.*d", 4, 7, 4, 7, -4, 7, 3, 7, -1, 7),
+        ROW(u"\xE9|A|A|\x3A9|  x|\xFFFD", u"%c|%hc|%C|%lc|%3c|%hc", 0xE9, 'A', 'A', 0x3A9, u'x', 0xC3),
+        ROW(u"    ab|ab    |000ab|ab", u"%6s|%-6s|%05s|%.2s", u"ab", u"ab", u"ab", u"abcd"),
+        ROW(u"Caf\xE9|Caf\xFFFD|\xFFFD!|wide|wide", u"%S|%.4hs|%hs|%ws|%lS", "Caf\xC3\xA9", "Caf\xC3\xA9",
+            "\xFF!", u"wide", u"wide"),
+        ROW(u"(null)|(nu", u"%S|%.3s", static_cast<const char*>(nullptr), static_cast<const WCHAR*>(nullptr)),
+        ROW(u"%|y|100", u"%%|%y|100%"),
+        ROW(u"50%%d", u"%s%s", u"50%", u"%d"),
+        ROW(u"\xD83D\xDE00", u"%S", "\xF0\x9F\x98\x80"),  // a narrow code point above the BMP
+        ROW(PointerText(0x1234) + u"|" + PointerText(UINTPTR_MAX), u"%p|%p", reinterpret_cast<void*>(0x1234),
+            reinterpret_cast<void*>(UINTPTR_MAX)),
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        WCHAR buffer[128];
+        std::fill(std::begin(buffer), std::end(buffer), kSentinel);
+        int length = row.format(buffer, std::size(buffer));
+        ASSERT_EQ(length, static_cast<int>(row.expected.size()));
+        EXPECT_EQ(std::u16string(buffer, length), row.expected);
+        EXPECT_EQ(buffer[length], 0);
+    }
+}
+
+TEST(VsnwprintfTest, EmptyOutputFitsACapacityOfZero) {
+    WCHAR unit = kSentinel;
+    EXPECT_EQ(_snwprintf(&unit, 0, u""), 0);
+    EXPECT_EQ(unit, kSentinel);
+    EXPECT_EQ(_snwprintf(nullptr, 0, u""), 0);
+    EXPECT_EQ(_snwprintf(nullptr, 0, u"x"), -1);  // nothing stored, too long
+}
+
+TEST(VsnwprintfTest, EmbeddedZeroUnitIsCounted) {
+    WCHAR buffer[4];
+    std::fill(std::begin(buffer), std::end(buffer), kSentinel);
+    EXPECT_EQ(_snwprintf(buffer, 4, u"a%cb", 0), 3);
+    const WCHAR expected[4] = {u'a', 0, u'b', 0};
+    EXPECT_TRUE(std::equal(std::begin(buffer), std::end(buffer), expected));
+}
+
+TEST(VsnwprintfTest, HugeWidthIsCutAtTheCapacityWithoutRunningOn) {
+    WCHAR buffer[4];
+    std::fill(std::begin(buffer), std::end(buffer), kSentinel);
+    EXPECT_EQ(_snwprintf(buffer, 3, u"%2147483647d", 1), -1);
+    EXPECT_EQ(std::u16string(buffer, 3), u"   ");
+    EXPECT_EQ(buffer[3], kSentinel);
+    EXPECT_EQ(_snwprintf(buffer, 3, u"%99999999999d", 1), -1);  // width clamps, never wraps
+}
+
+TEST(VsnwprintfTest, NullFormatOrBufferIsAnInvalidParameter) {
+    WCHAR buffer[4] = {kSentinel, kSentinel, kSentinel, kSentinel};
+    errno = 0;
+    EXPECT_EQ(_snwprintf(buffer, 4, nullptr), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(buffer[0], kSentinel);
+    errno = 0;
+    EXPECT_EQ(_snwprintf(nullptr, 4, u"x"), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+} // namespace

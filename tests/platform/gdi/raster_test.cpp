@@ -1,0 +1,413 @@
+// Drawing rules beyond the recorded cases: invariants that catch faults in
+// the rasterizers, clipping, raster modes, wide pens and far coordinates.
+#include "platform/gdi/gdi_fixture.h"
+
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <vector>
+
+using gdi_test::Canvas;
+
+namespace {
+
+// Selects an object for the life of the scope and deletes it afterwards
+// (stock objects survive that).
+class Selected {
+public:
+    Selected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
+    ~Selected() {
+        SelectObject(dc_, previous_);
+        DeleteObject(object_);
+    }
+
+private:
+    HDC dc_;
+    HGDIOBJ object_, previous_;
+};
+
+std::set<std::pair<int, int>> Marked(const Canvas& c, DWORD background = 0xFFFFFF) {
+    std::set<std::pair<int, int>> marked;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (c.Rgb(x, y) != background) marked.insert({x, y});
+    return marked;
+}
+
+std::vector<POINT> LinePixels(POINT a, POINT b) {
+    Canvas c(64, 64);
+    Selected pen(c.dc(), CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    MoveToEx(c.dc(), a.x, a.y, nullptr);
+    LineTo(c.dc(), b.x, b.y);
+    std::vector<POINT> points;
+    for (auto [x, y] : Marked(c)) points.push_back({x, y});
+    return points;
+}
+
+} // namespace
+
+// In every direction a line covers one pixel per step of its major axis,
+// starting at its first point, never its last, each pixel touching the next.
+TEST(Lines, EveryDirectionStepsOncePerMajorUnitAndExcludesItsEnd) {
+    const POINT centre{32, 32};
+    for (int dx = -12; dx <= 12; ++dx)
+        for (int dy = -12; dy <= 12; ++dy) {
+            SCOPED_TRACE(testing::Message() << "to (" << dx << "," << dy << ")");
+            const POINT end{centre.x + dx, centre.y + dy};
+            std::vector<POINT> pixels = LinePixels(centre, end);
+            ASSERT_EQ(static_cast<int>(pixels.size()), std::max(std::abs(dx), std::abs(dy)));
+            if (pixels.empty()) continue;
+            bool hasStart = false, hasEnd = false;
+            for (const POINT& p : pixels) {
+                hasStart |= p.x == centre.x && p.y == centre.y;
+                hasEnd |= p.x == end.x && p.y == end.y;
+                // Within half a pixel of the true line, measured across it.
+                double cross = std::abs(double(p.x - centre.x) * dy - double(p.y - centre.y) * dx);
+                EXPECT_LE(cross, 0.5 * std::max(std::abs(dx), std::abs(dy)) + 1e-9);
+            }
+            EXPECT_TRUE(hasStart);
+            EXPECT_FALSE(hasEnd);
+        }
+}
+
+// Where a pixel is exactly between two candidates, the choice depends on the
+// direction: the two halves of this tie go different ways.
+TEST(Lines, TiesGoByDirection) {
+    std::vector<POINT> forward = LinePixels({10, 10}, {14, 12});   // right and down
+    std::vector<POINT> backward = LinePixels({14, 12}, {10, 10});  // left and up
+    auto has = [](const std::vector<POINT>& v, int x, int y) {
+        for (const POINT& p : v)
+            if (p.x == x && p.y == y) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(forward, 11, 10)) << "right and down keeps the row at a tie";
+    EXPECT_TRUE(has(backward, 13, 11)) << "left and up changes row at a tie";
+    EXPECT_FALSE(has(backward, 13, 12));
+}
+
+TEST(Lines, FarCoordinatesAreClippedWithoutWalkingTheWholeLine) {
+    Canvas c(16, 16);
+    Selected pen(c.dc(), CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    MoveToEx(c.dc(), -2000000000, 5, nullptr);
+    LineTo(c.dc(), 2000000000, 5);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(c.Rgb(x, 5), 0u) << x;
+    EXPECT_EQ(Marked(c).size(), 16u);
+
+    // A steep line from far above to far below crosses at the expected column.
+    MoveToEx(c.dc(), 7, -2147483647, nullptr);
+    LineTo(c.dc(), 9, 2147483647);
+    EXPECT_EQ(c.Rgb(8, 0), 0u);
+    EXPECT_EQ(c.Rgb(8, 15), 0u);
+}
+
+TEST(Polygons, FarCoordinatesFillTheCanvas) {
+    Canvas c(12, 9);
+    Selected brush(c.dc(), CreateSolidBrush(RGB(0, 0, 255)));
+    Selected pen(c.dc(), GetStockObject(NULL_PEN));
+    const POINT huge[4] = {
+        {-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
+    EXPECT_TRUE(Polygon(c.dc(), huge, 4));
+    EXPECT_EQ(Marked(c).size(), 12u * 9u);
+}
+
+// Triangles fanned from one point cover their polygon, each pixel once: with
+// an XOR pen mode a pixel covered twice would turn back.
+TEST(Polygons, AFanOfTrianglesCoversEachPixelOnce) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<POINT> ring;
+        const int corners = 5 + round % 4;
+        for (int i = 0; i < corners; ++i) {
+            double angle = 2 * 3.14159265358979 * i / corners;
+            int radius = 10 + static_cast<int>(random() % 10);
+            ring.push_back(
+                {32 + static_cast<LONG>(radius * std::cos(angle)), 32 + static_cast<LONG>(radius * std::sin(angle))});
+        }
+        Canvas whole(64, 64, 0), fan(64, 64, 0);
+        for (Canvas* c : {&whole, &fan}) {
+            SelectObject(c->dc(), GetStockObject(NULL_PEN));
+            SelectObject(c->dc(), GetStockObject(WHITE_BRUSH));
+            SetROP2(c->dc(), R2_XORPEN);
+        }
+        Polygon(whole.dc(), ring.data(), corners);
+        const POINT apex{32, 32};
+        for (int i = 0; i < corners; ++i) {
+            const POINT triangle[3] = {apex, ring[i], ring[(i + 1) % corners]};
+            Polygon(fan.dc(), triangle, 3);
+        }
+        EXPECT_EQ(Marked(fan, 0), Marked(whole, 0));
+    }
+}
+
+TEST(Rectangles, PiecesOfASplitRectangleCoverItExactlyOnce) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        Canvas c(40, 30, 0);
+        Selected brush(c.dc(), CreateSolidBrush(RGB(255, 255, 255)));
+        const RECT whole{3, 2, 35, 27};
+        int cutX = whole.left + static_cast<int>(random() % (whole.right - whole.left + 1));
+        int cutY = whole.top + static_cast<int>(random() % (whole.bottom - whole.top + 1));
+        const RECT pieces[4] = {{whole.left, whole.top, cutX, cutY},
+                                {cutX, whole.top, whole.right, cutY},
+                                {whole.left, cutY, cutX, whole.bottom},
+                                {cutX, cutY, whole.right, whole.bottom}};
+        for (const RECT& p : pieces) PatBlt(c.dc(), p.left, p.top, p.right - p.left, p.bottom - p.top, PATINVERT);
+        std::set<std::pair<int, int>> expected;
+        for (int y = whole.top; y < whole.bottom; ++y)
+            for (int x = whole.left; x < whole.right; ++x) expected.insert({x, y});
+        EXPECT_EQ(Marked(c, 0), expected);
+    }
+}
+
+TEST(Rectangles, PenAndBrushRules) {
+    Canvas c(10, 10);
+    {
+        Selected pen(c.dc(), GetStockObject(NULL_PEN));
+        Selected brush(c.dc(), CreateSolidBrush(RGB(0, 0, 255)));
+        Rectangle(c.dc(), 2, 3, 6, 8);
+    }
+    std::set<std::pair<int, int>> fill;
+    for (int y = 3; y < 7; ++y)
+        for (int x = 2; x < 5; ++x) fill.insert({x, y});
+    EXPECT_EQ(Marked(c), fill) << "without a pen the fill is a pixel narrower and shorter";
+
+    Canvas reversed(10, 10);
+    Selected pen(reversed.dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+    Rectangle(reversed.dc(), 6, 8, 2, 3);
+    Canvas straight(10, 10);
+    Selected pen2(straight.dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+    Rectangle(straight.dc(), 2, 3, 6, 8);
+    EXPECT_EQ(Marked(reversed), Marked(straight)) << "corners in any order";
+
+    Canvas frame(10, 10);
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+    RECT r{1, 1, 5, 4};
+    FrameRect(frame.dc(), &r, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(Marked(frame).size(), 10u);
+    EXPECT_EQ(frame.Rgb(2, 2), 0xFFFFFFu);
+}
+
+TEST(WidePens, BandsWithRoundEndsThatDoNotDependOnOrientation) {
+    for (int width : {2, 3, 4, 5, 8}) {
+        SCOPED_TRACE(width);
+        Canvas across(32, 32), down(32, 32);
+        Selected a(across.dc(), CreatePen(PS_SOLID, width, 0));
+        Selected d(down.dc(), CreatePen(PS_SOLID, width, 0));
+        MoveToEx(across.dc(), 8, 15, nullptr);
+        LineTo(across.dc(), 22, 15);
+        MoveToEx(down.dc(), 15, 8, nullptr);
+        LineTo(down.dc(), 15, 22);
+        std::set<std::pair<int, int>> transposed;
+        for (auto [x, y] : Marked(down)) transposed.insert({y, x});
+        EXPECT_EQ(Marked(across), transposed);
+        // The band is `width` rows tall in the middle, ends included.
+        int rows = 0;
+        for (int y = 0; y < 32; ++y) rows += across.Rgb(15, y) == 0;
+        EXPECT_EQ(rows, width);
+        EXPECT_EQ(across.Rgb(22, 15), 0u) << "the end point is inside the round end";
+    }
+}
+
+TEST(WidePens, ADotOfZeroLengthIsRound) {
+    Canvas c(16, 16);
+    Selected pen(c.dc(), CreatePen(PS_SOLID, 5, 0));
+    MoveToEx(c.dc(), 8, 8, nullptr);
+    LineTo(c.dc(), 8, 8);
+    // Rows of 3, 5, 5, 5, 3 pixels.
+    std::vector<int> rows;
+    for (int y = 0; y < 16; ++y) {
+        int n = 0;
+        for (int x = 0; x < 16; ++x) n += c.Rgb(x, y) == 0;
+        if (n) rows.push_back(n);
+    }
+    EXPECT_EQ(rows, (std::vector<int>{3, 5, 5, 5, 3}));
+}
+
+TEST(RasterModes, XorTwiceRestoresAndNotInverts) {
+    Canvas c(8, 8, 0x123456);
+    Selected pen(c.dc(), CreatePen(PS_SOLID, 1, RGB(0xFF, 0x0F, 0xF0)));
+    EXPECT_EQ(SetROP2(c.dc(), R2_XORPEN), R2_COPYPEN);
+    for (int i = 0; i < 2; ++i) {
+        MoveToEx(c.dc(), 0, 3, nullptr);
+        LineTo(c.dc(), 8, 3);
+        if (i == 0) {
+            EXPECT_EQ(c.Rgb(2, 3), 0x123456u ^ 0xFF0FF0u);
+        }
+    }
+    EXPECT_EQ(c.Rgb(2, 3), 0x123456u);
+    SetROP2(c.dc(), R2_NOT);
+    MoveToEx(c.dc(), 0, 3, nullptr);
+    LineTo(c.dc(), 8, 3);
+    EXPECT_EQ(c.Rgb(2, 3), 0xEDCBA9u);
+    EXPECT_EQ(SetROP2(c.dc(), 0), 0) << "out of range";
+    EXPECT_EQ(GetROP2(c.dc()), R2_NOT);
+}
+
+TEST(Clipping, AClipRegionBoundsEveryOperation) {
+    Canvas c(20, 20);
+    HRGN region = CreateRectRgn(5, 5, 10, 10);
+    EXPECT_EQ(SelectClipRgn(c.dc(), region), SIMPLEREGION);
+    DeleteObject(region);  // the DC keeps its own copy
+    RECT box{};
+    EXPECT_EQ(GetClipBox(c.dc(), &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.bottom, 10);
+
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+    RECT all{0, 0, 20, 20};
+    FillRect(c.dc(), &all, brush);
+    DeleteObject(brush);
+    std::set<std::pair<int, int>> inside;
+    for (int y = 5; y < 10; ++y)
+        for (int x = 5; x < 10; ++x) inside.insert({x, y});
+    EXPECT_EQ(Marked(c), inside);
+    EXPECT_EQ(SetPixel(c.dc(), 2, 2, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_EQ(GetPixel(c.dc(), 2, 2), CLR_INVALID);
+
+    EXPECT_EQ(SelectClipRgn(c.dc(), nullptr), SIMPLEREGION);
+    EXPECT_EQ(SetPixel(c.dc(), 2, 2, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(c.dc(), 2, 2), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(c.dc(), 20, 0), CLR_INVALID);
+}
+
+TEST(Monochrome, DrawingAndBlitsMapToBlackAndWhite) {
+    gdi_test::NoLeaks noLeaks;
+    HDC mono = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(mono, 4, 1);
+    BITMAP bm{};
+    GetObjectW(bitmap, sizeof bm, &bm);
+    ASSERT_EQ(bm.bmBitsPixel, 1);
+    HGDIOBJ previous = SelectObject(mono, bitmap);
+    EXPECT_EQ(SetPixel(mono, 0, 0, RGB(200, 200, 200)), RGB(255, 255, 255));
+    EXPECT_EQ(SetPixel(mono, 1, 0, RGB(100, 20, 250)), RGB(0, 0, 0));
+
+    // Colour to monochrome: the source's background colour becomes white.
+    Canvas colour(4, 1, 0x00FF00);
+    colour.At(2, 0) = 0xFF0000;
+    SetBkColor(colour.dc(), RGB(0, 255, 0));
+    BitBlt(mono, 0, 0, 4, 1, colour.dc(), 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(mono, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mono, 2, 0), RGB(0, 0, 0));
+
+    // Monochrome to colour: black takes the text colour, white the background.
+    Canvas out(4, 1);
+    SetTextColor(out.dc(), RGB(0, 0, 255));
+    SetBkColor(out.dc(), RGB(255, 255, 0));
+    BitBlt(out.dc(), 0, 0, 4, 1, mono, 0, 0, SRCCOPY);
+    EXPECT_EQ(out.Rgb(0, 0), 0xFFFF00u);
+    EXPECT_EQ(out.Rgb(2, 0), 0x0000FFu);
+    SelectObject(mono, previous);
+    DeleteObject(bitmap);
+    DeleteDC(mono);
+}
+
+TEST(Blits, OverlappingCopiesOnOneSurfaceReadTheOldPixels) {
+    Canvas c(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) c.At(x, y) = static_cast<DWORD>(y * 8 + x);
+    BitBlt(c.dc(), 1, 2, 6, 5, c.dc(), 0, 0, SRCCOPY);  // down and right
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(c.At(x + 1, y + 2), DWORD(y * 8 + x)) << x << "," << y;
+    BitBlt(c.dc(), 0, 0, 6, 5, c.dc(), 1, 2, SRCCOPY);  // and back
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(c.At(x, y), DWORD(y * 8 + x));
+}
+
+TEST(Blits, StretchGrowsByRepeatingAndMirrorsOnNegativeExtents) {
+    Canvas src(3, 1);
+    src.At(0, 0) = 0x0000FF, src.At(1, 0) = 0x00FF00, src.At(2, 0) = 0xFF0000;
+    Canvas dst(6, 2, 0);
+    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, 6, 2, src.dc(), 0, 0, 3, 1, SRCCOPY));
+    const DWORD grown[6] = {0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000};
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.Rgb(x, 1), grown[x]) << x;
+    Canvas mirrored(3, 1, 0);
+    // The destination x = 3, width -3 is the span 0 .. 2, mirrored.
+    EXPECT_TRUE(StretchBlt(mirrored.dc(), 3, 0, -3, 1, src.dc(), 0, 0, 3, 1, SRCCOPY));
+    EXPECT_EQ(mirrored.Rgb(0, 0), 0xFF0000u);
+    EXPECT_EQ(mirrored.Rgb(2, 0), 0x0000FFu);
+
+    // Shrinking merges by the stretch mode: AND by default, OR on request.
+    Canvas two(1, 1, 0);
+    StretchBlt(two.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(two.Rgb(0, 0), 0x000000u);
+    EXPECT_EQ(SetStretchBltMode(two.dc(), WHITEONBLACK), BLACKONWHITE);
+    StretchBlt(two.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(two.Rgb(0, 0), 0x00FFFFu);
+    EXPECT_EQ(SetStretchBltMode(two.dc(), HALFTONE), 0) << "not supported";
+}
+
+TEST(Blits, TransparentImageTakesABitmapOrADc) {
+    gdi_test::NoLeaks noLeaks;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP icon = CreateBitmap(2, 1, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(dc, icon);
+    SetPixel(dc, 0, 0, RGB(255, 0, 255));
+    SetPixel(dc, 1, 0, RGB(1, 2, 3));
+    Canvas byDc(2, 1, 0x777777), byBitmap(2, 1, 0x777777);
+    EXPECT_TRUE(TransparentImage(byDc.dc(), 0, 0, 2, 1, dc, 0, 0, 2, 1, RGB(255, 0, 255)));
+    SelectObject(dc, previous);
+    EXPECT_TRUE(TransparentImage(byBitmap.dc(), 0, 0, 2, 1, icon, 0, 0, 2, 1, RGB(255, 0, 255)));
+    for (Canvas* c : {&byDc, &byBitmap}) {
+        EXPECT_EQ(c->Rgb(0, 0), 0x777777u);
+        EXPECT_EQ(c->Rgb(1, 0), 0x010203u);
+    }
+    SetLastError(0);
+    EXPECT_FALSE(TransparentImage(byDc.dc(), 0, 0, -2, 1, icon, 0, 0, 2, 1, 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(TransparentImage(byDc.dc(), 0, 0, 2, 1, HBITMAP(), 0, 0, 2, 1, 0));
+    DeleteObject(icon);
+    DeleteDC(dc);
+}
+
+TEST(Blits, PatBltRefusesSourceOperations) {
+    Canvas c(4, 4, 0x00FF00);
+    EXPECT_TRUE(PatBlt(c.dc(), 0, 0, 4, 4, DSTINVERT));
+    EXPECT_EQ(c.Rgb(3, 3), 0xFF00FFu);
+    EXPECT_TRUE(PatBlt(c.dc(), 4, 4, -2, -2, BLACKNESS)) << "negative extents go left and up";
+    EXPECT_EQ(c.Rgb(2, 2), 0u);
+    EXPECT_EQ(c.Rgb(1, 1), 0xFF00FFu);
+    EXPECT_FALSE(PatBlt(c.dc(), 0, 0, 4, 4, SRCCOPY));
+}
+
+TEST(Screen, SizeSettingAndDeviceCaps) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), gdi_test::ExpectedScreen().cx);
+    EXPECT_EQ(GetDeviceCaps(screen, VERTRES), gdi_test::ExpectedScreen().cy);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(screen, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    HBITMAP colour = CreateCompatibleBitmap(screen, 3, 3);
+    BITMAP bm{};
+    GetObjectW(colour, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    DeleteObject(colour);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 0) << "already released";
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 0);
+}
+
+// Extents that run past the range of int: nothing is drawn where nothing
+// lies on the canvas, and nothing overflows on the way (the sanitizer build
+// checks that).
+TEST(Blits, FarCoordinatesAndHugeExtents) {
+    Canvas src(4, 4, 0x00FF00), dst(8, 8);
+    const int big = 2147483647, small = -2147483647 - 1;
+    EXPECT_TRUE(BitBlt(dst.dc(), big - 2, 0, 100, 100, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.dc(), 0, 0, big, big, src.dc(), small, small, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.dc(), small, small, big, big, src.dc(), big, big, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, big, big, src.dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.dc(), big, big, small, small, src.dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(TransparentBlt(dst.dc(), 0, 0, big, big, src.dc(), 0, 0, big, big, 0));
+    EXPECT_TRUE(PatBlt(dst.dc(), big, big, small, small, BLACKNESS));
+    RECT huge{small, small, big, big};
+    HBRUSH brush = CreateSolidBrush(0);
+    EXPECT_TRUE(FillRect(dst.dc(), &huge, brush));
+    EXPECT_TRUE(FrameRect(dst.dc(), &huge, brush));
+    DeleteObject(brush);
+    EXPECT_EQ(dst.Rgb(3, 3), 0u) << "the huge rectangle covers the canvas";
+    EXPECT_TRUE(Rectangle(dst.dc(), small, small, big, big));
+    EXPECT_EQ(dst.Rgb(3, 3), 0xFFFFFFu) << "filled with the DC's white brush; its frame lies far outside";
+}

@@ -1,0 +1,409 @@
+// VariantChangeType beyond the recorded cases: the edges of each rule,
+// other target types, ownership of what is converted, references and objects.
+#include "platform/oleaut/fake_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+using oleaut_test::FakeDispatch;
+
+struct Var : VARIANT {
+    Var() { VariantInit(this); }
+    explicit Var(std::u16string_view text) {
+        vt = VT_BSTR;
+        bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    }
+    explicit Var(LONG value) {
+        vt = VT_I4;
+        lVal = value;
+    }
+    ~Var() { VariantClear(this); }
+    Var(const Var&) = delete;
+    Var& operator=(const Var&) = delete;
+};
+
+Var I4(LONG value) { return Var(value); }
+
+// Any numeric VARIANT's value; long double holds every 64-bit integer exactly.
+long double NumberOf(const VARIANT& v) {
+    switch (v.vt) {
+    case VT_I1: return static_cast<signed char>(v.cVal);
+    case VT_I2: return v.iVal;
+    case VT_I4: return v.lVal;
+    case VT_INT: return v.intVal;
+    case VT_I8: return v.llVal;
+    case VT_UI1: return v.bVal;
+    case VT_UI2: return v.uiVal;
+    case VT_UI4: return v.ulVal;
+    case VT_UINT: return v.uintVal;
+    case VT_UI8: return v.ullVal;
+    case VT_R4: return v.fltVal;
+    case VT_R8: return v.dblVal;
+    case VT_BOOL: return v.boolVal;
+    default: return std::numeric_limits<long double>::quiet_NaN();
+    }
+}
+
+std::u16string TextOf(const VARIANT& v) { return std::u16string(v.bstrVal, SysStringLen(v.bstrVal)); }
+
+struct TextCase {
+    std::u16string_view text;
+    VARTYPE vt;
+    HRESULT hr;
+    long double value;  // when hr is S_OK
+};
+
+constexpr HRESULT kMismatch = DISP_E_TYPEMISMATCH;
+constexpr HRESULT kOverflow = DISP_E_OVERFLOW;
+
+const TextCase kTextCases[] = {
+    // rounding half to even, at the edges of VT_I4
+    {u"2147483647.4", VT_I4, S_OK, 2147483647},
+    {u"2147483647.5", VT_I4, kOverflow, 0},
+    {u"-2147483648.5", VT_I4, S_OK, -2147483648.0L},
+    {u"-2147483649", VT_I4, kOverflow, 0},
+    {u"25e-1", VT_I4, S_OK, 2},
+    {u"35e-1", VT_I4, S_OK, 4},
+    {u"0.5000000000000000000001", VT_I4, S_OK, 1},
+    {u"0.0000000000000000000000000005", VT_I4, S_OK, 0},
+    {u"1.5e1", VT_I4, S_OK, 15},
+    {u"1e+3", VT_I4, S_OK, 1000},
+    {u"1e10", VT_I4, kOverflow, 0},
+    {u"1e999999999999", VT_I4, kOverflow, 0},
+    {u"00012", VT_I4, S_OK, 12},
+    {u"0.05", VT_R8, S_OK, 0.05},
+    {u"100.50", VT_R8, S_OK, 100.5},
+    // separators, signs, parentheses, currency
+    {u"1,234,567", VT_I4, S_OK, 1234567},
+    {u"1,234.5", VT_R8, S_OK, 1234.5},
+    {u"1.2,3", VT_I4, kMismatch, 0},
+    {u"(5)", VT_I4, S_OK, -5},
+    {u" ( 5 ) ", VT_I4, S_OK, -5},
+    {u"(5", VT_I4, kMismatch, 0},
+    {u"5)", VT_I4, kMismatch, 0},
+    {u"-5-", VT_I4, kMismatch, 0},
+    {u"+-5", VT_I4, kMismatch, 0},
+    {u"$-5", VT_I4, S_OK, -5},
+    {u"$$5", VT_I4, kMismatch, 0},
+    {u"5$", VT_I4, kMismatch, 0},
+    // text that is not a number
+    {u".", VT_I4, kMismatch, 0},
+    {u"-", VT_I4, kMismatch, 0},
+    {u"1.2.3", VT_I4, kMismatch, 0},
+    {u"1e+", VT_I4, kMismatch, 0},
+    {u"1 e3", VT_I4, kMismatch, 0},
+    {u"e3", VT_I4, kMismatch, 0},
+    {u"\uFF15", VT_I4, kMismatch, 0},  // FULLWIDTH DIGIT FIVE
+    {std::u16string_view(u"5\0abc", 5), VT_I4, S_OK, 5},  // the text ends at its first 0 unit
+    // hexadecimal and octal: the bit pattern of the target's width
+    {u"&H80000000", VT_I4, S_OK, -2147483648.0L},
+    {u"&H100000000", VT_I4, kOverflow, 0},
+    {u"&HFFFF", VT_I2, S_OK, -1},
+    {u"&HFFFF", VT_UI2, S_OK, 65535},
+    {u"&H10000", VT_UI2, kOverflow, 0},
+    {u"&HFFFFFFFFFFFFFFFF", VT_I8, S_OK, -1},
+    {u"&HFFFFFFFFFFFFFFFFF", VT_I8, kOverflow, 0},
+    {u"&HFFFFFFFFFFFFFFFFF!", VT_I8, kMismatch, 0},
+    {u"-&H10", VT_I4, S_OK, -16},
+    {u"&H7FFFFFFF", VT_R8, S_OK, 2147483647},
+    {u"&H", VT_I4, kMismatch, 0},
+    {u"&HG", VT_I4, kMismatch, 0},
+    {u"&O8", VT_I4, kMismatch, 0},
+    {u"&H1.5", VT_I4, kMismatch, 0},
+    // other integer widths
+    {u"32767", VT_I2, S_OK, 32767},
+    {u"32768", VT_I2, kOverflow, 0},
+    {u"-129", VT_I1, kOverflow, 0},
+    {u"255", VT_UI1, S_OK, 255},
+    {u"256", VT_UI1, kOverflow, 0},
+    {u"-1", VT_UI1, kOverflow, 0},
+    {u"-0.4", VT_UI4, S_OK, 0},
+    {u"4294967295", VT_UI4, S_OK, 4294967295.0L},
+    {u"9223372036854775807", VT_I8, S_OK, 9223372036854775807.0L},
+    {u"9223372036854775808", VT_I8, kOverflow, 0},
+    {u"-9223372036854775808", VT_I8, S_OK, -9223372036854775808.0L},
+    {u"18446744073709551615", VT_UI8, S_OK, 18446744073709551615.0L},
+    {u"18446744073709551615.5", VT_UI8, kOverflow, 0},
+    {u"18446744073709551616", VT_UI8, kOverflow, 0},
+    // reals
+    {u"1e308", VT_R8, S_OK, 1e308},
+    {u"1e309", VT_R8, kOverflow, 0},
+    {u"1e-400", VT_R8, S_OK, 0},
+    {u"3.5", VT_R4, S_OK, 3.5},
+    {u"1e39", VT_R4, kOverflow, 0},
+    // booleans: the words, or any number
+    {u"FALSE", VT_BOOL, S_OK, VARIANT_FALSE},
+    {u"True", VT_BOOL, S_OK, VARIANT_TRUE},
+    {u"0.0", VT_BOOL, S_OK, VARIANT_FALSE},
+    {u"-0.1", VT_BOOL, S_OK, VARIANT_TRUE},
+    {u"yes", VT_BOOL, kMismatch, 0},
+};
+
+TEST(ChangeType, TextToNumbers) {
+    for (const TextCase& c : kTextCases) {
+        Var source(c.text);
+        SCOPED_TRACE("\"" + std::string(c.text.begin(), c.text.end()) + "\" to vt " + std::to_string(c.vt));
+        Var dest;
+        EXPECT_EQ(VariantChangeType(&dest, &source, 0, c.vt), c.hr);
+        if (c.hr == S_OK) {
+            EXPECT_EQ(dest.vt, c.vt);
+            EXPECT_EQ(NumberOf(dest), c.value);
+        } else {
+            EXPECT_EQ(dest.vt, VT_EMPTY);
+        }
+    }
+}
+
+TEST(ChangeType, RealsToIntegersRoundHalfToEven) {
+    const struct {
+        double real;
+        VARTYPE vt;
+        HRESULT hr;
+        long double value;
+    } cases[] = {
+        {2.5, VT_I4, S_OK, 2},
+        {3.5, VT_I4, S_OK, 4},
+        {-2.5, VT_I4, S_OK, -2},
+        {2147483647.4, VT_I4, S_OK, 2147483647},
+        {2147483647.5, VT_I4, kOverflow, 0},
+        {-2147483648.5, VT_I4, S_OK, -2147483648.0L},
+        {std::nan(""), VT_I4, kOverflow, 0},
+        {std::numeric_limits<double>::infinity(), VT_I8, kOverflow, 0},
+        {255.5, VT_UI1, kOverflow, 0},
+        {254.5, VT_UI1, S_OK, 254},
+        {9223372036854775807.0, VT_I8, kOverflow, 0},  // that double is 2^63
+        {1e300, VT_R4, kOverflow, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.real) + " to vt " + std::to_string(c.vt));
+        Var source;
+        source.vt = VT_R8;
+        source.dblVal = c.real;
+        Var dest;
+        EXPECT_EQ(VariantChangeType(&dest, &source, 0, c.vt), c.hr);
+        if (c.hr == S_OK) {
+            EXPECT_EQ(NumberOf(dest), c.value);
+        }
+    }
+}
+
+TEST(ChangeType, IntegersAndBooleansBetweenTypes) {
+    Var big = I4(40000);
+    Var dest;
+    EXPECT_EQ(VariantChangeType(&dest, &big, 0, VT_I2), kOverflow);
+    EXPECT_EQ(VariantChangeType(&dest, &big, 0, VT_UI2), S_OK);
+    EXPECT_EQ(NumberOf(dest), 40000);
+
+    Var truth;
+    truth.vt = VT_BOOL;
+    truth.boolVal = VARIANT_TRUE;
+    EXPECT_EQ(VariantChangeType(&dest, &truth, 0, VT_I4), S_OK);
+    EXPECT_EQ(dest.lVal, -1);
+    EXPECT_EQ(VariantChangeType(&dest, &truth, 0, VT_UI1), S_OK);  // all bits set
+    EXPECT_EQ(dest.bVal, 255);
+    EXPECT_EQ(VariantChangeType(&dest, &truth, 0, VT_R8), S_OK);
+    EXPECT_EQ(dest.dblVal, -1.0);
+
+    Var five = I4(5);
+    EXPECT_EQ(VariantChangeType(&dest, &five, 0, VT_BOOL), S_OK);
+    EXPECT_EQ(dest.boolVal, VARIANT_TRUE);
+    Var zero = I4(0);
+    EXPECT_EQ(VariantChangeType(&dest, &zero, 0, VT_BOOL), S_OK);
+    EXPECT_EQ(dest.boolVal, VARIANT_FALSE);
+}
+
+TEST(ChangeType, NumbersAndBooleansAsText) {
+    const struct {
+        VARTYPE vt;
+        double value;
+        USHORT flags;
+        std::u16string_view text;
+    } cases[] = {
+        {VT_R8, 1e20, 0, u"1E+20"},
+        {VT_R8, 0.1 + 0.2, 0, u"0.3"},
+        {VT_R8, 1e-5, 0, u"1E-05"},
+        {VT_R8, 0.0001, 0, u"0.0001"},
+        {VT_R8, -0.0, 0, u"0"},
+        {VT_R8, 123456789012345678.0, 0, u"1.23456789012346E+17"},
+        {VT_R8, -1.5, 0, u"-1.5"},
+        {VT_R4, 0.1, 0, u"0.1"},
+        {VT_R4, 16777216, 0, u"1.677722E+07"},
+        {VT_BOOL, 1, VARIANT_ALPHABOOL, u"True"},
+        {VT_BOOL, 0, VARIANT_ALPHABOOL, u"False"},
+        {VT_BOOL, 0, VARIANT_LOCALBOOL, u"False"},
+        {VT_BOOL, 0, 0, u"0"},
+        {VT_UI4, 4294967295.0, 0, u"4294967295"},
+        {VT_I8, -9007199254740993.0, 0, u"-9007199254740992"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        Var source;
+        source.vt = c.vt;
+        if (c.vt == VT_R8) source.dblVal = c.value;
+        if (c.vt == VT_R4) source.fltVal = static_cast<float>(c.value);
+        if (c.vt == VT_BOOL) source.boolVal = c.value ? VARIANT_TRUE : VARIANT_FALSE;
+        if (c.vt == VT_UI4) source.ulVal = static_cast<ULONG>(c.value);
+        if (c.vt == VT_I8) source.llVal = static_cast<LONGLONG>(c.value);
+        Var dest;
+        ASSERT_EQ(VariantChangeType(&dest, &source, c.flags, VT_BSTR), S_OK);
+        ASSERT_EQ(dest.vt, VT_BSTR);
+        EXPECT_EQ(TextOf(dest), c.text);
+    }
+}
+
+TEST(ChangeType, EmptyAndNullSources) {
+    Var empty;
+    Var dest;
+    ASSERT_EQ(VariantChangeType(&dest, &empty, 0, VT_BSTR), S_OK);
+    ASSERT_EQ(dest.vt, VT_BSTR);
+    ASSERT_NE(dest.bstrVal, nullptr);
+    EXPECT_EQ(SysStringLen(dest.bstrVal), 0u);
+    EXPECT_EQ(VariantChangeType(&dest, &empty, 0, VT_BOOL), S_OK);
+    EXPECT_EQ(dest.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(VariantChangeType(&dest, &empty, 0, VT_R8), S_OK);
+    EXPECT_EQ(dest.dblVal, 0.0);
+    EXPECT_EQ(VariantChangeType(&dest, &empty, 0, VT_NULL), S_OK);
+    EXPECT_EQ(dest.vt, VT_NULL);
+
+    Var null;
+    null.vt = VT_NULL;
+    for (VARTYPE vt : {VT_BSTR, VT_BOOL, VT_R8, VT_UI1, VT_UNKNOWN}) {
+        SCOPED_TRACE(vt);
+        Var out = I4(3);
+        EXPECT_EQ(VariantChangeType(&out, &null, 0, vt), kMismatch);
+        EXPECT_EQ(out.vt, VT_I4);
+    }
+    EXPECT_EQ(VariantChangeType(&dest, &null, 0, VT_NULL), S_OK);
+    EXPECT_EQ(VariantChangeType(&dest, &null, 0, VT_EMPTY), S_OK);
+    EXPECT_EQ(dest.vt, VT_EMPTY);
+}
+
+// The module converts attribute values in place, to VT_BSTR and to VT_I4.
+TEST(ChangeType, InPlaceKeepsTextAndFreesTheReplacedText) {
+    Var v(u" 12 ");
+    ASSERT_EQ(VariantChangeType(&v, &v, 0, VT_BSTR), S_OK);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(TextOf(v), u" 12 ");
+    ASSERT_EQ(VariantChangeType(&v, &v, 0, VT_I4), S_OK);
+    EXPECT_EQ(v.vt, VT_I4);
+    EXPECT_EQ(v.lVal, 12);
+
+    Var word(u"bold");
+    EXPECT_EQ(VariantChangeType(&word, &word, 0, VT_I4), kMismatch);
+    ASSERT_EQ(word.vt, VT_BSTR);
+    EXPECT_EQ(TextOf(word), u"bold");
+
+    Var gone(u"cleared");
+    EXPECT_EQ(VariantChangeType(&gone, &gone, 0, VT_EMPTY), S_OK);
+    EXPECT_EQ(gone.vt, VT_EMPTY);
+}
+
+TEST(ChangeType, TheDestinationsFormerTextIsFreedOnlyOnSuccess) {
+    Var source(u"7");
+    Var dest(u"previous");
+    ASSERT_EQ(VariantChangeType(&dest, &source, 0, VT_I4), S_OK);
+    EXPECT_EQ(dest.lVal, 7);
+
+    Var bad(u"x7");
+    Var kept(u"kept");
+    EXPECT_EQ(VariantChangeType(&kept, &bad, 0, VT_I4), kMismatch);
+    ASSERT_EQ(kept.vt, VT_BSTR);
+    EXPECT_EQ(TextOf(kept), u"kept");
+}
+
+TEST(ChangeType, FollowsReferences) {
+    LONG number = 42;
+    Var byNumber;
+    byNumber.vt = VT_I4 | VT_BYREF;
+    byNumber.byref = &number;
+    Var dest;
+    ASSERT_EQ(VariantChangeType(&dest, &byNumber, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(TextOf(dest), u"42");
+
+    BSTR text = SysAllocString(u"-3");
+    Var byText;
+    byText.vt = VT_BSTR | VT_BYREF;
+    byText.byref = &text;
+    ASSERT_EQ(VariantChangeType(&dest, &byText, 0, VT_I4), S_OK);
+    EXPECT_EQ(dest.lVal, -3);
+    ASSERT_EQ(VariantChangeType(&dest, &byText, 0, VT_BSTR), S_OK);
+    EXPECT_NE(dest.bstrVal, text);
+    EXPECT_EQ(TextOf(dest), u"-3");
+    SysFreeString(text);
+
+    Var inner(u"9");
+    Var byVariant;
+    byVariant.vt = VT_VARIANT | VT_BYREF;
+    byVariant.pvarVal = &inner;
+    ASSERT_EQ(VariantChangeType(&dest, &byVariant, 0, VT_I4), S_OK);
+    EXPECT_EQ(dest.lVal, 9);
+
+    Var dangling;
+    dangling.vt = VT_I4 | VT_BYREF;
+    dangling.byref = nullptr;
+    EXPECT_EQ(VariantChangeType(&dest, &dangling, 0, VT_BSTR), E_INVALIDARG);
+}
+
+TEST(ChangeType, RefusesBadTypesAndTypesItDoesNotConvert) {
+    Var five = I4(5);
+    Var dest;
+    EXPECT_EQ(VariantChangeType(&dest, &five, 0, VT_I4 | VT_BYREF), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VariantChangeType(&dest, &five, 0, VT_VOID), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VariantChangeType(&dest, &five, 0, VT_VARIANT), DISP_E_BADVARTYPE);
+    EXPECT_EQ(VariantChangeType(&dest, &five, 0, VT_CY), kMismatch);
+    EXPECT_EQ(VariantChangeType(nullptr, &five, 0, VT_BSTR), E_INVALIDARG);
+
+    Var money;
+    money.vt = VT_CY;
+    money.cyVal.int64 = 50000;
+    EXPECT_EQ(VariantChangeType(&dest, &money, 0, VT_I4), kMismatch);
+    ASSERT_EQ(VariantChangeType(&dest, &money, 0, VT_CY), S_OK);
+    EXPECT_EQ(dest.cyVal.int64, 50000);
+
+    Var bad;
+    bad.vt = VT_HRESULT;
+    EXPECT_EQ(VariantChangeType(&dest, &bad, 0, VT_I4), DISP_E_BADVARTYPE);
+    bad.vt = VT_EMPTY;
+}
+
+TEST(ChangeType, ObjectsGiveTheirValueProperty) {
+    FakeDispatch object;
+    object.value.vt = VT_BSTR;
+    object.value.bstrVal = SysAllocString(u"12");
+    Var source;
+    source.vt = VT_DISPATCH;
+    source.pdispVal = &object;
+    object.AddRef();  // the one that source releases
+
+    Var dest;
+    ASSERT_EQ(VariantChangeType(&dest, &source, 0, VT_I4), S_OK);
+    EXPECT_EQ(dest.lVal, 12);
+    EXPECT_EQ(object.invocations, 1);
+    EXPECT_EQ(object.references, 2u);  // no reference left behind
+
+    EXPECT_EQ(VariantChangeType(&dest, &source, VARIANT_NOVALUEPROP, VT_I4), kMismatch);
+    EXPECT_EQ(object.invocations, 1);
+
+    ASSERT_EQ(VariantChangeType(&dest, &source, 0, VT_UNKNOWN), S_OK);
+    EXPECT_EQ(dest.punkVal, static_cast<IUnknown*>(&object));
+    EXPECT_EQ(object.references, 3u);
+    VariantClear(&dest);
+    EXPECT_EQ(object.references, 2u);
+
+    object.dispatchable = false;
+    Var unknown;
+    unknown.vt = VT_UNKNOWN;
+    unknown.punkVal = &object;
+    object.AddRef();
+    EXPECT_EQ(VariantChangeType(&dest, &unknown, 0, VT_BSTR), kMismatch);
+    EXPECT_EQ(VariantChangeType(&dest, &unknown, 0, VT_DISPATCH), E_NOINTERFACE);
+    EXPECT_EQ(dest.vt, VT_EMPTY);
+    EXPECT_EQ(object.references, 3u);
+}
+
+} // namespace

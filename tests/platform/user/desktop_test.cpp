@@ -1,0 +1,149 @@
+// The desktop directory: where it is, what its entries hold, and which
+// entries are not believed.
+#include "platform/src/user/desktop.h"
+#include "support/recorder.h"
+
+#include <ceplatform/desktop.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace user_test {
+namespace {
+
+using ce::user::WindowEntry;
+
+TEST(DesktopPath, FromTheSettings) {
+    struct Case {
+        const char* desktopDir;
+        const char* runtimeDir;
+        const char* expected;
+    } cases[] = {
+        {"/d/desk", "/run/user/7", "/d/desk"},
+        {"", "/run/user/7", "/run/user/7/quillon-ce/desktop"},
+        {nullptr, "/run/user/7", "/run/user/7/quillon-ce/desktop"},
+        {nullptr, "", "/tmp/quillon-ce-7/desktop"},
+        {nullptr, nullptr, "/tmp/quillon-ce-7/desktop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(ce::user::DesktopPath(c.desktopDir, c.runtimeDir, 7), c.expected);
+    }
+}
+
+TEST(DesktopEntry, TextsSurviveTheRoundTrip) {
+    WindowEntry entry;
+    entry.owner = {4242, 987654321};
+    entry.threadId = 4243;
+    entry.topLevel = false;
+    entry.ready = true;
+    entry.className = u"Cl%ss";
+    entry.title = u"two\nlines\r and 100% caf\u00e9";
+    std::optional<WindowEntry> back = ce::user::ParseEntry(ce::user::FormatEntry(entry));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->owner, entry.owner);
+    EXPECT_EQ(back->threadId, 4243u);
+    EXPECT_FALSE(back->topLevel);
+    EXPECT_TRUE(back->ready);
+    EXPECT_EQ(back->className, entry.className);
+    EXPECT_EQ(back->title, entry.title);
+}
+
+TEST(DesktopEntry, MalformedTextsAreNoEntries) {
+    WindowEntry entry;
+    entry.owner = {1, 2};
+    std::string good = ce::user::FormatEntry(entry);
+    ASSERT_TRUE(ce::user::ParseEntry(good));
+    const std::string cases[] = {
+        "",
+        good.substr(0, good.size() - 1),                        // cut inside the last line
+        good.substr(0, good.find("title")),                     // a field missing
+        "quillon-ce-window 2" + good.substr(good.find('\n')),   // another format
+        std::string(good).replace(good.find("pid 1"), 5, "pid x"),
+        std::string(good).replace(good.find("ready 0"), 7, "ready 2"),
+        good.substr(0, good.find("title")) + "title bad%4\n",
+        good.substr(0, good.find("title")) + "title bad%zz\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ce::user::ParseEntry(text));
+    }
+}
+
+class DesktopFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char path[4096];
+        ASSERT_GT(CeGetDesktopDirectory(path, sizeof path), 0u);
+        dir_ = path;
+    }
+
+    // Writes an entry by hand, as another process would have.
+    std::string Plant(std::uint32_t hwnd, const ce::user::ProcessStamp& owner, const char16_t* title) {
+        WindowEntry entry;
+        entry.owner = owner;
+        entry.threadId = owner.pid;
+        entry.ready = true;
+        entry.className = u"Planted";
+        entry.title = title;
+        std::string path = dir_ + "/" + ce::user::EntryName(hwnd);
+        std::ofstream(path) << ce::user::FormatEntry(entry);
+        chmod(path.c_str(), 0600);
+        return path;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(DesktopFiles, EntryOfAnEndedProcessIsRemoved) {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    std::string path = Plant(0x00abc000u, {static_cast<DWORD>(child), 1}, u"Left Behind");
+    EXPECT_EQ(FindWindowW(nullptr, u"Left Behind"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    Plant(0x00abc000u, {static_cast<DWORD>(child), 1}, u"Left Behind");
+    SetLastError(0);
+    EXPECT_FALSE(PostMessageW(HWND(0x00abc000u), WM_COMMAND, 1, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(DesktopFiles, EntryOfAReusedProcessIdIsRemoved) {
+    // This very process, but started at another time: a process that had
+    // this id before.
+    ce::user::ProcessStamp former = ce::user::SelfStamp();
+    former.start += 1;
+    std::string path = Plant(0x00abd000u, former, u"Former Owner");
+    EXPECT_FALSE(IsWindow(HWND(0x00abd000u)));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(DesktopFiles, EntriesOfOtherUsersAreIgnored) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs to give a file to another user";
+    std::string path = Plant(0x00abe000u, ce::user::SelfStamp(), u"Stranger");
+    ASSERT_EQ(chown(path.c_str(), 12345, 12345), 0);
+    EXPECT_EQ(FindWindowW(nullptr, u"Stranger"), nullptr);
+    EXPECT_FALSE(IsWindow(HWND(0x00abe000u)));
+    std::filesystem::remove(path);
+}
+
+TEST_F(DesktopFiles, HalfWrittenEntriesAreSkipped) {
+    std::string path = dir_ + "/" + ce::user::EntryName(0x00abf000u);
+    std::ofstream(path) << "quillon-ce-window 1\npid ";
+    EXPECT_FALSE(IsWindow(HWND(0x00abf000u)));
+    // Not mistaken for a stale entry either: a writer may still be at it.
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+}
+
+} // namespace
+} // namespace user_test
