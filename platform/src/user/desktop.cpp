@@ -25,17 +25,19 @@ uid_t Self() {
     return self;
 }
 
-// Makes every missing directory of the path, owner-only.
-void MakeDirectories(const std::string& path) {
+// Makes every missing directory of the path, owner-only; answers whether
+// the last one is new.
+bool MakeDirectories(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
-    mkdir(path.c_str(), 0700);
+    return mkdir(path.c_str(), 0700) == 0;
 }
 
-// Opens the desktop directory: a real directory of this user, made
-// owner-only if it was not.
+// Opens the desktop directory: a real directory of this user that no one
+// else may write. A directory made here is made owner-only; the mode of one
+// that was there is never changed.
 int OpenDesktopDirectory(const std::string& path) {
-    MakeDirectories(path);
+    bool made = MakeDirectories(path);
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno));
@@ -47,19 +49,30 @@ int OpenDesktopDirectory(const std::string& path) {
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
-    if ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
-        SetLastError(ErrorFromErrno(errno));
+    mode_t mode = st.st_mode & 07777;
+    if (made && mode != 0700) {
+        // The process's umask took more than the group and other bits.
+        fchmod(fd, 0700);
+    } else if (!made && (mode & 022) != 0) {
+        std::fprintf(stderr,
+                     "ceplatform: the desktop directory %s may be written by other users (mode %04o); windows are not "
+                     "shown through it. Use a directory of your own: chmod 700 %s, or set CE_DESKTOP_DIR to another "
+                     "one\n",
+                     path.c_str(), static_cast<unsigned>(mode), path.c_str());
         close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
     return fd;
 }
 
+// Reads a regular file of this user's; anything else that has the name (a
+// link, a pipe, a socket, a device, a directory) is left unread, and
+// opening it neither follows nor waits.
 std::optional<std::string> ReadSmallFile(int dirFd, const char* name) {
-    int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st;
-    // Entries of other users are not looked at.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != Self() ||
         static_cast<std::size_t>(st.st_size) > kMaxEntrySize) {
         close(fd);
@@ -69,6 +82,7 @@ std::optional<std::string> ReadSmallFile(int dirFd, const char* name) {
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -98,23 +112,6 @@ std::uint32_t NewHandleCandidate() {
     }
 }
 
-bool ParsePid(const char* text, DWORD& pid) {
-    char* end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || value == 0 || value > 0xFFFFFFFFul) return false;
-    pid = static_cast<DWORD>(value);
-    return true;
-}
-
-// Whether some process with this id still runs (the start time is not
-// known from a file name).
-bool PidRuns(DWORD pid) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%u", pid);
-    struct stat st;
-    return stat(path, &st) == 0;
-}
-
 } // namespace
 
 std::string DesktopPath(const char* desktopDir, const char* runtimeDir, unsigned uid) {
@@ -136,15 +133,7 @@ Desktop* Desktop::Get() {
             result.error = GetLastError();
             return result;
         }
-        int listing = dup(fd);
-        DIR* scan = listing >= 0 ? fdopendir(listing) : nullptr;
-        if (!scan) {
-            result.error = ErrorFromErrno(errno);
-            if (listing >= 0) close(listing);
-            close(fd);
-            return result;
-        }
-        result.desktop = new Desktop(path, fd, scan);
+        result.desktop = new Desktop(path, fd);
         return result;
     }();
     if (!opened.desktop) SetLastError(opened.error);
@@ -192,9 +181,9 @@ bool Desktop::CreateEntry(WindowEntry& entry) {
             SetLastError(ErrorFromErrno(err));
             return false;
         }
-        // The value is taken, or left by an ended process: then it is free
-        // again for the next try.
-        FindLive(entry.hwnd);
+        // The value is taken, or left by an ended process: then the lookup
+        // sweeps it away and it is free again for the next try.
+        FindEntry(entry.hwnd);
     }
 }
 
@@ -213,55 +202,13 @@ bool Desktop::WriteEntry(const WindowEntry& entry) {
 void Desktop::RemoveEntry(std::uint32_t hwnd) { unlinkat(dirFd_, EntryName(hwnd).c_str(), 0); }
 
 std::optional<WindowEntry> Desktop::ReadEntry(const char* name) {
+    std::uint32_t hwnd = 0;
+    if (!ParseEntryName(name, hwnd)) return std::nullopt;
     std::optional<std::string> text = ReadSmallFile(dirFd_, name);
     if (!text) return std::nullopt;
     std::optional<WindowEntry> entry = ParseEntry(*text);
-    if (entry) entry->hwnd = static_cast<std::uint32_t>(std::strtoul(name + 2, nullptr, 16));
+    if (entry) entry->hwnd = hwnd;
     return entry;
-}
-
-void Desktop::RemoveStale(const WindowEntry& entry) {
-    // Only the file that still names the ended process goes: the value may
-    // have been taken again meanwhile.
-    std::string name = EntryName(entry.hwnd);
-    std::optional<WindowEntry> now = ReadEntry(name.c_str());
-    if (now && now->owner == entry.owner) unlinkat(dirFd_, name.c_str(), 0);
-    if (CheckProcess(entry.owner) == ProcessState::Ended) RemoveSocket(entry.owner.pid);
-}
-
-std::optional<WindowEntry> Desktop::FindEntry(std::uint32_t hwnd) {
-    if (hwnd == 0) return std::nullopt;
-    return ReadEntry(EntryName(hwnd).c_str());
-}
-
-bool Desktop::DropIfEnded(const WindowEntry& entry) {
-    if (entry.owner == SelfStamp() || IsAlive(entry.owner)) return false;
-    RemoveStale(entry);
-    return true;
-}
-
-std::optional<WindowEntry> Desktop::FindLive(std::uint32_t hwnd) {
-    std::optional<WindowEntry> entry = FindEntry(hwnd);
-    if (!entry || DropIfEnded(*entry)) return std::nullopt;
-    return entry;
-}
-
-std::uint32_t Desktop::FindFirst(const std::function<bool(const WindowEntry&)>& match) {
-    std::lock_guard<std::mutex> hold(scanMutex_);
-    rewinddir(scan_);
-    while (dirent* item = readdir(scan_)) {
-        const char* name = item->d_name;
-        if (name[0] == 't' && name[1] == '-') {
-            // A file left half-written by an ended process.
-            DWORD pid = 0;
-            if (ParsePid(name + 2, pid) && !PidRuns(pid)) unlinkat(dirFd_, name, 0);
-            continue;
-        }
-        if (name[0] != 'w' || name[1] != '-') continue;
-        std::optional<WindowEntry> entry = ReadEntry(name);
-        if (entry && match(*entry) && !DropIfEnded(*entry)) return entry->hwnd;
-    }
-    return 0;
 }
 
 std::uint32_t Desktop::ReadForeground() {
@@ -296,23 +243,6 @@ void Desktop::RemoveSocket(DWORD pid) {
     char name[24];
     std::snprintf(name, sizeof name, "s-%u", pid);
     unlinkat(dirFd_, name, 0);
-}
-
-void Desktop::RemoveOrphanSockets() {
-    int fd = dup(dirFd_);
-    if (fd < 0) return;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return;
-    }
-    rewinddir(dir);
-    while (dirent* item = readdir(dir)) {
-        DWORD pid = 0;
-        if (item->d_name[0] == 's' && item->d_name[1] == '-' && ParsePid(item->d_name + 2, pid) && !PidRuns(pid))
-            unlinkat(dirFd_, item->d_name, 0);
-    }
-    closedir(dir);
 }
 
 } // namespace ce::user

@@ -10,8 +10,10 @@
 //   s-PID       the message socket of a process that has windows.
 //   foreground  the foreground window's handle value, replaced whole.
 //   t-PID-N     a file being written, before it is linked or renamed.
-// Entries of a process that has ended stay behind until a lookup meets them
-// and removes them.
+// Anything else that bears such a name (another kind of file, another
+// user's, too large, unreadable) is not an entry and is left alone. Every
+// lookup first sweeps away all the entries and the socket of every process
+// that has ended.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +24,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,6 +45,7 @@ struct ProcessStamp {
 const ProcessStamp& SelfStamp();
 enum class ProcessState {
     Running,
+    Stopped,   // by a signal: alive, but answers nothing until continued
     Ended,     // gone, or ended and not yet reaped
     Replaced,  // ended, and its id taken by another process since
 };
@@ -56,6 +61,8 @@ struct WindowEntry {
     bool ready = false;
     std::u16string className;
     std::u16string title;
+    // The slot of the owner thread's lock (thread_life.h); -1 for none.
+    int life = -1;
 };
 
 // The directory the settings name: CE_DESKTOP_DIR when set and not empty,
@@ -63,17 +70,23 @@ struct WindowEntry {
 std::string DesktopPath(const char* desktopDir, const char* runtimeDir, unsigned uid);
 
 // The text of an entry and back; a text that is not an entry gives nothing.
+// Texts end at their first NUL, as window texts do.
 std::string FormatEntry(const WindowEntry& entry);
 std::optional<WindowEntry> ParseEntry(std::string_view text);
+
+class LifeView;
+class ProcessWatches;
 
 class Desktop {
 public:
     // The calling process's desktop, opened (and made, owner-only) on first
-    // use; null with the last error set when its directory cannot be used
-    // (another user's, or not a directory).
+    // use; null with the last error set when its directory cannot be used:
+    // another user's, not a directory, or one that others may write (which
+    // is said once on standard error, with the remedy).
     static Desktop* Get();
 
     const std::string& Path() const { return path_; }
+    int DirFd() const { return dirFd_; }
 
     // Gives the entry a handle value of its own and links it.
     bool CreateEntry(WindowEntry& entry);
@@ -81,16 +94,16 @@ public:
     bool WriteEntry(const WindowEntry& entry);
     void RemoveEntry(std::uint32_t hwnd);
 
-    // The entry of a window whose owner still runs. An entry left by an
-    // ended process is removed, with that process's socket.
-    std::optional<WindowEntry> FindLive(std::uint32_t hwnd);
-    // The entry as it stands, its owner not looked at (for a caller that
-    // finds out otherwise, and then calls DropIfEnded).
+    // Lookups see every change made to the directory before they began. The
+    // entries of ended processes are gone by then, so every entry they see
+    // is of a process that ran a moment ago.
     std::optional<WindowEntry> FindEntry(std::uint32_t hwnd);
-    // Removes the entry if its owner has ended; answers whether it had.
+    // Removes the entry if its owner has ended (checked now); answers
+    // whether it had.
     bool DropIfEnded(const WindowEntry& entry);
-    // Calls visit with every live entry until it answers true; answers that
-    // entry's handle value (0 when none).
+    // Calls match with every entry until it answers true; answers that
+    // entry's handle value (0 when none). match runs under the listing's
+    // lock and must not call back into the desktop.
     std::uint32_t FindFirst(const std::function<bool(const WindowEntry&)>& match);
 
     std::uint32_t ReadForeground();
@@ -98,26 +111,53 @@ public:
 
     // The address of a process's message socket.
     sockaddr_un SocketAddress(DWORD pid) const;
-    // Removes the sockets that ended processes left.
-    void RemoveOrphanSockets();
     void RemoveSocket(DWORD pid);
 
 private:
-    Desktop(std::string path, int dirFd, DIR* scan) : path_(std::move(path)), dirFd_(dirFd), scan_(scan) {}
+    Desktop(std::string path, int dirFd);
 
     std::optional<WindowEntry> ReadEntry(const char* name);
     // Writes text to a fresh temporary file; answers its name.
     std::optional<std::string> WriteTemporary(const std::string& text);
-    void RemoveStale(const WindowEntry& entry);
+
+    // The listing, kept in step with the directory (desktop_listing.cpp).
+    // All under listingMutex_.
+    void Refresh();
+    void Rescan();
+    void ReadChanges();
+    void Reread(const char* name);
+    void Forget(std::uint32_t hwnd);
+    void Keep(WindowEntry entry);
+    void SweepEnded();
+    // All the entries of the owner, or those of one of its threads.
+    void Sweep(const ProcessStamp& ended, const std::pair<int, DWORD>* thread = nullptr);
 
     std::string path_;
     int dirFd_;
-    // The directory's listing, read again by every FindFirst.
-    std::mutex scanMutex_;
-    DIR* scan_;
+    std::mutex listingMutex_;
+    std::map<std::uint32_t, WindowEntry> listing_;
+    struct Owner {
+        Owner();
+        ~Owner();
+        Owner(Owner&&) noexcept;
+        std::size_t entries = 0;
+        // The owner's page of thread locks, and its threads that hold one,
+        // each with its number of entries.
+        std::unique_ptr<LifeView> life;
+        std::map<std::pair<int, DWORD>, std::size_t> threads;
+        // Entries whose thread holds no lock: the process is watched.
+        std::size_t watched = 0;
+    };
+    std::map<std::pair<DWORD, std::uint64_t>, Owner> owners_;
+    std::unique_ptr<ProcessWatches> watches_;
+    // Changes of the directory; -1 when they cannot be watched, and every
+    // lookup reads the directory again.
+    int changes_ = -1;
+    bool rescan_ = true;
 };
 
-// The name of a window's entry.
+// The name of a window's entry, and back.
 std::string EntryName(std::uint32_t hwnd);
+bool ParseEntryName(const char* name, std::uint32_t& hwnd);
 
 } // namespace ce::user

@@ -9,6 +9,7 @@
 //   ready 1
 //   class QuillonTunesPlayer
 //   title Quillon Tunes
+//   life 3          (optional: the slot of the owner thread's lock)
 #include "user/desktop.h"
 
 #include "core/utf.h"
@@ -50,7 +51,9 @@ std::optional<std::u16string> Unescape(std::string_view text) {
         utf8 += static_cast<char>(value);
         i += 2;
     }
-    return FromUtf8(utf8);
+    std::u16string decoded = FromUtf8(utf8);
+    decoded.resize(std::char_traits<char16_t>::length(decoded.c_str()));
+    return decoded;
 }
 
 template <class T>
@@ -70,6 +73,7 @@ std::string FormatEntry(const WindowEntry& entry) {
     text += entry.ready ? "\nready 1" : "\nready 0";
     text += "\nclass " + Escape(entry.className);
     text += "\ntitle " + Escape(entry.title);
+    if (entry.life >= 0) text += "\nlife " + std::to_string(entry.life);
     text += '\n';
     return text;
 }
@@ -112,6 +116,8 @@ std::optional<WindowEntry> ParseEntry(std::string_view text) {
             ok = decoded.has_value();
             if (ok) (key == "class" ? entry.className : entry.title) = std::move(*decoded);
             seen |= key == "class" ? 32 : 64;
+        } else if (key == "life") {
+            ok = ParseNumber(value, entry.life) && entry.life >= 0;
         }
         if (!ok) return std::nullopt;
     }
@@ -123,6 +129,13 @@ std::string EntryName(std::uint32_t hwnd) {
     char name[16];
     std::snprintf(name, sizeof name, "w-%08x", hwnd);
     return name;
+}
+
+bool ParseEntryName(const char* name, std::uint32_t& hwnd) {
+    std::string_view text(name);
+    if (text.size() != 10 || text.substr(0, 2) != "w-") return false;
+    auto [end, ec] = std::from_chars(text.data() + 2, text.data() + 10, hwnd, 16);
+    return ec == std::errc() && end == text.data() + 10;
 }
 
 } // namespace ce::user

@@ -28,7 +28,7 @@ LRESULT SendToThread(const Window& window, UINT message, WPARAM wParam, LPARAM l
     std::shared_ptr<ThreadQueue> target = QueueOfThread(window.threadId);
     auto reply = std::make_shared<Reply>();
     reply->waiter = self;
-    SentMessage sent{window.hwnd, message, wParam, lParam, reply, -1};
+    SentMessage sent{window.hwnd, message, wParam, lParam, reply, nullptr, 0};
     if (!target || !target->PushSent(std::move(sent))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -150,13 +150,18 @@ EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
     message.wParam = wParam;
     message.lParam = lParam;
     message.time = GetTickCount();
-    if (!hWnd) return CurrentQueue()->Post(message);
-    ResolvedWindow target = ResolveWindow(hWnd, false);
-    if (target.remote) return wire::Post(*target.remote, Msg, wParam, lParam);
-    if (!target.local) return FALSE;
-    std::shared_ptr<ThreadQueue> queue = QueueOfThread(target.local->threadId);
-    if (!queue || !queue->Post(message)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    std::shared_ptr<ThreadQueue> queue;
+    if (!hWnd) {
+        queue = CurrentQueue();
+    } else {
+        ResolvedWindow target = ResolveWindow(hWnd);
+        if (target.remote) return wire::Post(*target.remote, Msg, wParam, lParam);
+        if (!target.local) return FALSE;
+        queue = QueueOfThread(target.local->threadId);
+    }
+    DWORD error = queue ? queue->Post(message) : ERROR_INVALID_WINDOW_HANDLE;
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
         return FALSE;
     }
     return TRUE;
@@ -164,7 +169,7 @@ EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
 
 EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     CeReportCall(CeCallSendMessage, Msg);
-    ResolvedWindow target = ResolveWindow(hWnd, false);
+    ResolvedWindow target = ResolveWindow(hWnd);
     if (target.remote) return wire::Send(*target.remote, Msg, wParam, lParam);
     if (!target.local) return 0;
     if (target.local->threadId == GetCurrentThreadId())

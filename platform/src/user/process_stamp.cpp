@@ -72,10 +72,19 @@ ProcessState CheckProcess(const ProcessStamp& process) {
     std::optional<ProcState> state = ReadProcState(process.pid);
     if (!state) return ProcessState::Ended;
     if (state->start != process.start) return ProcessState::Replaced;
-    bool ended = state->state == 'Z' || state->state == 'X' || state->state == 'x';
-    return ended ? ProcessState::Ended : ProcessState::Running;
+    switch (state->state) {
+    case 'Z':
+    case 'X':
+    case 'x': return ProcessState::Ended;
+    case 'T':
+    case 't': return ProcessState::Stopped;
+    default: return ProcessState::Running;
+    }
 }
 
-bool IsAlive(const ProcessStamp& process) { return CheckProcess(process) == ProcessState::Running; }
+bool IsAlive(const ProcessStamp& process) {
+    ProcessState state = CheckProcess(process);
+    return state == ProcessState::Running || state == ProcessState::Stopped;
+}
 
 } // namespace ce::user

@@ -1,11 +1,14 @@
 #include "user/queue.h"
 
+#include "user/thread_life.h"
+
 #include "user/desktop.h"
 #include "user/window_table.h"
 #include "user/wire.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +49,9 @@ void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue) {
     Desktop* desktop = Desktop::Get();
     for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeThreadWindows(queue->ThreadId()))
         if (desktop) desktop->RemoveEntry(window->hwnd);
+    // Only after its windows have left: other processes take a thread that
+    // let go of its lock for one that has ended.
+    ReleaseThreadLifeSlot();
 }
 
 struct QueueHolder {
@@ -65,9 +71,9 @@ void Complete(SentMessage& message, LRESULT result) {
         message.reply->done.store(true, std::memory_order_release);
         message.reply->waiter->Wake();
         message.reply.reset();
-    } else if (message.replySocket >= 0) {
-        wire::Answer(message.replySocket, ERROR_SUCCESS, result);
-        message.replySocket = -1;
+    } else if (message.link) {
+        wire::Answer(*message.link, message.sequence, ERROR_SUCCESS, result);
+        message.link.reset();
     }
 }
 
@@ -79,15 +85,16 @@ ThreadQueue::~ThreadQueue() {
 
 void ThreadQueue::NoteArrival(DWORD bits) { newBits_ |= bits; }
 
-bool ThreadQueue::Post(const MSG& message) {
+DWORD ThreadQueue::Post(const MSG& message, bool wake) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        if (closed_) return false;
+        if (closed_) return ERROR_INVALID_WINDOW_HANDLE;
+        if (posted_.size() >= kMaxPosted) return ERROR_NOT_ENOUGH_QUOTA;
         posted_.push_back(message);
         NoteArrival(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
     }
-    Wake();
-    return true;
+    if (wake) Wake();
+    return ERROR_SUCCESS;
 }
 
 bool ThreadQueue::PushSent(SentMessage message) {
@@ -101,8 +108,42 @@ bool ThreadQueue::PushSent(SentMessage message) {
     return true;
 }
 
+void ThreadQueue::ReceiveLocked() {
+    for (const std::shared_ptr<SendLink>& link : links_) {
+        if (link->hungUp.load(std::memory_order_relaxed)) continue;
+        std::lock_guard<std::mutex> holdLink(link->mutex);
+        if (link->closed) continue;
+        SentMessage message;
+        while (wire::ReadSend(link->fd, message)) {
+            message.link = link;
+            sent_.push_back(std::move(message));
+            NoteArrival(QS_SENDMESSAGE);
+            message = SentMessage{};
+        }
+    }
+}
+
+void ThreadQueue::AddLink(std::shared_ptr<SendLink> link) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        links_.push_back(std::move(link));
+    }
+    Wake();
+}
+
+void ThreadQueue::DropLink(const std::shared_ptr<SendLink>& link) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        std::erase(links_, link);
+        std::erase_if(sent_, [&](const SentMessage& m) { return m.link == link; });
+    }
+    // A thread waiting in poll on its descriptor looks again.
+    Wake();
+}
+
 std::optional<SentMessage> ThreadQueue::PopSent() {
     std::lock_guard<std::mutex> hold(mutex_);
+    ReceiveLocked();
     if (sent_.empty()) return std::nullopt;
     SentMessage message = std::move(sent_.front());
     sent_.pop_front();
@@ -145,6 +186,7 @@ void ThreadQueue::DropPosted(std::uint32_t hwnd) {
 
 DWORD ThreadQueue::Status(UINT flags) {
     std::lock_guard<std::mutex> hold(mutex_);
+    ReceiveLocked();
     DWORD current = 0;
     if (!posted_.empty()) current |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!sent_.empty()) current |= QS_SENDMESSAGE;
@@ -160,26 +202,49 @@ void ThreadQueue::Wake() {
 }
 
 bool ThreadQueue::Wait(int extraFd) {
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
-    int count = extraFd >= 0 ? 2 : 1;
+    polled_.assign({{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}});
+    std::vector<std::shared_ptr<SendLink>> links;
+    {
+        // A descriptor taken here may be closed and reused before the poll
+        // below: the listener wakes this thread when it drops a link, so at
+        // worst the poll returns early.
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const std::shared_ptr<SendLink>& link : links_) {
+            if (link->hungUp.load(std::memory_order_relaxed)) continue;
+            polled_.push_back({link->fd, POLLIN, 0});
+            links.push_back(link);
+        }
+    }
     // Without its wake descriptor (none could be made) the queue is polled.
     int timeout = wakeFd_ < 0 ? 1 : -1;
-    while (poll(fds, count, timeout) < 0 && errno == EINTR) {
+    while (poll(polled_.data(), polled_.size(), timeout) < 0 && errno == EINTR) {
     }
-    if (fds[0].revents & POLLIN) {
+    if (polled_[0].revents & POLLIN) {
         std::uint64_t value;
         ssize_t ignored = read(wakeFd_, &value, sizeof value);
         (void)ignored;
     }
-    return count == 2 && fds[1].revents != 0;
+    for (std::size_t i = 0; i < links.size(); ++i)
+        if (polled_[i + 2].revents & (POLLHUP | POLLERR)) links[i]->hungUp.store(true, std::memory_order_relaxed);
+    return extraFd >= 0 && polled_[1].revents != 0;
 }
 
 std::vector<SentMessage> ThreadQueue::Close() {
     std::lock_guard<std::mutex> hold(mutex_);
     closed_ = true;
     posted_.clear();
-    std::vector<SentMessage> pending(std::make_move_iterator(sent_.begin()), std::make_move_iterator(sent_.end()));
+    ReceiveLocked();
+    std::vector<SentMessage> pending;
+    for (SentMessage& message : sent_) {
+        if (message.link) Complete(message, 0);
+        else pending.push_back(std::move(message));
+    }
     sent_.clear();
+    // The listener sees the hang-up, and closes the links.
+    for (const std::shared_ptr<SendLink>& link : links_) {
+        std::lock_guard<std::mutex> holdLink(link->mutex);
+        if (!link->closed) shutdown(link->fd, SHUT_RDWR);
+    }
     return pending;
 }
 

@@ -1,6 +1,8 @@
-// Message queues, one per thread: posted messages in arrival order, and
-// messages sent by other threads or processes, which the thread handles
-// before it looks at the posted ones.
+// Message queues, one per thread: posted messages in arrival order (at most
+// kMaxPosted of them), and messages sent by other threads or processes,
+// which the thread handles before it looks at the posted ones. A thread of
+// another process that sends to this thread's windows has a connection of
+// its own to this thread (a link), which this thread reads itself.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include <poll.h>
+
 namespace ce::user {
 
 class ThreadQueue;
@@ -24,16 +28,31 @@ struct Reply {
     std::shared_ptr<ThreadQueue> waiter;
 };
 
+// The connection from a sending thread of another process. The process's
+// listener closes it once the sender has gone, under the lock and after
+// setting closed, so that its descriptor is used only while it is open.
+struct SendLink {
+    std::mutex mutex;
+    int fd = -1;
+    bool closed = false;
+    // The sender has gone: no longer waited on.
+    std::atomic<bool> hungUp{false};
+};
+
 // A sent message waiting to be handled. Its answer goes to exactly one of
-// reply (a thread of this process) and replySocket (another process).
+// reply (a thread of this process) and link (another process).
 struct SentMessage {
     std::uint32_t hwnd = 0;
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     std::shared_ptr<Reply> reply;
-    int replySocket = -1;
+    std::shared_ptr<SendLink> link;
+    std::uint32_t sequence = 0;
 };
+
+// As many posted messages as one thread's queue holds, as on the device.
+constexpr std::size_t kMaxPosted = 10000;
 
 // Hands the answer back to the sender and wakes it.
 void Complete(SentMessage& message, LRESULT result);
@@ -47,11 +66,18 @@ public:
 
     DWORD ThreadId() const { return threadId_; }
 
-    // Both answer false once the thread has ended.
-    bool Post(const MSG& message);
+    // ERROR_SUCCESS, ERROR_NOT_ENOUGH_QUOTA when the queue is full, or
+    // ERROR_INVALID_WINDOW_HANDLE once the thread has ended. Without wake the
+    // caller wakes the thread itself (when it has answered its sender).
+    DWORD Post(const MSG& message, bool wake = true);
+    // False once the thread has ended.
     bool PushSent(SentMessage message);
 
+    // Takes what the links hold in, then the first sent message.
     std::optional<SentMessage> PopSent();
+    void AddLink(std::shared_ptr<SendLink> link);
+    // The sender has gone: the link and what came through it go.
+    void DropLink(const std::shared_ptr<SendLink>& link);
     // The first posted message for the filters (hWnd: null for any, -1 for
     // thread messages only, else that window; a 0..0 range for any
     // message), taken out when remove is set.
@@ -64,23 +90,28 @@ public:
     DWORD Status(UINT flags);
 
     void Wake();
-    // Waits until woken, or until extraFd (when not -1) is readable or
-    // closed. Answers whether extraFd is ready.
+    // Waits until woken, until a link has something, or until extraFd
+    // (when not -1) is readable or closed. Answers whether extraFd is ready.
     bool Wait(int extraFd);
-    int WakeFd() const { return wakeFd_; }
 
-    // The thread has ended: answers the sent messages that it will never
-    // handle; later posts and sends are refused.
+    // The thread has ended: answers with 0 the messages that other
+    // processes sent, hangs its links up, and hands back the messages of
+    // this process's threads for the caller to answer; later posts and
+    // sends are refused.
     std::vector<SentMessage> Close();
 
 private:
     void NoteArrival(DWORD bits);
+    // Moves the requests waiting on the links into sent_. Under mutex_.
+    void ReceiveLocked();
 
     const DWORD threadId_;
     const int wakeFd_;
     std::mutex mutex_;
     std::deque<MSG> posted_;
     std::deque<SentMessage> sent_;
+    std::vector<std::shared_ptr<SendLink>> links_;
+    std::vector<pollfd> polled_;
     bool quit_ = false;
     int quitCode_ = 0;
     DWORD newBits_ = 0;

@@ -128,6 +128,7 @@ bool WindowTable::Publish(const Window& window) {
         entry.owner = SelfStamp();
         entry.threadId = window.threadId;
         entry.topLevel = window.topLevel;
+        entry.life = window.life;
         entry.ready = window.ready;
         entry.className = window.className;
         entry.title = window.title;
@@ -136,13 +137,13 @@ bool WindowTable::Publish(const Window& window) {
     return desktop && desktop->WriteEntry(entry);
 }
 
-ResolvedWindow ResolveWindow(HWND hwnd, bool confirmOwner) {
+ResolvedWindow ResolveWindow(HWND hwnd) {
     ResolvedWindow resolved;
     resolved.local = WindowTable::Get().Find(hwnd.value);
     if (!resolved.local) {
         Desktop* desktop = Desktop::Get();
         std::optional<WindowEntry> entry;
-        if (desktop) entry = confirmOwner ? desktop->FindLive(hwnd.value) : desktop->FindEntry(hwnd.value);
+        if (desktop) entry = desktop->FindEntry(hwnd.value);
         // An entry under this process's name without a window here is a
         // window destroyed a moment ago.
         if (entry && !(entry->owner == SelfStamp())) resolved.remote = std::move(entry);

@@ -32,6 +32,8 @@ struct Window {
     WNDPROC proc = nullptr;
     std::u16string className;
     bool topLevel = true;
+    // The owner thread's lock slot (thread_life.h).
+    int life = -1;
     // Changed by the owner thread only, read by any under the table's lock.
     std::u16string title;
     bool ready = false;
@@ -63,17 +65,15 @@ private:
     std::unordered_map<std::uint32_t, std::shared_ptr<Window>> windows_;
 };
 
-// A window of this process, or the entry of a live window of another one;
-// neither (with ERROR_INVALID_WINDOW_HANDLE) for a window that does not
-// exist. Without confirmOwner, another process's entry is taken as it
-// stands: for a caller that is about to reach that process anyway, and
-// finds out then.
+// A window of this process, or the entry of a window of another one that ran
+// a moment ago; neither (with ERROR_INVALID_WINDOW_HANDLE) for a window that
+// does not exist.
 struct ResolvedWindow {
     std::shared_ptr<Window> local;
     std::optional<WindowEntry> remote;
 
     bool Exists() const { return local || remote; }
 };
-ResolvedWindow ResolveWindow(HWND hwnd, bool confirmOwner = true);
+ResolvedWindow ResolveWindow(HWND hwnd);
 
 } // namespace ce::user

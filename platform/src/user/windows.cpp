@@ -1,6 +1,7 @@
 // Window classes, creation and destruction, texts and owners.
 #include "user/desktop.h"
 #include "user/queue.h"
+#include "user/thread_life.h"
 #include "user/window_table.h"
 #include "user/wire.h"
 
@@ -57,10 +58,12 @@ EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWS
     window->proc = windowClass->proc;
     window->className = windowClass->name;
     window->topLevel = !child;
+    window->life = ThreadLifeSlot();
     WindowEntry entry;
     entry.owner = SelfStamp();
     entry.threadId = window->threadId;
     entry.topLevel = window->topLevel;
+    entry.life = window->life;
     entry.className = window->className;
     if (!desktop->CreateEntry(entry)) return NULL;
     window->hwnd = entry.hwnd;

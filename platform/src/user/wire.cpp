@@ -1,8 +1,10 @@
+// The sending side of messages between processes, and the records both
+// sides share.
 #include "user/wire.h"
 
 #include "core/errors.h"
 #include "user/queue.h"
-#include "user/window_table.h"
+#include "user/wire_records.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,153 +12,152 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
+#include <chrono>
+#include <vector>
 
 namespace ce::user::wire {
 
 namespace {
 
-constexpr std::uint32_t kRequestMagic = 0x51434d31;  // "QCM1"
-constexpr std::uint32_t kAnswerMagic = 0x51434131;   // "QCA1"
-constexpr std::uint32_t kPost = 1;
-constexpr std::uint32_t kSend = 2;
+// How long a post waits for its answer before it looks at the receiving
+// process: a stopped one answers nothing until it continues.
+constexpr int kPostSliceMs = 20;
 // A post is answered by the listener as soon as it is queued; this bounds
-// the wait for a process that is stopped rather than gone.
-constexpr int kPostAnswerTimeoutMs = 5000;
+// the wait for a process that runs but does not answer.
+constexpr auto kPostAnswerBound = std::chrono::seconds(5);
 
-struct Request {
-    std::uint32_t magic;
-    std::uint32_t kind;
-    std::uint32_t hwnd;
-    std::uint32_t message;
-    std::uint64_t wParam;
-    std::int64_t lParam;
-};
-
-struct AnswerRecord {
-    std::uint32_t magic;
-    std::uint32_t error;
-    std::int64_t result;
-};
-
-int listener = -1;
-
-uid_t SelfUser() {
-    static const uid_t self = geteuid();
-    return self;
-}
-
-void Refuse(int connection) { close(connection); }
-
-void Serve(int connection) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != SelfUser())
-        return Refuse(connection);
-    // A peer that connects and says nothing does not hold the listener up.
-    timeval timeout{1, 0};
-    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    Request request{};
-    if (recv(connection, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request) ||
-        request.magic != kRequestMagic || (request.kind != kPost && request.kind != kSend))
-        return Refuse(connection);
-
-    std::shared_ptr<Window> window = WindowTable::Get().Find(request.hwnd);
-    std::shared_ptr<ThreadQueue> queue = window ? QueueOfThread(window->threadId) : nullptr;
-    if (!queue) return Answer(connection, ERROR_INVALID_WINDOW_HANDLE, 0);
-    if (!Crosses(request.message)) return Answer(connection, ERROR_INVALID_PARAMETER, 0);
-
-    if (request.kind == kPost) {
-        MSG message{};
-        message.hwnd = HWND(request.hwnd);
-        message.message = request.message;
-        message.wParam = static_cast<WPARAM>(request.wParam);
-        message.lParam = static_cast<LPARAM>(request.lParam);
-        message.time = GetTickCount();
-        bool queued = queue->Post(message);
-        return Answer(connection, queued ? ERROR_SUCCESS : ERROR_INVALID_WINDOW_HANDLE, queued);
+// The connections a thread keeps, closed when it ends.
+class Connections {
+public:
+    ~Connections() {
+        for (const Kept& kept : kept_) close(kept.fd);
     }
-    SentMessage sent;
-    sent.hwnd = request.hwnd;
-    sent.message = request.message;
-    sent.wParam = static_cast<WPARAM>(request.wParam);
-    sent.lParam = static_cast<LPARAM>(request.lParam);
-    sent.replySocket = connection;
-    if (!queue->PushSent(std::move(sent))) Answer(connection, ERROR_INVALID_WINDOW_HANDLE, 0);
-}
 
-void ListenLoop(int fd) {
-    for (;;) {
-        int connection = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection >= 0) {
-            Serve(connection);
-        } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-            // Out of descriptors for now: let the pending peers wait a little.
-            poll(nullptr, 0, 10);
+    // The connection to the process (kind kPostLink) or to the thread
+    // (kSendLink) of the window; fresh tells whether it was made now.
+    int Get(const WindowEntry& target, LinkKind kind, bool& fresh) {
+        DWORD thread = kind == kSendLink ? target.threadId : 0;
+        for (const Kept& kept : kept_) {
+            if (kept.owner == target.owner && kept.kind == kind && kept.thread == thread) {
+                fresh = false;
+                return kept.fd;
+            }
         }
+        fresh = true;
+        DropHungUp();
+        int fd = Connect(target, kind, thread);
+        if (fd >= 0) kept_.push_back({target.owner, kind, thread, fd});
+        return fd;
     }
-}
 
-// At exit the process's windows and socket leave the desktop.
-void LeaveDesktop() {
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return;
-    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeAll()) desktop->RemoveEntry(window->hwnd);
-    desktop->RemoveSocket(SelfStamp().pid);
-}
-
-int Connect(const WindowEntry& target) {
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return -1;
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return -1;
-    }
-    sockaddr_un address = desktop->SocketAddress(target.owner.pid);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        // Nobody listens: the owner has ended (and its entry goes), or is
-        // on its way out.
+    void Forget(int fd) {
+        std::erase_if(kept_, [fd](const Kept& kept) { return kept.fd == fd; });
         close(fd);
-        desktop->DropIfEnded(target);
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return -1;
     }
-    return fd;
+
+    std::uint32_t NextSequence() { return ++sequence_; }
+
+private:
+    struct Kept {
+        ProcessStamp owner;
+        LinkKind kind;
+        DWORD thread;
+        int fd;
+    };
+
+    // Connections to processes or threads that have ended since.
+    void DropHungUp() {
+        std::vector<pollfd> polled;
+        for (const Kept& kept : kept_) polled.push_back({kept.fd, POLLIN, 0});
+        if (polled.empty() || poll(polled.data(), polled.size(), 0) <= 0) return;
+        for (const pollfd& p : polled)
+            if (p.revents & (POLLHUP | POLLERR)) Forget(p.fd);
+    }
+
+    static int Connect(const WindowEntry& target, LinkKind kind, DWORD thread) {
+        Desktop* desktop = Desktop::Get();
+        if (!desktop) return -1;
+        int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return -1;
+        }
+        sockaddr_un address = desktop->SocketAddress(target.owner.pid);
+        Hello hello{kHelloMagic, kind, thread, 0};
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            send(fd, &hello, sizeof hello, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof hello)) {
+            // Nobody listens: the owner has ended (and its entries go), or
+            // is on its way out.
+            close(fd);
+            desktop->DropIfEnded(target);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return -1;
+        }
+        if (kind == kPostLink) {
+            timeval slice{0, kPostSliceMs * 1000};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
+        }
+        return fd;
+    }
+
+    std::vector<Kept> kept_;
+    std::uint32_t sequence_ = 0;
+};
+
+Connections& ThreadConnections() {
+    static thread_local Connections connections;
+    return connections;
 }
 
-int OpenRequest(const WindowEntry& target, std::uint32_t kind, UINT message, WPARAM wParam, LPARAM lParam) {
-    int fd = Connect(target);
-    if (fd < 0) return -1;
-    Request request{kRequestMagic, kind, target.hwnd, message, static_cast<std::uint64_t>(wParam),
-                    static_cast<std::int64_t>(lParam)};
-    if (send(fd, &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) {
-        close(fd);
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return -1;
-    }
-    return fd;
+// The target's process or thread has gone (or goes): the connection and,
+// once the process has ended, its entries go.
+BOOL Unreachable(const WindowEntry& target, int fd) {
+    ThreadConnections().Forget(fd);
+    if (Desktop* desktop = Desktop::Get()) desktop->DropIfEnded(target);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
 }
 
-// Reads the answer; a connection that ends without one answers 0.
-LRESULT ReadAnswer(int fd) {
-    AnswerRecord answer{};
-    ssize_t n;
-    do {
-        n = recv(fd, &answer, sizeof answer, 0);
-    } while (n < 0 && errno == EINTR);
-    close(fd);
-    if (n != static_cast<ssize_t>(sizeof answer) || answer.magic != kAnswerMagic) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+Request MakeRequest(const WindowEntry& target, std::uint32_t sequence, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Request{kRequestMagic, sequence, target.hwnd, message, static_cast<std::uint64_t>(wParam),
+                   static_cast<std::int64_t>(lParam)};
+}
+
+// Sends the request on a kept connection, or on a new one when the kept one
+// has gone stale; answers the connection, or -1.
+int Deliver(const WindowEntry& target, LinkKind kind, Request& request, int flags) {
+    Connections& connections = ThreadConnections();
+    for (;;) {
+        bool fresh = false;
+        int fd = connections.Get(target, kind, fresh);
+        if (fd < 0) return -1;
+        request.sequence = connections.NextSequence();
+        if (send(fd, &request, sizeof request, MSG_NOSIGNAL | flags) == static_cast<ssize_t>(sizeof request))
+            return fd;
+        if (errno == EAGAIN) {
+            // The receiving process has not read its connection for long
+            // enough to fill it.
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return -1;
+        }
+        if (fresh) {
+            Unreachable(target, fd);
+            return -1;
+        }
+        connections.Forget(fd);
     }
-    if (answer.error != ERROR_SUCCESS) {
-        SetLastError(answer.error);
-        return 0;
+}
+
+// The answer to the request of this sequence number, skipping the answers
+// to posts that were left in transit.
+enum class Got { Answer, Nothing, HungUp };
+Got Receive(int fd, std::uint32_t sequence, int flags, AnswerRecord& answer) {
+    for (;;) {
+        ssize_t n = recv(fd, &answer, sizeof answer, flags);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Got::Nothing;
+        if (n != static_cast<ssize_t>(sizeof answer) || answer.magic != kAnswerMagic) return Got::HungUp;
+        if (answer.sequence == sequence) return Got::Answer;
     }
-    return static_cast<LRESULT>(answer.result);
 }
 
 } // namespace
@@ -185,49 +186,38 @@ bool Crosses(UINT message) {
     }
 }
 
-bool Listen() {
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> hold(mutex);
-    if (listener >= 0) return true;
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return false;
-    desktop->RemoveOrphanSockets();
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return false;
-    }
-    // A socket under this process's id can only be an ended process's.
-    desktop->RemoveSocket(SelfStamp().pid);
-    sockaddr_un address = desktop->SocketAddress(SelfStamp().pid);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        close(fd);
-        return false;
-    }
-    std::thread(ListenLoop, fd).detach();
-    listener = fd;
-    std::atexit(LeaveDesktop);
-    return true;
-}
-
 BOOL Post(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!Crosses(message)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    int fd = OpenRequest(target, kPost, message, wParam, lParam);
+    Request request = MakeRequest(target, 0, message, wParam, lParam);
+    int fd = Deliver(target, kPostLink, request, MSG_DONTWAIT);
     if (fd < 0) return FALSE;
-    pollfd ready{fd, POLLIN, 0};
-    int n;
-    while ((n = poll(&ready, 1, kPostAnswerTimeoutMs)) < 0 && errno == EINTR) {
+    auto bound = std::chrono::steady_clock::now() + kPostAnswerBound;
+    for (;;) {
+        AnswerRecord answer{};
+        switch (Receive(fd, request.sequence, 0, answer)) {
+        case Got::Answer:
+            if (answer.error == ERROR_SUCCESS) return TRUE;
+            SetLastError(answer.error);
+            return FALSE;
+        case Got::HungUp: return Unreachable(target, fd);
+        case Got::Nothing: break;
+        }
+        switch (CheckProcess(target.owner)) {
+        case ProcessState::Running: break;
+        // The message waits in its connection, and is queued when the
+        // process continues; its answer is skipped then.
+        case ProcessState::Stopped: return TRUE;
+        case ProcessState::Ended:
+        case ProcessState::Replaced: return Unreachable(target, fd);
+        }
+        if (std::chrono::steady_clock::now() > bound) {
+            SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        }
     }
-    if (n == 0) {
-        close(fd);
-        SetLastError(ERROR_TIMEOUT);
-        return FALSE;
-    }
-    return ReadAnswer(fd) != 0;
 }
 
 LRESULT Send(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -236,18 +226,49 @@ LRESULT Send(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    int fd = OpenRequest(target, kSend, message, wParam, lParam);
+    Request request = MakeRequest(target, 0, message, wParam, lParam);
+    int fd = Deliver(target, kSendLink, request, 0);
     if (fd < 0) return 0;
     for (;;) {
         HandleSentMessages(*queue);
-        if (queue->Wait(fd)) return ReadAnswer(fd);
+        if (!queue->Wait(fd)) continue;
+        AnswerRecord answer{};
+        switch (Receive(fd, request.sequence, MSG_DONTWAIT, answer)) {
+        case Got::Answer:
+            if (answer.error == ERROR_SUCCESS) return static_cast<LRESULT>(answer.result);
+            SetLastError(answer.error);
+            return 0;
+        case Got::HungUp: Unreachable(target, fd); return 0;
+        case Got::Nothing: break;
+        }
     }
 }
 
-void Answer(int connection, DWORD error, LRESULT result) {
-    AnswerRecord answer{kAnswerMagic, error, static_cast<std::int64_t>(result)};
-    send(connection, &answer, sizeof answer, MSG_NOSIGNAL);
-    close(connection);
+bool ReadSend(int fd, SentMessage& out) {
+    for (;;) {
+        Request request{};
+        ssize_t n = recv(fd, &request, sizeof request, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof request)) return false;
+        if (request.magic != kRequestMagic) continue;
+        if (!Crosses(request.message)) {
+            AnswerRecord refused{kAnswerMagic, request.sequence, ERROR_INVALID_PARAMETER, 0, 0};
+            send(fd, &refused, sizeof refused, MSG_NOSIGNAL | MSG_DONTWAIT);
+            continue;
+        }
+        out.hwnd = request.hwnd;
+        out.message = request.message;
+        out.wParam = static_cast<WPARAM>(request.wParam);
+        out.lParam = static_cast<LPARAM>(request.lParam);
+        out.sequence = request.sequence;
+        return true;
+    }
+}
+
+void Answer(SendLink& link, std::uint32_t sequence, DWORD error, LRESULT result) {
+    AnswerRecord answer{kAnswerMagic, sequence, error, 0, static_cast<std::int64_t>(result)};
+    std::lock_guard<std::mutex> hold(link.mutex);
+    if (!link.closed) send(link.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace ce::user::wire

@@ -1,16 +1,27 @@
 // Messages between processes of the desktop.
 //
 // Every process with windows listens on its socket s-PID in the desktop
-// directory (a sequenced-packet Unix socket, so that a peer's end shows at
-// once). One connection carries one request, a post or a send of one
-// message with its two integer parameters, and its one answer: for a post,
-// as soon as the message is queued; for a send, once the window procedure
-// has returned. Connections from other users are refused.
+// directory (sequenced-packet Unix sockets, so that a peer's end shows at
+// once). A sending thread keeps its connections for the life of the thread,
+// one per process it posts to and one per thread it sends to. The first
+// packet of a connection says which of the two it is:
+//   posts  taken by the process's listener thread, which queues each
+//          message and answers at once, before it wakes the window's thread;
+//   sends  handed to the window's thread, which reads them itself and
+//          answers each once the window procedure has returned.
+// The listener also closes every connection whose sender has gone, whether
+// or not the window's thread is reading. Connections from other users are
+// refused.
 #pragma once
 
 #include <windows.h>
 
 #include "user/desktop.h"
+
+namespace ce::user {
+struct SendLink;
+struct SentMessage;
+} // namespace ce::user
 
 namespace ce::user::wire {
 
@@ -21,13 +32,22 @@ bool Crosses(UINT message);
 // Starts this process's listener, once.
 bool Listen();
 
-// Both answer 0 with the last error set when the window's process is gone
-// or ends meanwhile.
+// Answers FALSE with the last error set when the window's process is gone
+// or ends meanwhile, or its queue is full (ERROR_NOT_ENOUGH_QUOTA). Never
+// waits for a process that is stopped: the message reaches its queue when it
+// continues.
 BOOL Post(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lParam);
-// While it waits the calling thread handles the messages sent to it.
+// Waits for as long as the window's thread takes to answer, like a send
+// within the process, handling the messages sent to the calling thread
+// meanwhile. 0 with ERROR_INVALID_WINDOW_HANDLE when the window's thread or
+// process ends first.
 LRESULT Send(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Writes the answer to a request and closes its connection.
-void Answer(int connection, DWORD error, LRESULT result);
+// The next sent message waiting on a link, without waiting; a message that
+// may not cross is answered with an error there and skipped. The caller
+// holds the link's lock.
+bool ReadSend(int fd, SentMessage& out);
+// Answers a sent message on its link, unless the link has been closed.
+void Answer(SendLink& link, std::uint32_t sequence, DWORD error, LRESULT result);
 
 } // namespace ce::user::wire

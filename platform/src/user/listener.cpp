@@ -1,0 +1,218 @@
+// The listener thread of a process with windows: it accepts the
+// connections of other processes, queues the messages posted through them,
+// hands send links to their threads, and closes every connection whose
+// sender has gone.
+#include "user/wire.h"
+
+#include "core/errors.h"
+#include "user/queue.h"
+#include "user/thread_life.h"
+#include "user/window_table.h"
+#include "user/wire_records.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace ce::user::wire {
+
+namespace {
+
+uid_t SelfUser() {
+    static const uid_t self = geteuid();
+    return self;
+}
+
+struct Connection {
+    enum class Kind { Hello, Posts, Sends } kind = Kind::Hello;
+    int fd = -1;
+    std::shared_ptr<ThreadQueue> queue;
+    std::shared_ptr<SendLink> link;
+};
+
+class Listener {
+public:
+    Listener(int listenFd, int epollFd) : listenFd_(listenFd), epollFd_(epollFd) {}
+
+    void Run() {
+        epoll_event events[64];
+        for (;;) {
+            int n = epoll_wait(epollFd_, events, 64, -1);
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.u64 == 0) Accept();
+                else Serve(events[i].data.u64, events[i].events);
+            }
+        }
+    }
+
+private:
+    void Accept() {
+        for (;;) {
+            int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                // Out of descriptors for now: let the pending peers wait a
+                // little.
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) poll(nullptr, 0, 10);
+                return;
+            }
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            std::uint64_t id = nextId_++;
+            epoll_event interest{EPOLLIN | EPOLLRDHUP, {}};
+            interest.data.u64 = id;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != SelfUser() ||
+                epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &interest) != 0) {
+                close(fd);
+                continue;
+            }
+            connections_[id].fd = fd;
+        }
+    }
+
+    void Drop(std::uint64_t id) {
+        auto it = connections_.find(id);
+        if (it == connections_.end()) return;
+        Connection& connection = it->second;
+        if (connection.link) {
+            connection.queue->DropLink(connection.link);
+            std::lock_guard<std::mutex> hold(connection.link->mutex);
+            connection.link->closed = true;
+            close(connection.fd);
+        } else {
+            close(connection.fd);
+        }
+        connections_.erase(it);
+    }
+
+    void Serve(std::uint64_t id, std::uint32_t events) {
+        auto it = connections_.find(id);
+        if (it == connections_.end()) return;
+        Connection& connection = it->second;
+        switch (connection.kind) {
+        case Connection::Kind::Hello: return Greet(id, connection);
+        case Connection::Kind::Posts: return TakePosts(id, connection);
+        case Connection::Kind::Sends:
+            // Only a hang-up is waited for: the thread reads the rest.
+            if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) Drop(id);
+            return;
+        }
+    }
+
+    void Greet(std::uint64_t id, Connection& connection) {
+        Hello hello{};
+        ssize_t n = recv(connection.fd, &hello, sizeof hello, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n != static_cast<ssize_t>(sizeof hello) || hello.magic != kHelloMagic) return Drop(id);
+        if (hello.kind == kPostLink) {
+            connection.kind = Connection::Kind::Posts;
+            return TakePosts(id, connection);
+        }
+        std::shared_ptr<ThreadQueue> queue = hello.kind == kSendLink ? QueueOfThread(hello.thread) : nullptr;
+        if (!queue) return Drop(id);
+        connection.kind = Connection::Kind::Sends;
+        connection.queue = std::move(queue);
+        connection.link = std::make_shared<SendLink>();
+        connection.link->fd = connection.fd;
+        epoll_event interest{EPOLLRDHUP, {}};
+        interest.data.u64 = id;
+        epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &interest);
+        connection.queue->AddLink(connection.link);
+    }
+
+    void TakePosts(std::uint64_t id, Connection& connection) {
+        // Every waiting post is queued and answered first; then the threads
+        // that got messages are woken.
+        std::vector<std::shared_ptr<ThreadQueue>> woken;
+        for (;;) {
+            Request request{};
+            ssize_t n = recv(connection.fd, &request, sizeof request, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) break;
+            if (n != static_cast<ssize_t>(sizeof request) || request.magic != kRequestMagic) {
+                Drop(id);
+                break;
+            }
+            AnswerRecord answer{kAnswerMagic, request.sequence, Queue(request, woken), 0, 0};
+            answer.result = answer.error == ERROR_SUCCESS;
+            send(connection.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        for (const std::shared_ptr<ThreadQueue>& queue : woken) queue->Wake();
+    }
+
+    static DWORD Queue(const Request& request, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
+        std::shared_ptr<Window> window = WindowTable::Get().Find(request.hwnd);
+        std::shared_ptr<ThreadQueue> queue = window ? QueueOfThread(window->threadId) : nullptr;
+        if (!queue) return ERROR_INVALID_WINDOW_HANDLE;
+        if (!Crosses(request.message)) return ERROR_INVALID_PARAMETER;
+        MSG message{};
+        message.hwnd = HWND(request.hwnd);
+        message.message = request.message;
+        message.wParam = static_cast<WPARAM>(request.wParam);
+        message.lParam = static_cast<LPARAM>(request.lParam);
+        message.time = GetTickCount();
+        DWORD error = queue->Post(message, false);
+        if (error == ERROR_SUCCESS && (woken.empty() || woken.back() != queue)) woken.push_back(std::move(queue));
+        return error;
+    }
+
+    const int listenFd_;
+    const int epollFd_;
+    std::uint64_t nextId_ = 1;
+    std::unordered_map<std::uint64_t, Connection> connections_;
+};
+
+int listening = -1;
+
+// At exit the process's windows and socket leave the desktop.
+void LeaveDesktop() {
+    Desktop* desktop = Desktop::Get();
+    if (!desktop) return;
+    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeAll()) desktop->RemoveEntry(window->hwnd);
+    desktop->RemoveSocket(SelfStamp().pid);
+    unlinkat(desktop->DirFd(), LifeName(SelfStamp().pid).c_str(), 0);
+}
+
+} // namespace
+
+bool Listen() {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> hold(mutex);
+    if (listening >= 0) return true;
+    Desktop* desktop = Desktop::Get();
+    if (!desktop) return false;
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int epollFd = epoll_create1(EPOLL_CLOEXEC);
+    if (fd < 0 || epollFd < 0) {
+        SetLastError(ErrorFromErrno(errno));
+        if (fd >= 0) close(fd);
+        if (epollFd >= 0) close(epollFd);
+        return false;
+    }
+    // A socket under this process's id can only be an ended process's.
+    desktop->RemoveSocket(SelfStamp().pid);
+    sockaddr_un address = desktop->SocketAddress(SelfStamp().pid);
+    epoll_event interest{EPOLLIN, {}};
+    interest.data.u64 = 0;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0 ||
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &interest) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        close(fd);
+        close(epollFd);
+        return false;
+    }
+    // Lives as long as the process.
+    auto* listener = new Listener(fd, epollFd);
+    std::thread([listener] { listener->Run(); }).detach();
+    listening = fd;
+    std::atexit(LeaveDesktop);
+    return true;
+}
+
+} // namespace ce::user::wire
