@@ -1,7 +1,9 @@
 // What a key press costs on the way to the player, and how long the player
 // takes to come up. The player is the stand-in program, in its own process,
 // on a desktop of this run's own; its shell name is mapped in this
-// process's (in-memory) registry.
+// process's (in-memory) registry. The commands are also given as a multiple
+// of SocketRoundTripFloor, a bare round trip to another process over a kept
+// connection, measured first in the same run (the counter "floors").
 #include "player/player_control.h"
 
 #include <ceplatform/shell_names.h>
@@ -9,6 +11,10 @@
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,31 +58,71 @@ void StopPlayer(HANDLE process) {
     CloseHandle(process);
 }
 
+// The floor's time per round trip, in seconds, once it has run.
+double floorSeconds = 0;
+
+// Runs the work once per iteration; answers the mean time of one.
+template <class Work>
+double Timed(benchmark::State& state, Work work) {
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) work();
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return state.iterations() ? spent.count() / static_cast<double>(state.iterations()) : 0;
+}
+
+void ReportFloors(benchmark::State& state, double seconds) {
+    if (floorSeconds > 0) state.counters["floors"] = seconds / floorSeconds;
+}
+
+// The floor: one 32-byte packet to a thread of another process and its
+// answer back, over a kept sequenced-packet connection.
+void BM_SocketRoundTripFloor(benchmark::State& state) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return state.SkipWithError("no socket");
+    pid_t echo = fork();
+    if (echo == 0) {
+        close(pair[0]);
+        char packet[32];
+        ssize_t n;
+        while ((n = recv(pair[1], packet, sizeof packet, 0)) > 0) send(pair[1], packet, static_cast<std::size_t>(n), 0);
+        _exit(0);
+    }
+    close(pair[1]);
+    char packet[32] = {1};
+    floorSeconds = Timed(state, [&] {
+        send(pair[0], packet, sizeof packet, 0);
+        benchmark::DoNotOptimize(recv(pair[0], packet, sizeof packet, 0));
+    });
+    close(pair[0]);
+    waitpid(echo, nullptr, 0);
+}
+BENCHMARK(BM_SocketRoundTripFloor)->UseRealTime();
+
 // A running player: the lookup and the post of one command, answered once
 // the player's queue holds it.
 void BM_SendNextTrack(benchmark::State& state) {
     HANDLE player = StartPlayer();
     if (!player) return state.SkipWithError("the player does not start");
-    for (auto _ : state) benchmark::DoNotOptimize(SendNextTrack());
+    ReportFloors(state, Timed(state, [] { benchmark::DoNotOptimize(SendNextTrack()); }));
     StopPlayer(player);
 }
 BENCHMARK(BM_SendNextTrack)->UseRealTime();
 
 // The lookup alone.
-void BM_FindPlayerWindow(benchmark::State& state) {
+void BM_FindWindowW(benchmark::State& state) {
     HANDLE player = StartPlayer();
     if (!player) return state.SkipWithError("the player does not start");
     for (auto _ : state) benchmark::DoNotOptimize(FindWindowW(nullptr, kTitle));
     StopPlayer(player);
 }
-BENCHMARK(BM_FindPlayerWindow)->UseRealTime();
+BENCHMARK(BM_FindWindowW)->UseRealTime();
 
 // A running player: the lookup, two messages that the player's window
 // procedure handles while this thread waits, and one post.
 void BM_SendPreviousTrack(benchmark::State& state) {
     HANDLE player = StartPlayer();
     if (!player) return state.SkipWithError("the player does not start");
-    for (auto _ : state) benchmark::DoNotOptimize(SendPreviousTrack());
+    ReportFloors(state, Timed(state, [] { benchmark::DoNotOptimize(SendPreviousTrack()); }));
     StopPlayer(player);
 }
 BENCHMARK(BM_SendPreviousTrack)->UseRealTime();

@@ -29,12 +29,14 @@ public:
         if (out_ >= 0) close(out_);
     }
 
-    bool Start(const std::string& program, const std::vector<std::string>& arguments) {
+    // With errors, standard error comes through the same lines.
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, bool errors = false) {
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        if (errors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

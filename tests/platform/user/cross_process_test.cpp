@@ -1,9 +1,8 @@
 // Windows and messages between processes: this test and window_peer
 // processes on one desktop, whose directory path is longer than a socket
 // address can hold.
-#include "support/running_program.h"
 #include "support/private_desktop.h"
-#include "platform/user/peer_messages.h"
+#include "platform/user/peer_process.h"
 #include "support/recorder.h"
 #include "platform/user/vectors.h"
 
@@ -13,21 +12,6 @@ namespace {
 // A desktop of this process's own, whose path is longer than a socket
 // address can hold.
 const auto* const desktop = ::testing::AddGlobalTestEnvironment(new PrivateDesktop(std::string(120, 'd')));
-
-class Peer : public ::testing::Test {
-protected:
-    // Starts a peer and answers its window.
-    HWND StartPeer(const char16_t* title, bool waitSend = false) {
-        std::string narrow(title, title + std::char_traits<char16_t>::length(title));
-        std::vector<std::string> arguments{narrow};
-        if (waitSend) arguments.push_back("--wait-send");
-        EXPECT_TRUE(peer_.Start(WINDOW_PEER, arguments));
-        EXPECT_EQ(peer_.ReadLine(), "ready");
-        return FindWindowW(u"PeerClass", title);
-    }
-
-    ChildProcess peer_;
-};
 
 TEST_F(Peer, FoundAsRecorded) {
     const nlohmann::json& recorded = MiscVectors()["FindWindowW_other_process"];
@@ -58,7 +42,7 @@ TEST_F(Peer, PostedAndSentMessagesArrive) {
 
 TEST_F(Peer, OrderAsRecordedAcrossProcesses) {
     const nlohmann::json& recorded = MiscVectors()["message_order_cross_thread"];
-    HWND window = StartPeer(u"Ordered", true);
+    HWND window = StartPeer(u"Ordered", {"--wait-send"});
     std::vector<WPARAM> order;
     auto readCommand = [&] {
         std::optional<std::string> line = peer_.ReadLine();

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace user_test {
 namespace {
@@ -134,6 +135,43 @@ TEST_F(DesktopFiles, EntriesOfOtherUsersAreIgnored) {
     EXPECT_EQ(FindWindowW(nullptr, u"Stranger"), nullptr);
     EXPECT_FALSE(IsWindow(HWND(0x00abe000u)));
     std::filesystem::remove(path);
+}
+
+// The stamp of another process that runs: the parent of this one.
+ce::user::ProcessStamp ParentStamp() {
+    std::ifstream in("/proc/" + std::to_string(getppid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    // State is field 3, the start time field 22.
+    for (int i = 3; i < 22; ++i) fields >> field;
+    ce::user::ProcessStamp stamp{static_cast<DWORD>(getppid()), 0};
+    fields >> stamp.start;
+    return stamp;
+}
+
+TEST_F(DesktopFiles, TitlesEndAtTheirFirstNul) {
+    // Written raw and written escaped: either way the title is "Nul".
+    std::string raw = Plant(0x00ac0000u, ParentStamp(), u"placeholder");
+    std::string escaped = dir_ + "/" + ce::user::EntryName(0x00ac1000u);
+    std::ifstream in(raw);
+    const std::string planted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [path, title] : {std::pair{raw, std::string("Nul\0X", 5)}, std::pair{escaped, std::string("Nul%00X")}}) {
+        std::string text = planted;
+        text.replace(text.find("title placeholder"), 17, "title " + title);
+        std::ofstream(path) << text;
+    }
+    for (std::uint32_t hwnd : {0x00ac0000u, 0x00ac1000u}) {
+        SCOPED_TRACE(hwnd);
+        WCHAR text[16];
+        EXPECT_EQ(GetWindowTextW(HWND(hwnd), text, 16), 3);
+        EXPECT_EQ(std::u16string(text), u"Nul");
+    }
+    HWND found = FindWindowW(nullptr, u"Nul");
+    EXPECT_TRUE(found == HWND(0x00ac0000u) || found == HWND(0x00ac1000u));
+    EXPECT_EQ(FindWindowW(nullptr, u"NulX"), nullptr);
+    std::filesystem::remove(raw);
+    std::filesystem::remove(escaped);
 }
 
 TEST_F(DesktopFiles, HalfWrittenEntriesAreSkipped) {

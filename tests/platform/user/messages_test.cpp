@@ -3,6 +3,7 @@
 #include "platform/user/vectors.h"
 
 #include <atomic>
+#include <future>
 
 namespace user_test {
 namespace {
@@ -198,6 +199,41 @@ TEST(Posting, InvalidWindowsFail) {
     SetLastError(0);
     EXPECT_EQ(SendMessageW(HWND(0x2222u), WM_COMMAND, 1, 0), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST(Posting, AFullQueueRefusesMore) {
+    // A window whose thread does not read its queue until told.
+    std::promise<HWND> made;
+    std::promise<void> drain;
+    std::thread owner([&] {
+        HWND window = Recorder::Create(u"Flooded");
+        made.set_value(window);
+        drain.get_future().wait();
+        MSG message;
+        while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+        }
+        DestroyWindow(window);
+        Recorder::Clear(window);
+    });
+    HWND flooded = made.get_future().get();
+    std::thread([&] {
+        // This thread's own queue, and another thread's window that does
+        // not read its queue meanwhile.
+        for (HWND target : {HWND(nullptr), flooded}) {
+            SCOPED_TRACE(target.value);
+            int accepted = 0;
+            while (accepted < 20000 && PostMessageW(target, WM_USER, 0, 0)) ++accepted;
+            EXPECT_EQ(accepted, 10000);
+            SetLastError(0);
+            EXPECT_FALSE(PostMessageW(target, WM_USER, 0, 0));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+        }
+        MSG message;
+        ASSERT_TRUE(PeekMessageW(&message, NULL, 0, 0, PM_REMOVE));
+        EXPECT_TRUE(PostMessageW(NULL, WM_USER, 0, 0));
+    }).join();
+    drain.set_value();
+    owner.join();
 }
 
 TEST(QueueStatus, TellsWhatWaitsAndWhatIsNew) {
