@@ -7,7 +7,10 @@
 #include "support/player_fixture.h"
 #include "support/private_desktop.h"
 
+#include <ceplatform/desktop.h>
 #include <ceplatform/shell_names.h>
+
+#include <sys/stat.h>
 
 namespace player_test {
 namespace {
@@ -203,6 +206,22 @@ TEST_F(PlayerProgram, OnePlayerPerDesktopAndTerminationClosesIt) {
     int status = first.Reap();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(PlayerProgram, StartsAndStopsBesideAPipeNamedLikeAWindow) {
+    char desktop[4096];
+    ASSERT_GT(CeGetDesktopDirectory(desktop, sizeof desktop), 0u);
+    std::string pipe = std::string(desktop) + "/w-00010012";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    user_test::ChildProcess player;
+    ASSERT_TRUE(player.Start(QTP_PLAYER, {}));
+    EXPECT_EQ(player.ReadLine(std::chrono::seconds(5)), "started track=1/5 state=paused title=Morning Tide");
+    player.Kill(SIGTERM);
+    // (A player that ignores the signal is killed when the test ends.)
+    ASSERT_EQ(player.ReadLine(std::chrono::seconds(5)), "closing track=1/5 state=paused title=Morning Tide");
+    int status = player.Reap();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::filesystem::remove(pipe);
 }
 
 } // namespace
