@@ -96,8 +96,10 @@ public:
 
     // Lookups see every change made to the directory before they began. The
     // entries of ended processes are gone by then, so every entry they see
-    // is of a process that ran a moment ago.
-    std::optional<WindowEntry> FindEntry(std::uint32_t hwnd);
+    // is of a process that ran a moment ago. Without current, an entry that
+    // the listing holds is taken as it stands, for a caller that reaches the
+    // window's process anyway and learns there whether it still exists.
+    std::optional<WindowEntry> FindEntry(std::uint32_t hwnd, bool current = true);
     // Removes the entry if its owner has ended (checked now); answers
     // whether it had.
     bool DropIfEnded(const WindowEntry& entry);

@@ -195,11 +195,14 @@ void Desktop::Refresh() {
     SweepEnded();
 }
 
-std::optional<WindowEntry> Desktop::FindEntry(std::uint32_t hwnd) {
+std::optional<WindowEntry> Desktop::FindEntry(std::uint32_t hwnd, bool current) {
     if (hwnd == 0) return std::nullopt;
     std::lock_guard<std::mutex> hold(listingMutex_);
-    Refresh();
     auto it = listing_.find(hwnd);
+    if (current || it == listing_.end()) {
+        Refresh();
+        it = listing_.find(hwnd);
+    }
     if (it == listing_.end()) return std::nullopt;
     return it->second;
 }

@@ -154,7 +154,7 @@ EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
     if (!hWnd) {
         queue = CurrentQueue();
     } else {
-        ResolvedWindow target = ResolveWindow(hWnd);
+        ResolvedWindow target = ResolveWindow(hWnd, false);
         if (target.remote) return wire::Post(*target.remote, Msg, wParam, lParam);
         if (!target.local) return FALSE;
         queue = QueueOfThread(target.local->threadId);
@@ -169,7 +169,7 @@ EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
 
 EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     CeReportCall(CeCallSendMessage, Msg);
-    ResolvedWindow target = ResolveWindow(hWnd);
+    ResolvedWindow target = ResolveWindow(hWnd, false);
     if (target.remote) return wire::Send(*target.remote, Msg, wParam, lParam);
     if (!target.local) return 0;
     if (target.local->threadId == GetCurrentThreadId())

@@ -137,13 +137,13 @@ bool WindowTable::Publish(const Window& window) {
     return desktop && desktop->WriteEntry(entry);
 }
 
-ResolvedWindow ResolveWindow(HWND hwnd) {
+ResolvedWindow ResolveWindow(HWND hwnd, bool current) {
     ResolvedWindow resolved;
     resolved.local = WindowTable::Get().Find(hwnd.value);
     if (!resolved.local) {
         Desktop* desktop = Desktop::Get();
         std::optional<WindowEntry> entry;
-        if (desktop) entry = desktop->FindEntry(hwnd.value);
+        if (desktop) entry = desktop->FindEntry(hwnd.value, current);
         // An entry under this process's name without a window here is a
         // window destroyed a moment ago.
         if (entry && !(entry->owner == SelfStamp())) resolved.remote = std::move(entry);

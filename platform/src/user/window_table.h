@@ -67,13 +67,15 @@ private:
 
 // A window of this process, or the entry of a window of another one that ran
 // a moment ago; neither (with ERROR_INVALID_WINDOW_HANDLE) for a window that
-// does not exist.
+// does not exist. Without current, another process's entry may be one that
+// has just gone: for a caller that is about to reach that process anyway,
+// and finds out then.
 struct ResolvedWindow {
     std::shared_ptr<Window> local;
     std::optional<WindowEntry> remote;
 
     bool Exists() const { return local || remote; }
 };
-ResolvedWindow ResolveWindow(HWND hwnd);
+ResolvedWindow ResolveWindow(HWND hwnd, bool current = true);
 
 } // namespace ce::user
