@@ -150,8 +150,11 @@ EXTERN_C BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UI
 EXTERN_C BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 EXTERN_C LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 
-// Queues the message and returns at once. A null window posts to the calling
-// thread. Between processes only messages whose parameters are plain
+// Queues the message and returns at once; a thread's queue holds at most
+// 10,000 posted messages, and a post past that answers FALSE with
+// ERROR_NOT_ENOUGH_QUOTA. A null window posts to the calling thread. A post to
+// a process that is stopped does not wait for it: the message reaches the
+// window's queue when the process continues. Between processes only messages whose parameters are plain
 // integers travel: WM_USER and above, and WM_NULL, WM_ACTIVATE, WM_SETFOCUS,
 // WM_KILLFOCUS, WM_ENABLE, WM_GETTEXTLENGTH, WM_CLOSE, WM_QUIT,
 // WM_SHOWWINDOW, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_COMMAND, WM_SYSCOMMAND,
@@ -161,8 +164,10 @@ EXTERN_C LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
 EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // A window of the calling thread has its procedure called at once; any other
 // window's thread handles the message while the caller waits, itself
-// handling the messages sent to it meanwhile. A window whose process has
-// ended, or ends during the call, answers 0.
+// handling the messages sent to it meanwhile. The wait has no bound: while
+// the window's thread does not take its messages (busy, hung, or its process
+// stopped), the caller waits, as on the device. A window whose thread or
+// process has ended, or ends during the call, answers 0.
 EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 EXTERN_C void WINAPI PostQuitMessage(int nExitCode);
 // TRUE while the calling thread handles a message sent by another thread.
@@ -173,7 +178,10 @@ EXTERN_C BOOL WINAPI InSendMessage();
 EXTERN_C DWORD WINAPI GetQueueStatus(UINT flags);
 
 // Top-level windows only. A null class or title matches any; the class and
-// the whole title are compared without regard to case.
+// the whole title are compared without regard to case. Every window made,
+// renamed or destroyed before the call, in any process of the desktop, is
+// seen as it now is; the windows of a thread or process that has ended are
+// gone, its process reaped or not.
 EXTERN_C HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 EXTERN_C HWND WINAPI GetForegroundWindow();
 EXTERN_C BOOL WINAPI SetForegroundWindow(HWND hWnd);

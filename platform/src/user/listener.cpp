@@ -35,6 +35,7 @@ struct Connection {
     int fd = -1;
     std::shared_ptr<ThreadQueue> queue;
     std::shared_ptr<SendLink> link;
+    std::shared_ptr<PostLink> post;
 };
 
 class Listener {
@@ -85,6 +86,11 @@ private:
             std::lock_guard<std::mutex> hold(connection.link->mutex);
             connection.link->closed = true;
             close(connection.fd);
+        } else if (connection.post) {
+            std::lock_guard<std::mutex> hold(connection.post->mutex);
+            connection.post->closed = true;
+            for (const std::shared_ptr<ThreadQueue>& queue : AllQueues()) queue->DropPostLink(connection.post);
+            close(connection.fd);
         } else {
             close(connection.fd);
         }
@@ -97,7 +103,7 @@ private:
         Connection& connection = it->second;
         switch (connection.kind) {
         case Connection::Kind::Hello: return Greet(id, connection);
-        case Connection::Kind::Posts: return TakePosts(id, connection);
+        case Connection::Kind::Posts: return TakePostsOf(id, connection);
         case Connection::Kind::Sends:
             // Only a hang-up is waited for: the thread reads the rest.
             if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) Drop(id);
@@ -112,7 +118,16 @@ private:
         if (n != static_cast<ssize_t>(sizeof hello) || hello.magic != kHelloMagic) return Drop(id);
         if (hello.kind == kPostLink) {
             connection.kind = Connection::Kind::Posts;
-            return TakePosts(id, connection);
+            connection.post = std::make_shared<PostLink>();
+            connection.post->fd = connection.fd;
+            // The threads come first in the line of those woken for a post,
+            // the listener last: it is woken only when none of them waits.
+            epoll_ctl(epollFd_, EPOLL_CTL_DEL, connection.fd, nullptr);
+            for (const std::shared_ptr<ThreadQueue>& queue : AllQueues()) queue->AddPostLink(connection.post);
+            epoll_event interest{EPOLLIN | EPOLLEXCLUSIVE, {}};
+            interest.data.u64 = id;
+            if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, connection.fd, &interest) != 0) return Drop(id);
+            return TakePostsOf(id, connection);
         }
         std::shared_ptr<ThreadQueue> queue = hello.kind == kSendLink ? QueueOfThread(hello.thread) : nullptr;
         if (!queue) return Drop(id);
@@ -126,40 +141,11 @@ private:
         connection.queue->AddLink(connection.link);
     }
 
-    void TakePosts(std::uint64_t id, Connection& connection) {
-        // Every waiting post is queued and answered first; then the threads
-        // that got messages are woken.
+    void TakePostsOf(std::uint64_t id, Connection& connection) {
         std::vector<std::shared_ptr<ThreadQueue>> woken;
-        for (;;) {
-            Request request{};
-            ssize_t n = recv(connection.fd, &request, sizeof request, MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) break;
-            if (n != static_cast<ssize_t>(sizeof request) || request.magic != kRequestMagic) {
-                Drop(id);
-                break;
-            }
-            AnswerRecord answer{kAnswerMagic, request.sequence, Queue(request, woken), 0, 0};
-            answer.result = answer.error == ERROR_SUCCESS;
-            send(connection.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
+        bool open = wire::TakePosts(*connection.post, woken);
         for (const std::shared_ptr<ThreadQueue>& queue : woken) queue->Wake();
-    }
-
-    static DWORD Queue(const Request& request, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
-        std::shared_ptr<Window> window = WindowTable::Get().Find(request.hwnd);
-        std::shared_ptr<ThreadQueue> queue = window ? QueueOfThread(window->threadId) : nullptr;
-        if (!queue) return ERROR_INVALID_WINDOW_HANDLE;
-        if (!Crosses(request.message)) return ERROR_INVALID_PARAMETER;
-        MSG message{};
-        message.hwnd = HWND(request.hwnd);
-        message.message = request.message;
-        message.wParam = static_cast<WPARAM>(request.wParam);
-        message.lParam = static_cast<LPARAM>(request.lParam);
-        message.time = GetTickCount();
-        DWORD error = queue->Post(message, false);
-        if (error == ERROR_SUCCESS && (woken.empty() || woken.back() != queue)) woken.push_back(std::move(queue));
-        return error;
+        if (!open) Drop(id);
     }
 
     const int listenFd_;

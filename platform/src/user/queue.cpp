@@ -7,10 +7,12 @@
 #include "user/wire.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_map>
 
@@ -77,9 +79,32 @@ void Complete(SentMessage& message, LRESULT result) {
     }
 }
 
-ThreadQueue::ThreadQueue(DWORD threadId) : threadId_(threadId), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+namespace {
+
+// Tags of the thread's descriptors in its epoll set: the wake descriptor is
+// 0, a link its address, a post link its address with the low bit set.
+constexpr std::uint64_t kPostTag = 1;
+
+std::uint64_t Tag(const void* link, std::uint64_t tag) { return reinterpret_cast<std::uintptr_t>(link) | tag; }
+
+int MakeEpoll(int wakeFd) {
+    int fd = wakeFd >= 0 ? epoll_create1(EPOLL_CLOEXEC) : -1;
+    epoll_event interest{EPOLLIN, {}};
+    interest.data.u64 = 0;
+    if (fd >= 0 && epoll_ctl(fd, EPOLL_CTL_ADD, wakeFd, &interest) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+ThreadQueue::ThreadQueue(DWORD threadId)
+    : threadId_(threadId), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), epollFd_(MakeEpoll(wakeFd_)) {}
 
 ThreadQueue::~ThreadQueue() {
+    if (epollFd_ >= 0) close(epollFd_);
     if (wakeFd_ >= 0) close(wakeFd_);
 }
 
@@ -126,19 +151,42 @@ void ThreadQueue::ReceiveLocked() {
 void ThreadQueue::AddLink(std::shared_ptr<SendLink> link) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        epoll_event interest{EPOLLIN, {}};
+        interest.data.u64 = Tag(link.get(), 0);
+        if (epollFd_ >= 0) epoll_ctl(epollFd_, EPOLL_CTL_ADD, link->fd, &interest);
         links_.push_back(std::move(link));
     }
     Wake();
 }
 
 void ThreadQueue::DropLink(const std::shared_ptr<SendLink>& link) {
-    {
-        std::lock_guard<std::mutex> hold(mutex_);
-        std::erase(links_, link);
-        std::erase_if(sent_, [&](const SentMessage& m) { return m.link == link; });
-    }
-    // A thread waiting in poll on its descriptor looks again.
-    Wake();
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (epollFd_ >= 0 && std::find(links_.begin(), links_.end(), link) != links_.end())
+        epoll_ctl(epollFd_, EPOLL_CTL_DEL, link->fd, nullptr);
+    std::erase(links_, link);
+    std::erase_if(sent_, [&](const SentMessage& m) { return m.link == link; });
+}
+
+void ThreadQueue::AddPostLink(std::shared_ptr<PostLink> link) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (closed_ || epollFd_ < 0) return;
+    epoll_event interest{EPOLLIN | EPOLLEXCLUSIVE, {}};
+    interest.data.u64 = Tag(link.get(), kPostTag);
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, link->fd, &interest) == 0) posts_.push_back(std::move(link));
+}
+
+void ThreadQueue::DropPostLink(const std::shared_ptr<PostLink>& link) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (std::find(posts_.begin(), posts_.end(), link) == posts_.end()) return;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, link->fd, nullptr);
+    std::erase(posts_, link);
+}
+
+std::shared_ptr<PostLink> ThreadQueue::FindPostLink(const void* link) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const std::shared_ptr<PostLink>& post : posts_)
+        if (post.get() == link) return post;
+    return nullptr;
 }
 
 std::optional<SentMessage> ThreadQueue::PopSent() {
@@ -201,32 +249,54 @@ void ThreadQueue::Wake() {
     (void)ignored;
 }
 
-bool ThreadQueue::Wait(int extraFd) {
-    polled_.assign({{wakeFd_, POLLIN, 0}, {extraFd, POLLIN, 0}});
-    std::vector<std::shared_ptr<SendLink>> links;
-    {
-        // A descriptor taken here may be closed and reused before the poll
-        // below: the listener wakes this thread when it drops a link, so at
-        // worst the poll returns early.
-        std::lock_guard<std::mutex> hold(mutex_);
-        for (const std::shared_ptr<SendLink>& link : links_) {
-            if (link->hungUp.load(std::memory_order_relaxed)) continue;
-            polled_.push_back({link->fd, POLLIN, 0});
-            links.push_back(link);
+void ThreadQueue::TakeEvents(int timeout) {
+    epoll_event events[16];
+    int n;
+    while ((n = epoll_wait(epollFd_, events, 16, timeout)) < 0 && errno == EINTR) {
+    }
+    std::vector<std::shared_ptr<ThreadQueue>> woken;
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t tag = events[i].data.u64;
+        if (tag == 0) {
+            std::uint64_t value;
+            ssize_t ignored = read(wakeFd_, &value, sizeof value);
+            (void)ignored;
+        } else if (tag & kPostTag) {
+            // Posted through another process's connection while this thread
+            // waited: taken, queued and answered here, one wake fewer.
+            std::shared_ptr<PostLink> link = FindPostLink(reinterpret_cast<const void*>(tag & ~kPostTag));
+            if (!link) continue;
+            if (!wire::TakePosts(*link, woken)) DropPostLink(link);  // the listener closes it
+        } else if (events[i].events & (EPOLLHUP | EPOLLERR)) {
+            // A sender that has gone: no longer waited on; the listener
+            // closes the link.
+            std::lock_guard<std::mutex> hold(mutex_);
+            for (const std::shared_ptr<SendLink>& link : links_) {
+                if (Tag(link.get(), 0) != tag || link->hungUp.exchange(true)) continue;
+                epoll_ctl(epollFd_, EPOLL_CTL_DEL, link->fd, nullptr);
+            }
         }
     }
-    // Without its wake descriptor (none could be made) the queue is polled.
-    int timeout = wakeFd_ < 0 ? 1 : -1;
-    while (poll(polled_.data(), polled_.size(), timeout) < 0 && errno == EINTR) {
+    for (const std::shared_ptr<ThreadQueue>& queue : woken)
+        if (queue.get() != this) queue->Wake();
+}
+
+bool ThreadQueue::Wait(int extraFd) {
+    if (epollFd_ < 0) {
+        // Nothing to wait on: the queue is polled.
+        pollfd extra{extraFd, POLLIN, 0};
+        poll(&extra, extraFd >= 0 ? 1 : 0, 1);
+        return extraFd >= 0 && extra.revents != 0;
     }
-    if (polled_[0].revents & POLLIN) {
-        std::uint64_t value;
-        ssize_t ignored = read(wakeFd_, &value, sizeof value);
-        (void)ignored;
+    if (extraFd < 0) {
+        TakeEvents(-1);
+        return false;
     }
-    for (std::size_t i = 0; i < links.size(); ++i)
-        if (polled_[i + 2].revents & (POLLHUP | POLLERR)) links[i]->hungUp.store(true, std::memory_order_relaxed);
-    return extraFd >= 0 && polled_[1].revents != 0;
+    pollfd fds[2] = {{epollFd_, POLLIN, 0}, {extraFd, POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents & POLLIN) TakeEvents(0);
+    return fds[1].revents != 0;
 }
 
 std::vector<SentMessage> ThreadQueue::Close() {
@@ -245,6 +315,8 @@ std::vector<SentMessage> ThreadQueue::Close() {
         std::lock_guard<std::mutex> holdLink(link->mutex);
         if (!link->closed) shutdown(link->fd, SHUT_RDWR);
     }
+    for (const std::shared_ptr<PostLink>& link : posts_) epoll_ctl(epollFd_, EPOLL_CTL_DEL, link->fd, nullptr);
+    posts_.clear();
     return pending;
 }
 
@@ -257,6 +329,14 @@ std::shared_ptr<ThreadQueue> CurrentQueue() {
         currentQueue.queue = std::move(queue);
     }
     return currentQueue.queue;
+}
+
+std::vector<std::shared_ptr<ThreadQueue>> AllQueues() {
+    QueueRegistry& registry = Registry();
+    std::lock_guard<std::mutex> hold(registry.mutex);
+    std::vector<std::shared_ptr<ThreadQueue>> all;
+    for (const auto& [id, queue] : registry.queues) all.push_back(queue);
+    return all;
 }
 
 std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {

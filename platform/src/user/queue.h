@@ -39,6 +39,16 @@ struct SendLink {
     std::atomic<bool> hungUp{false};
 };
 
+// A connection that another process's thread posts through. The listener
+// and every thread of this process that waits for messages watch it; the
+// system wakes one of them for each post, the window's thread when it is
+// waiting, the listener otherwise. Closed like a send link.
+struct PostLink {
+    std::mutex mutex;
+    int fd = -1;
+    bool closed = false;
+};
+
 // A sent message waiting to be handled. Its answer goes to exactly one of
 // reply (a thread of this process) and link (another process).
 struct SentMessage {
@@ -78,6 +88,8 @@ public:
     void AddLink(std::shared_ptr<SendLink> link);
     // The sender has gone: the link and what came through it go.
     void DropLink(const std::shared_ptr<SendLink>& link);
+    void AddPostLink(std::shared_ptr<PostLink> link);
+    void DropPostLink(const std::shared_ptr<PostLink>& link);
     // The first posted message for the filters (hWnd: null for any, -1 for
     // thread messages only, else that window; a 0..0 range for any
     // message), taken out when remove is set.
@@ -104,6 +116,9 @@ private:
     void NoteArrival(DWORD bits);
     // Moves the requests waiting on the links into sent_. Under mutex_.
     void ReceiveLocked();
+    // Takes what the system reported ready on the thread's descriptors.
+    void TakeEvents(int timeout);
+    std::shared_ptr<PostLink> FindPostLink(const void* link);
 
     const DWORD threadId_;
     const int wakeFd_;
@@ -111,7 +126,10 @@ private:
     std::deque<MSG> posted_;
     std::deque<SentMessage> sent_;
     std::vector<std::shared_ptr<SendLink>> links_;
-    std::vector<pollfd> polled_;
+    std::vector<std::shared_ptr<PostLink>> posts_;
+    // The wake descriptor, the links and the post links; -1 when none
+    // could be made, and the queue is polled.
+    const int epollFd_;
     bool quit_ = false;
     int quitCode_ = 0;
     DWORD newBits_ = 0;
@@ -123,6 +141,8 @@ private:
 std::shared_ptr<ThreadQueue> CurrentQueue();
 // The queue of a thread of this process; null when it has none.
 std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
+// Every thread queue of this process.
+std::vector<std::shared_ptr<ThreadQueue>> AllQueues();
 
 // Handles every message sent to the calling thread that is waiting.
 void HandleSentMessages(ThreadQueue& queue);

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "user/queue.h"
+#include "user/window_table.h"
 #include "user/wire_records.h"
 
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <vector>
@@ -262,6 +264,42 @@ bool ReadSend(int fd, SentMessage& out) {
         out.lParam = static_cast<LPARAM>(request.lParam);
         out.sequence = request.sequence;
         return true;
+    }
+}
+
+namespace {
+
+DWORD Queue(const Request& request, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
+    std::shared_ptr<Window> window = WindowTable::Get().Find(request.hwnd);
+    std::shared_ptr<ThreadQueue> queue = window ? QueueOfThread(window->threadId) : nullptr;
+    if (!queue) return ERROR_INVALID_WINDOW_HANDLE;
+    if (!Crosses(request.message)) return ERROR_INVALID_PARAMETER;
+    MSG message{};
+    message.hwnd = HWND(request.hwnd);
+    message.message = request.message;
+    message.wParam = static_cast<WPARAM>(request.wParam);
+    message.lParam = static_cast<LPARAM>(request.lParam);
+    message.time = GetTickCount();
+    DWORD error = queue->Post(message, false);
+    if (error == ERROR_SUCCESS && std::find(woken.begin(), woken.end(), queue) == woken.end())
+        woken.push_back(std::move(queue));
+    return error;
+}
+
+} // namespace
+
+bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
+    std::lock_guard<std::mutex> hold(link.mutex);
+    if (link.closed) return true;
+    for (;;) {
+        Request request{};
+        ssize_t n = recv(link.fd, &request, sizeof request, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return true;
+        if (n != static_cast<ssize_t>(sizeof request) || request.magic != kRequestMagic) return false;
+        AnswerRecord answer{kAnswerMagic, request.sequence, Queue(request, woken), 0, 0};
+        answer.result = answer.error == ERROR_SUCCESS;
+        send(link.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 }
 

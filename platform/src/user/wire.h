@@ -5,7 +5,8 @@
 // once). A sending thread keeps its connections for the life of the thread,
 // one per process it posts to and one per thread it sends to. The first
 // packet of a connection says which of the two it is:
-//   posts  taken by the process's listener thread, which queues each
+//   posts  taken by the window's thread when it is waiting for messages,
+//          else by the process's listener thread; either queues each
 //          message and answers at once, before it wakes the window's thread;
 //   sends  handed to the window's thread, which reads them itself and
 //          answers each once the window procedure has returned.
@@ -18,9 +19,14 @@
 
 #include "user/desktop.h"
 
+#include <memory>
+#include <vector>
+
 namespace ce::user {
+struct PostLink;
 struct SendLink;
 struct SentMessage;
+class ThreadQueue;
 } // namespace ce::user
 
 namespace ce::user::wire {
@@ -47,6 +53,10 @@ LRESULT Send(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lPar
 // may not cross is answered with an error there and skipped. The caller
 // holds the link's lock.
 bool ReadSend(int fd, SentMessage& out);
+// Queues and answers the posts waiting on the link, without waiting; adds
+// the queues that got messages to woken, for the caller to wake. False once
+// the sender has hung up (or sent what is not a post).
+bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken);
 // Answers a sent message on its link, unless the link has been closed.
 void Answer(SendLink& link, std::uint32_t sequence, DWORD error, LRESULT result);
 
