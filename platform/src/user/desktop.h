@@ -8,6 +8,7 @@
 //               values unique across processes, and replaced whole (rename)
 //               when the title changes.
 //   s-PID       the message socket of a process that has windows.
+//   l-PID       its page of thread locks (thread_life.h).
 //   foreground  the foreground window's handle value, replaced whole.
 //   t-PID-N     a file being written, before it is linked or renamed.
 // Anything else that bears such a name (another kind of file, another

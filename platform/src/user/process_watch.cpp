@@ -1,6 +1,5 @@
 #include "user/process_watch.h"
 
-#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,15 +9,13 @@ namespace ce::user {
 
 namespace {
 
-// A descriptor for one thread rather than its whole process (newer
-// kernels): readable as soon as that thread is a zombie, which is when /proc
-// shows the process ended. A whole-process descriptor waits for the other
-// threads as well, so it is not used.
-constexpr unsigned kThreadDescriptor = O_EXCL;
-
-int OpenThreadDescriptor(DWORD pid) {
+// A process descriptor: readable once every thread of the process has
+// ended, reaped or not. (The thread locks of thread_life.h tell sooner, as
+// soon as the window's own thread has ended; this serves the entries that
+// have none.)
+int OpenProcessDescriptor(DWORD pid) {
 #ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), kThreadDescriptor));
+    return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
 #else
     errno = ENOSYS;
     return -1;
@@ -42,8 +39,7 @@ bool ProcessWatches::Watches(const ProcessStamp& process) const { return Index(p
 
 bool ProcessWatches::Add(const ProcessStamp& process) {
     if (Watches(process)) return true;
-    int fd = OpenThreadDescriptor(process.pid);
-    if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    int fd = OpenProcessDescriptor(process.pid);
     // Opened first and checked after: the descriptor then names the very
     // process that /proc shows with the expected start time.
     if (!IsAlive(process)) {

@@ -1,6 +1,6 @@
-// Kept descriptors on the processes that own windows on the desktop, so
-// that a lookup learns which of them have ended with one poll, without
-// opening anything.
+// Kept descriptors on the processes that own windows on the desktop whose
+// threads hold no lock (thread_life.h), so that a lookup learns which of them
+// have ended with one poll, without opening anything.
 #pragma once
 
 #include "user/desktop.h"
@@ -23,16 +23,15 @@ public:
     bool Add(const ProcessStamp& process);
     void Remove(const ProcessStamp& process);
     bool Watches(const ProcessStamp& process) const;
-    // The watched processes that have ended (as soon as /proc shows them
-    // so, reaped or not); they are no longer watched.
+    // The watched processes that have ended, reaped or not; they are no
+    // longer watched.
     std::vector<ProcessStamp> TakeEnded();
 
 private:
     struct Watch {
         ProcessStamp process;
-        // A descriptor of the process's main thread, readable once that
-        // thread has ended; -1 where the system has none to give, and
-        // /proc is read instead.
+        // Readable once the process has ended; -1 where the system has none
+        // to give, and /proc is read instead.
         int fd;
     };
     std::size_t Index(const ProcessStamp& process) const;
