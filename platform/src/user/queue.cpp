@@ -138,12 +138,13 @@ void ThreadQueue::ReceiveLocked() {
         if (link->hungUp.load(std::memory_order_relaxed)) continue;
         std::lock_guard<std::mutex> holdLink(link->mutex);
         if (link->closed) continue;
+        // One at a time: the caller comes back for the next once it has
+        // answered this one.
         SentMessage message;
-        while (wire::ReadSend(link->fd, message)) {
+        if (wire::ReadSend(link->fd, message)) {
             message.link = link;
             sent_.push_back(std::move(message));
             NoteArrival(QS_SENDMESSAGE);
-            message = SentMessage{};
         }
     }
 }

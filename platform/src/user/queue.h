@@ -114,7 +114,8 @@ public:
 
 private:
     void NoteArrival(DWORD bits);
-    // Moves the requests waiting on the links into sent_. Under mutex_.
+    // Moves the first request waiting on each link into sent_. Under
+    // mutex_.
     void ReceiveLocked();
     // Takes what the system reported ready on the thread's descriptors.
     void TakeEvents(int timeout);

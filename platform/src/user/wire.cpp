@@ -289,8 +289,10 @@ DWORD Queue(const Request& request, std::vector<std::shared_ptr<ThreadQueue>>& w
 } // namespace
 
 bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
-    std::lock_guard<std::mutex> hold(link.mutex);
-    if (link.closed) return true;
+    // Another thread that takes this link's posts right now takes them all;
+    // what arrives after it has looked is reported to a waiter again.
+    std::unique_lock<std::mutex> hold(link.mutex, std::try_to_lock);
+    if (!hold.owns_lock() || link.closed) return true;
     for (;;) {
         Request request{};
         ssize_t n = recv(link.fd, &request, sizeof request, MSG_DONTWAIT);
