@@ -201,6 +201,7 @@ protected:
 };
 
 extern template class NodeMethods<IXMLDOMElement>;
+extern template class NodeMethods<IXMLDOMAttribute>;
 extern template class NodeMethods<IXMLDOMDocument>;
 
 } // namespace ce::xml
