@@ -144,7 +144,7 @@ TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
     stream->Release();
 
     EXPECT_EQ(WithoutHandles(Bytes(restored->Settings)), WithoutHandles(Bytes(saver->Settings)));
-    EXPECT_EQ(restored->RowHandle, 0x1234u);
+    EXPECT_EQ(restored->RowHandle.load(), 0x1234u);
     EXPECT_EQ(restored->Indicator.load(), IndicatorNext);
 
     const RowSettings& s = restored->Settings;
