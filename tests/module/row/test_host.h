@@ -24,7 +24,7 @@ struct RepaintCall {
     IndicatorState seen;  // the watched row's indicator during the call
 };
 
-class TestHost : public IRowHost {
+class TestHost final : public IRowHost {
 public:
     // Hosts alive in the process.
     static std::atomic<int>& Live() {
