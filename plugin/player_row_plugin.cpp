@@ -29,15 +29,15 @@ constexpr LONG kRowHeight = 20;
 
 } // namespace
 
-PlayerRowPlugin::PlayerRowPlugin() : RefCount(1), Host(nullptr), RowHandle(0), IndicatorState(IndicatorNone) {
-    ++moduleLockCount;
-    std::memset(&RowSettings, 0, sizeof(RowSettings));
+PlayerRowPlugin::PlayerRowPlugin() : RefCount(1), Host(nullptr), RowHandle(0), Indicator(IndicatorNone) {
+    InterlockedIncrement(&moduleLockCount);
+    std::memset(&Settings, 0, sizeof(Settings));
 }
 
 PlayerRowPlugin::~PlayerRowPlugin() {
-    --moduleLockCount;
-    if (RowSettings.Font) DeleteObject(RowSettings.Font);
-    if (RowSettings.IconBitmap) DeleteObject(RowSettings.IconBitmap);
+    InterlockedDecrement(&moduleLockCount);
+    if (Settings.Font) DeleteObject(Settings.Font);
+    if (Settings.IconBitmap) DeleteObject(Settings.IconBitmap);
     // A host that lets the row go without taking its site back still gets
     // its reference back.
     if (Host) Host->Release();
@@ -59,11 +59,12 @@ STDMETHODIMP PlayerRowPlugin::QueryInterface(REFIID iid, void** out) {
 }
 
 STDMETHODIMP_(ULONG) PlayerRowPlugin::AddRef() {
-    return ++RefCount;
+    return InterlockedIncrement(&RefCount);
 }
 
 STDMETHODIMP_(ULONG) PlayerRowPlugin::Release() {
-    if (--RefCount > 0) return RefCount;
+    const LONG count = InterlockedDecrement(&RefCount);
+    if (count > 0) return count;
     delete this;
     return 0;
 }

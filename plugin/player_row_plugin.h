@@ -61,10 +61,10 @@ public:
 
     LONG RefCount;
     IRowHost* Host;  // from the site; null without one
-    ::RowSettings RowSettings;
+    RowSettings Settings;
     HROW RowHandle;  // as InitFromLayout received it
     // Written whole by the host's thread and by indicator reset threads.
-    std::atomic<::IndicatorState> IndicatorState;
+    std::atomic<IndicatorState> Indicator;
 };
 
 static_assert(sizeof(std::atomic<IndicatorState>) == 4 && std::atomic<IndicatorState>::is_always_lock_free,

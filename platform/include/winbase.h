@@ -43,4 +43,5 @@ EXTERN_C int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
 EXTERN_C int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 EXTERN_C int WINAPI lstrlenW(LPCWSTR lpString);
 
+#include "detail/winbase_sync.h"
 #include "detail/winbase_version.h"
