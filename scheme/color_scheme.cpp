@@ -29,6 +29,9 @@ ColorScheme::~ColorScheme() {
 int ColorScheme::LookupColor(const WCHAR* name, COLORREF& colour) {
     if (!name) return 87;
     if (!ready || !schemeNode) return ColorSchemeNotReady;
+    // A row's name that was never set is empty: it must find nothing, even
+    // in a file with a colour named "".
+    if (name[0] == 0) return ColorNotFound;
 
     BSTR query = SysAllocString(TEXT("color"));
     IXMLDOMNodeList* colours = NULL;

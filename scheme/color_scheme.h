@@ -25,7 +25,7 @@ public:
     ColorScheme();
     ~ColorScheme() override;
 
-    // Writes colour only when it answers 0.
+    // Writes colour only when it answers 0. An empty name finds nothing.
     int LookupColor(const WCHAR* name, COLORREF& colour);
 
     // "#RRGGBB" (the lead character is not examined) into colour: 0, or 87

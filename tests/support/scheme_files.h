@@ -11,28 +11,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "support/child_process.h"
+#include "support/scheme_text.h"
+#include "support/wide_text.h"
 
 namespace qtp::test {
-
-// name and value attributes of one `color` element.
-using SchemeColors = std::vector<std::pair<std::string, std::string>>;
-
-inline std::u16string Wide(const std::string& ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-// A scheme file's text: document element `root` ("colorscheme" or "home")
-// with one `scheme` child holding the colours.
-inline std::string SchemeText(const std::string& root, const SchemeColors& colors) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + root + ">\n  <scheme>\n";
-    for (const auto& [name, value] : colors)
-        text += "    <color name=\"" + name + "\" value=\"" + value + "\"/>\n";
-    return text + "  </scheme>\n</" + root + ">\n";
-}
 
 class SchemeFiles : public testing::Test {
 protected:
