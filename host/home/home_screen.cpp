@@ -252,7 +252,7 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
         if (persist && stream) return;
     }
     HROW handle = static_cast<HROW>(index + 1);
-    call("InitFromLayout(handle " + std::to_string(handle) + ", <home-layout>, <plugin>)",
+    call("InitFromLayout(handle " + std::to_string(handle) + ", <home>, <plugin>)",
          row->plugin->InitFromLayout(handle, layout_.root(), row->spec->node));
 }
 

@@ -40,9 +40,9 @@ bool StartsWith(const std::string& xml, std::size_t at, const char* prefix) { re
 
 } // namespace
 
-std::vector<int> RowLines(const std::string& xml) {
+std::vector<int> ChildLines(const std::string& xml) {
     std::vector<int> lines;
-    int depth = -1;  // -1: before <rows>; 0: directly inside it
+    int depth = 0;  // 1: directly inside the document element
     for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
         const char* close = StartsWith(xml, at, "<!--") ? "-->" : StartsWith(xml, at, "<![CDATA[") ? "]]>"
                             : StartsWith(xml, at, "<?")  ? "?>"
@@ -54,17 +54,12 @@ std::vector<int> RowLines(const std::string& xml) {
         }
         std::size_t end = TagEnd(xml, at);
         if (end == std::string::npos) break;
-        bool closing = xml[at + 1] == '/';
-        bool empty = xml[end - 1] == '/';
         if (StartsWith(xml, at, "<!")) {
-        } else if (depth < 0) {
-            std::size_t nameEnd = xml.find_first_of(" \t\r\n/>", at + 1);
-            if (!closing && xml.compare(at + 1, nameEnd - at - 1, "rows") == 0 && !empty) depth = 0;
-        } else if (closing) {
-            if (--depth < 0) break;
+        } else if (xml[at + 1] == '/') {
+            if (--depth <= 0) break;
         } else {
-            if (depth == 0) lines.push_back(LineAt(xml, at));
-            if (!empty) ++depth;
+            if (depth == 1) lines.push_back(LineAt(xml, at));
+            if (xml[end - 1] != '/') ++depth;
         }
         at = end;
     }
@@ -94,8 +89,8 @@ bool Layout::Load(const std::string& path, std::string* error) {
     }
     root_ = element;  // an element is a node: the same object
     std::string rootName = NodeName(root_);
-    if (rootName != "home-layout") {
-        *error = path + ": the document element is <" + rootName + ">, not <home-layout>";
+    if (rootName != "home") {
+        *error = path + ": the document element is <" + rootName + ">, not <home>";
         return false;
     }
     if (IXMLDOMNode* background = SelectNode(root_, "background")) {
@@ -110,30 +105,31 @@ bool Layout::Load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream raw;
     raw << in.rdbuf();
-    std::vector<int> lines = RowLines(raw.str());
+    std::vector<int> lines = ChildLines(raw.str());
 
-    IXMLDOMNode* rowsNode = SelectNode(root_, "rows");
     IXMLDOMNodeList* children = nullptr;
-    if (rowsNode) rowsNode->get_childNodes(&children);
-    if (rowsNode) rowsNode->Release();
+    root_->get_childNodes(&children);
     LONG count = 0;
     if (children) children->get_length(&count);
+    std::size_t elementIndex = 0;
     for (LONG i = 0; i < count; ++i) {
         IXMLDOMNode* child = nullptr;
         if (FAILED(children->get_item(i, &child)) || !child) continue;
         DOMNodeType type = NODE_INVALID;
         child->get_nodeType(&type);
-        if (type != NODE_ELEMENT) {
+        int line = type == NODE_ELEMENT && elementIndex < lines.size() ? lines[elementIndex] : 0;
+        if (type == NODE_ELEMENT) ++elementIndex;
+        std::string name = type == NODE_ELEMENT ? NodeName(child) : "";
+        if (type != NODE_ELEMENT || name == "scheme" || name == "background") {
             child->Release();
             continue;
         }
         LayoutRow row;
         row.node = child;
-        row.line = rows_.size() < lines.size() ? lines[rows_.size()] : 0;
+        row.line = line;
         rows_.push_back(row);
         std::string where = Where(rows_.size() - 1);
         LayoutRow& added = rows_.back();
-        std::string name = NodeName(child);
         if (name == "plugin") {
             added.kind = LayoutRow::Plugin;
             added.clsidText = Attribute(child, "clsid").value_or("");
@@ -162,14 +158,14 @@ bool Layout::Load(const std::string& path, std::string* error) {
                 added.height = value;
             }
         } else {
-            *error = where + ": <" + name + "> is not a row; rows are <plugin> and <text>";
+            *error = where + ": <" + name + "> is not a row; rows are <plugin> and <text> (beside them <scheme> and <background>)";
             children->Release();
             return false;
         }
     }
     if (children) children->Release();
     if (rows_.empty()) {
-        *error = path + ": the layout has no rows (a <rows> element with <plugin> and <text> rows)";
+        *error = path + ": the layout has no rows (<plugin> and <text> elements in <home>)";
         return false;
     }
     return true;

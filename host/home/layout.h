@@ -1,20 +1,21 @@
 // The home layout: the screen's background and its rows, read through the
-// platform's DOM.
+// platform's DOM. The rows are the <plugin> and <text> children of the
+// document element, in order:
 //
-//   <home-layout>
+//   <home>
+//     <scheme>...</scheme>              (the home screen's own colours; not a row)
 //     <background color="COLOR_HOMEBACKGROUND">
 //       <format fgcolor="..." bgcolor="COLOR_HOMEHIGHLIGHT"/>
 //     </background>
-//     <rows>
-//       <text height="20" fgcolor="COLOR_HOMETEXT">Tuesday 22 December</text>
-//       <plugin clsid="{...}" font-face="..." padding-left="4" ...>
-//         <format fgcolor="..." bgcolor="..."/>
-//       </plugin>
-//     </rows>
-//   </home-layout>
+//     <text height="20" fgcolor="COLOR_HOMETEXT">Tuesday 22 December</text>
+//     <plugin clsid="{...}" font-face="..." padding-left="4" ...>
+//       <format fgcolor="..." bgcolor="..."/>
+//     </plugin>
+//   </home>
 //
-// A <plugin> row is created by its class identifier and handed its own node
-// and the document element; a <text> row is the host's own line of text.
+// A <plugin> row is created by its class identifier and handed its own
+// element and the document element; a <text> row is the host's own line of
+// text.
 #pragma once
 
 #include "toolkit/ce_compat.h"
@@ -66,8 +67,8 @@ private:
     std::string highlight_ = "COLOR_HOMEHIGHLIGHT";
 };
 
-// The lines on which the element children of the first <rows> element
-// start, in order (the DOM does not tell where a node came from).
-std::vector<int> RowLines(const std::string& xml);
+// The lines on which the element children of the document element start,
+// in order (the DOM does not tell where a node came from).
+std::vector<int> ChildLines(const std::string& xml);
 
 } // namespace home

@@ -163,7 +163,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 
     std::string samples = SamplesDirectory();
     std::string programs = ProgramDirectory();
-    if (options.layout.empty()) options.layout = samples + "/home-layout.xml";
+    if (options.layout.empty()) options.layout = samples + "/home/home.xml";
     if (options.schemes.empty()) {
         options.schemes.push_back({"light", samples + "/schemes/light.xml"});
         options.schemes.push_back({"dark", samples + "/schemes/dark.xml"});
