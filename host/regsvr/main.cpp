@@ -2,6 +2,8 @@
 //
 //   qtp-regsvr [/u] [/s] MODULE
 //
+// Switches are one letter after '/' or '-', in either case; anything longer
+// is the module's path.
 // /u unregisters, /s prints nothing. Exit status: 0 done, 1 bad arguments,
 // 3 the module cannot be loaded, 4 the entry point is missing, 5 the call
 // failed.
@@ -45,7 +47,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argument, "--help") == 0 || IsSwitch(argument, '?') || IsSwitch(argument, 'h')) {
             std::fputs(kUsage, stdout);
             return RegistrationDone;
-        } else if (argument[0] == '/' || (argument[0] == '-' && argument[1] != '\0')) {
+        } else if ((argument[0] == '/' || argument[0] == '-') && argument[1] != '\0' && argument[2] == '\0') {
+            // A switch is one letter; a longer argument is a path, which on
+            // this system may begin with '/'.
             std::fprintf(stderr, "qtp-regsvr: unknown option %s\n%s", argument, kUsage);
             return RegistrationBadArguments;
         } else if (!module.empty()) {
