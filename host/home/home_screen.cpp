@@ -319,7 +319,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
             if (!rows_[i].plugin) continue;
             HostEvent event = {};
             event.Kind = HostEventSchemeChanged;
-            SendToRow(i, event, "", cause);
+            SendToRow(i, event, cause);
         }
         Paint(name);
         break;
@@ -334,7 +334,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
         HostEvent event = {};
         event.Kind = kind == KeyAction ? HostEventAction : HostEventKey;
         if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? kKeyLeft : kKeyRight;
-        SendToRow(static_cast<std::size_t>(selected_), event, "", cause);
+        SendToRow(static_cast<std::size_t>(selected_), event, cause);
         // Each command starts one reset thread, which asks for one more repaint.
         ++resetsOwed_;
         break;
@@ -342,7 +342,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
     }
 }
 
-void HomeScreen::SendToRow(std::size_t index, HostEvent& event, const std::string& what, LONG cause) {
+void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
     Row& row = rows_[index];
     row.site->SetCause(cause);
     DWORD begun = trace_.Now();
@@ -412,7 +412,7 @@ void HomeScreen::MoveSelection(int step) {
     Paint(step < 0 ? "up" : "down");
 }
 
-void HomeScreen::PaintRows(Surface& into, bool traced) {
+void HomeScreen::PaintRows(Surface& into) {
     RECT whole = {0, 0, into.width(), into.height()};
     into.Fill(whole, colours_.Get(layout_.backgroundColor(), kDefaultBackground));
     LONG top = 0;
@@ -427,11 +427,7 @@ void HomeScreen::PaintRows(Surface& into, bool traced) {
             event.Dc = into.dc();
             event.Selected = selected;
             event.Bounds = bounds;
-            if (traced) {
-                SendToRow(i, event, "", -1);
-            } else {
-                row.plugin->HandleEvent(&event);
-            }
+            SendToRow(i, event, -1);
         } else if (!row.empty) {
             if (selected) into.Fill(bounds, colours_.Get(layout_.highlightColor(), kDefaultHighlight));
             RECT text = bounds;
@@ -452,7 +448,7 @@ void HomeScreen::PaintStatus() {
 }
 
 void HomeScreen::Paint(const std::string& cause) {
-    PaintRows(*screen_, true);
+    PaintRows(*screen_);
     PaintStatus();
     FrameInfo info;
     info.number = ++frames_;

@@ -77,10 +77,10 @@ private:
     void HandleKey(KeyKind kind, int scheme);
     void HandleInvalidation(const struct Invalidation& call);
     void HandlePlayerLine(const std::string& line);
-    void SendToRow(std::size_t index, HostEvent& event, const std::string& what, LONG cause);
+    void SendToRow(std::size_t index, HostEvent& event, LONG cause);
     void MoveSelection(int step);
     void Paint(const std::string& cause);
-    void PaintRows(Surface& into, bool traced);
+    void PaintRows(Surface& into);
     void PaintStatus();
     void CheckEnd();
     void ClosePlayer();

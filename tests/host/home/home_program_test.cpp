@@ -282,3 +282,27 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
 }
 
 } // namespace
+
+namespace {
+
+// A version 3 smartphone: the row launches the player by the other shell
+// name, which the emulator maps as well.
+TEST(HomeDevice, AVersionThreePhoneLaunchesThePlayerToo) {
+    qtp::test::TempDir dir;
+    std::vector<std::string> arguments = SampleArguments("down@0 action@0", "out");
+    arguments.insert(arguments.end(), {"--device", "3.0", "--screen", "240x320"});
+    Finished run = RunProgram(Program("qtp-home"), arguments, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> trace = ReadTrace(dir.path() + "/out/trace.json");
+    std::vector<json> device = EventsOf(trace, "device");
+    ASSERT_EQ(device.size(), 1u);
+    EXPECT_EQ(device[0]["version"], "3.0");
+    EXPECT_EQ(device[0]["width"], 240);
+    EXPECT_EQ(EventsOf(trace, "player", "playpause track=1/5 state=playing").size(), 1u);
+    Picture frame(dir.path() + "/out/frame-001.png");
+    ASSERT_TRUE(frame.ok());
+    EXPECT_EQ(EventsOf(trace, "paint", "0,20-240,40").size(), EventsOf(trace, "frame").size())
+        << "the row spans the emulated screen";
+}
+
+} // namespace
