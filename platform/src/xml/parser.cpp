@@ -78,7 +78,7 @@ bool IsBlank(const xmlChar* text) {
 
 // Removes white-space-only text outside xml:space="preserve".
 void DropBlankText(xmlNodePtr parent) {
-    bool keep = parent->type == XML_ELEMENT_NODE && xmlNodeGetSpacePreserve(parent) == 1;
+    bool keep = UnderSpacePreserve(parent);
     for (xmlNodePtr child = parent->children, next; child; child = next) {
         next = child->next;
         if (child->type == XML_ELEMENT_NODE) {

@@ -119,6 +119,11 @@ xmlNodePtr FindAttribute(xmlNodePtr element, std::string_view name) {
     return nullptr;
 }
 
+bool UnderSpacePreserve(xmlNodePtr node) {
+    while (node && node->type != XML_ELEMENT_NODE) node = node->parent;
+    return node && xmlNodeGetSpacePreserve(node) == 1;
+}
+
 std::string NodeName(xmlNodePtr node) {
     switch (node->type) {
     case XML_TEXT_NODE: return "#text";
@@ -151,7 +156,7 @@ bool NodeValue(xmlNodePtr node, std::string& value) {
 std::string NodeText(const Tree& tree, xmlNodePtr node) {
     std::string text;
     if (!NodeValue(node, text)) AppendText(node, text);
-    if (!tree.preserveWhiteSpace) text = Trimmed(text);
+    if (!tree.preserveWhiteSpace && !UnderSpacePreserve(node)) text = Trimmed(text);
     return text;
 }
 
