@@ -506,6 +506,15 @@ TEST_F(DomTest, ParseErrorSaysWhyAndWhere) {
     EXPECT_NE(reason.Text().find("mismatch"), std::string::npos) << reason.Text();
     EXPECT_NE(reason.Text().back(), '\n');
 
+    // The error that stopped the parse, not an earlier one it went past.
+    ASSERT_EQ(LoadText(document.Get(), "<!DOCTYPE r [<!ENTITY x SYSTEM \"Z:\\no file\">]>\n<r>&x;</a>"), S_FALSE);
+    Com<IXMLDOMParseError> fatal;
+    ASSERT_EQ(document->get_parseError(fatal.Out()), S_OK);
+    EXPECT_EQ(fatal->get_reason(reason.Out()), S_OK);
+    EXPECT_NE(reason.Text().find("mismatch"), std::string::npos) << reason.Text();
+    EXPECT_EQ(fatal->get_line(&line), S_OK);
+    EXPECT_EQ(line, 2);
+
     ASSERT_EQ(LoadText(document.Get(), "<a/>"), S_OK);
     Com<IXMLDOMParseError> cleared;
     ASSERT_EQ(document->get_parseError(cleared.Out()), S_OK);
