@@ -1,6 +1,6 @@
 // The node operations shared by the document and every other node, and the
-// object of a node other than the document (an element also answers
-// IXMLDOMElement).
+// objects of the nodes other than the document: attributes, and the rest
+// (elements also answer IXMLDOMElement).
 #include "xml/dom.h"
 
 #include "core/utf.h"
@@ -30,9 +30,44 @@ HRESULT ValueVariant(xmlNodePtr node, VARIANT* value) {
     return hr;
 }
 
-class DomNode final : public NodeMethods<IXMLDOMElement> {
+// The node of a tree that an object stands for.
+template <class Base>
+class NodeObject : public NodeMethods<Base> {
 public:
-    DomNode(TreeRef tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
+    NodeObject(TreeRef tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
+
+protected:
+    NodeRef Here() override { return {tree_, node_}; }
+
+    const TreeRef tree_;
+    xmlNodePtr const node_;
+};
+
+// An attribute node.
+class DomAttribute final : public NodeObject<IXMLDOMAttribute> {
+public:
+    using NodeObject::NodeObject;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        static const InterfaceEntry kInterfaces[] = {
+            {&IID_IUnknown, NODE_INVALID},
+            {&IID_IDispatch, NODE_INVALID},
+            {&IID_IXMLDOMNode, NODE_INVALID},
+            {&IID_IXMLDOMAttribute, NODE_INVALID},
+        };
+        return AnswerFromTable(kInterfaces, std::size(kInterfaces), NODE_ATTRIBUTE, riid, ppv);
+    }
+
+    // IXMLDOMAttribute
+    STDMETHODIMP get_name(BSTR* name) override { return get_nodeName(name); }
+    STDMETHODIMP get_value(VARIANT* value) override { return get_nodeValue(value); }
+    STDMETHODIMP put_value(VARIANT) override { return E_NOTIMPL; }
+};
+
+// Any other node; an element also answers IXMLDOMElement.
+class DomNode final : public NodeObject<IXMLDOMElement> {
+public:
+    using NodeObject::NodeObject;
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         static const InterfaceEntry kInterfaces[] = {
@@ -49,18 +84,11 @@ public:
     STDMETHODIMP getAttribute(BSTR name, VARIANT* value) override;
     STDMETHODIMP setAttribute(BSTR, VARIANT) override { return E_NOTIMPL; }
     STDMETHODIMP removeAttribute(BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP getAttributeNode(BSTR, IXMLDOMAttribute**) override { return E_NOTIMPL; }
+    STDMETHODIMP getAttributeNode(BSTR name, IXMLDOMAttribute** attribute) override;
     STDMETHODIMP setAttributeNode(IXMLDOMAttribute*, IXMLDOMAttribute**) override { return E_NOTIMPL; }
     STDMETHODIMP removeAttributeNode(IXMLDOMAttribute*, IXMLDOMAttribute**) override { return E_NOTIMPL; }
     STDMETHODIMP getElementsByTagName(BSTR, IXMLDOMNodeList**) override { return E_NOTIMPL; }
     STDMETHODIMP normalize() override { return E_NOTIMPL; }
-
-protected:
-    NodeRef Here() override { return {tree_, node_}; }
-
-private:
-    const TreeRef tree_;
-    xmlNodePtr const node_;
 };
 
 // A missing attribute answers S_FALSE with VT_NULL.
@@ -75,12 +103,25 @@ STDMETHODIMP DomNode::getAttribute(BSTR name, VARIANT* value) {
     return ValueVariant(attribute, value);
 }
 
+// A missing attribute answers S_FALSE with null.
+STDMETHODIMP DomNode::getAttributeNode(BSTR name, IXMLDOMAttribute** attribute) {
+    if (!attribute || !name) return E_INVALIDARG;
+    *attribute = nullptr;
+    xmlNodePtr found = FindAttribute(node_, ToUtf8(name));
+    if (!found) return S_FALSE;
+    *attribute = new (std::nothrow) DomAttribute(tree_, found);
+    return *attribute ? S_OK : E_OUTOFMEMORY;
+}
+
 } // namespace
 
 HRESULT NewNode(const TreeRef& tree, xmlNodePtr node, IXMLDOMNode** out) {
     *out = nullptr;
     if (!node) return S_FALSE;
-    *out = new (std::nothrow) DomNode(tree, node);
+    if (node->type == XML_ATTRIBUTE_NODE)
+        *out = new (std::nothrow) DomAttribute(tree, node);
+    else
+        *out = new (std::nothrow) DomNode(tree, node);
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -179,6 +220,7 @@ STDMETHODIMP NodeMethods<Base>::selectSingleNode(BSTR query, IXMLDOMNode** match
 }
 
 template class NodeMethods<IXMLDOMElement>;
+template class NodeMethods<IXMLDOMAttribute>;
 template class NodeMethods<IXMLDOMDocument>;
 
 } // namespace ce::xml

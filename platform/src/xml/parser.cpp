@@ -8,6 +8,7 @@
 #include "core/utf.h"
 
 #include <libxml/encoding.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -22,15 +23,31 @@ namespace ce::xml {
 
 namespace {
 
-constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
+constexpr off_t kMaxDocumentSize = 64 * 1024 * 1024;
 constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
 
 void SilentGenericError(void*, const char*, ...) {}
 void SilentStructuredError(void*, xmlErrorPtr) {}
 
-// Every external entity and DTD reads as empty text; nothing is opened.
+const xmlChar kNothing[] = "";
+
+// An external entity is declared as an internal one with no text, so a
+// reference to it expands to nothing and its resource is never asked for.
+void DeclareEntity(void* context, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                   xmlChar* content) {
+    if (type == XML_EXTERNAL_GENERAL_PARSED_ENTITY)
+        xmlSAX2EntityDecl(context, name, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr, const_cast<xmlChar*>(kNothing));
+    else if (type == XML_EXTERNAL_PARAMETER_ENTITY)
+        xmlSAX2EntityDecl(context, name, XML_INTERNAL_PARAMETER_ENTITY, nullptr, nullptr,
+                          const_cast<xmlChar*>(kNothing));
+    else
+        xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
+}
+
+// Whatever else libxml2 would fetch (an external DTD) reads as empty text;
+// nothing is opened.
 xmlParserInputPtr NoExternalResource(const char*, const char*, xmlParserCtxtPtr context) {
-    return xmlNewStringInputStream(context, reinterpret_cast<const xmlChar*>(""));
+    return xmlNewStringInputStream(context, kNothing);
 }
 
 // The first error of one parse, kept through the parser context.
@@ -61,7 +78,7 @@ bool IsBlank(const xmlChar* text) {
 
 // Removes white-space-only text outside xml:space="preserve".
 void DropBlankText(xmlNodePtr parent) {
-    bool keep = parent->type == XML_ELEMENT_NODE && xmlNodeGetSpacePreserve(parent) == 1;
+    bool keep = UnderSpacePreserve(parent);
     for (xmlNodePtr child = parent->children, next; child; child = next) {
         next = child->next;
         if (child->type == XML_ELEMENT_NODE) {
@@ -76,7 +93,7 @@ void DropBlankText(xmlNodePtr parent) {
 TreeRef Parse(std::string_view bytes, const char* encoding, bool preserveWhiteSpace, ParseFailure& failure) {
     PrepareLibrary();
     failure = {};
-    if (bytes.size() > static_cast<std::size_t>(kMaxFileSize)) {
+    if (bytes.size() > static_cast<std::size_t>(kMaxDocumentSize)) {
         Fail(failure, u"The document is too large.");
         return nullptr;
     }
@@ -87,6 +104,7 @@ TreeRef Parse(std::string_view bytes, const char* encoding, bool preserveWhiteSp
     }
     context->_private = &failure;
     context->sax->serror = KeepFirstError;
+    context->sax->entityDecl = DeclareEntity;
     int options = kParseOptions | (encoding ? XML_PARSE_IGNORE_ENC : 0);
     xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
     bool sound = doc && context->wellFormed && context->nsWellFormed;
@@ -139,7 +157,7 @@ DWORD ReadLocalFile(std::u16string_view path, std::string& bytes) {
         error = ErrorFromErrno(EISDIR);
     else if (!S_ISREG(info.st_mode))
         error = ERROR_NOT_SUPPORTED;
-    else if (info.st_size > kMaxFileSize)
+    else if (info.st_size > kMaxDocumentSize)
         error = ERROR_FILE_TOO_LARGE;
     char chunk[16384];
     while (error == ERROR_SUCCESS) {
@@ -148,7 +166,7 @@ DWORD ReadLocalFile(std::u16string_view path, std::string& bytes) {
         if (got < 0) error = ErrorFromErrno(errno);
         if (got <= 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));
-        if (bytes.size() > static_cast<std::size_t>(kMaxFileSize)) error = ERROR_FILE_TOO_LARGE;
+        if (bytes.size() > static_cast<std::size_t>(kMaxDocumentSize)) error = ERROR_FILE_TOO_LARGE;
     }
     close(fd);
     return error;
