@@ -31,16 +31,21 @@ constexpr LONG kRowHeight = 20;
 
 PlayerRowPlugin::PlayerRowPlugin() : RefCount(1), Host(nullptr), RowHandle(0), Indicator(IndicatorNone) {
     InterlockedIncrement(&moduleLockCount);
+    InitializeCriticalSection(&HostLock);
     std::memset(&Settings, 0, sizeof(Settings));
 }
 
+// The last reference may drop on an indicator reset thread, which then runs
+// all of this there. No other thread can reach the row any more by then.
 PlayerRowPlugin::~PlayerRowPlugin() {
-    InterlockedDecrement(&moduleLockCount);
     if (Settings.Font) DeleteObject(Settings.Font);
     if (Settings.IconBitmap) DeleteObject(Settings.IconBitmap);
     // A host that lets the row go without taking its site back still gets
     // its reference back.
     if (Host) Host->Release();
+    DeleteCriticalSection(&HostLock);
+    // Last: once the count is 0 the module may be unloaded.
+    InterlockedDecrement(&moduleLockCount);
 }
 
 STDMETHODIMP PlayerRowPlugin::QueryInterface(REFIID iid, void** out) {

@@ -10,7 +10,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "resources/resource.h"
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 
 namespace {
 

@@ -107,7 +107,7 @@ TEST_F(RowIdentityTest, FacesShareOneCount) {
 TEST_F(RowIdentityTest, NewRowHoldsNothing) {
     EXPECT_EQ(row->RefCount, 1);
     EXPECT_EQ(row->Host, nullptr);
-    EXPECT_EQ(row->RowHandle, 0u);
+    EXPECT_EQ(row->RowHandle.load(), 0u);
     EXPECT_EQ(row->Indicator.load(), IndicatorNone);
     unsigned char zeros[sizeof(RowSettings)] = {};
     EXPECT_EQ(std::memcmp(&row->Settings, zeros, sizeof zeros), 0) << "all 532 bytes are zero";
