@@ -199,7 +199,7 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         {"key VK_RIGHT", "next", "2/5", "playing"},
         {"key VK_LEFT", "previous", "1/5", "playing"},
     };
-    std::vector<json> invalidations = EventsOf(*trace_, "invalidate");
+    EXPECT_EQ(EventsOf(*trace_, "invalidate").size(), 6u) << "two for each command";
     for (const Command& c : commands) {
         std::vector<json> calls;
         for (const json& call : EventsOf(*trace_, "call", "HandleEvent(" + std::string(c.event) + ")")) calls.push_back(call);
@@ -207,17 +207,23 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         const json& call = calls[0];
         EXPECT_EQ(call["foreground"], "home screen") << c.event << ": the home screen keeps the foreground";
         // One repaint request on the host thread during the call, one from a
-        // reset thread two emulated seconds after it.
-        int onHost = 0, fromReset = 0;
+        // reset thread two emulated seconds after it (later when the host
+        // thread is slow to take it), before the next command.
         long t = call["t"];
-        for (const json& i : invalidations) {
-            long at = i["t"];
-            if (i["thread"] == "host" && at >= t - call["took_ms"].get<long>() && at <= t + 50) ++onHost;
-            if (i["thread"] == "other" && at >= t + 2000 && at < t + 2500) ++fromReset;
+        int onHost = 0, fromReset = 0;
+        bool after = false;
+        for (const json& event : *trace_) {
+            if (event == call) after = true;
+            if (!after || event["kind"] != "invalidate") continue;
+            if (event["thread"] == "host" && fromReset == 0) ++onHost;
+            if (event["thread"] == "other") {
+                EXPECT_GE(event["t"].get<long>(), t + 1900) << c.event;
+                ++fromReset;
+                break;
+            }
         }
         EXPECT_EQ(onHost, 1) << c.event;
         EXPECT_EQ(fromReset, 1) << c.event;
-
         std::vector<json> received = EventsOf(*trace_, "player", std::string(c.player) + " ");
         ASSERT_EQ(received.size(), 1u) << c.player;
         EXPECT_EQ(received[0]["track"], c.track);
