@@ -71,12 +71,26 @@ std::string PlayerField(const std::string& line, const std::string& key) {
 HomeScreen::HomeScreen(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink)
     : options_(options), files_(files), trace_(trace), sink_(sink) {}
 
-HomeScreen::~HomeScreen() {
+HomeScreen::~HomeScreen() { Shutdown(); }
+
+void HomeScreen::Shutdown() {
+    if (playerLog_) playerLog_->Stop();
+    playerLog_.reset();
     ReleaseRows();
-    if (window_) DestroyWindow(window_);
+    if (window_) {
+        // Whatever is still queued goes with the window.
+        MSG message;
+        while (PeekMessageW(&message, window_, WM_APP, WM_HOME_SCREENSHOT, PM_REMOVE)) {
+            if (message.message == WM_HOME_INVALIDATE) delete reinterpret_cast<Invalidation*>(message.lParam);
+            if (message.message == WM_HOME_PLAYER_LINE) delete reinterpret_cast<std::string*>(message.lParam);
+        }
+        DestroyWindow(window_);
+        window_ = NULL;
+    }
     screen_.reset();
     status_.reset();
     if (comInitialised_) CoUninitialize();
+    comInitialised_ = false;
 }
 
 bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
@@ -544,6 +558,7 @@ void HomeScreen::ClosePlayer() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (FindWindowW(NULL, kPlayerTitle) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (FindWindowW(NULL, kPlayerTitle)) trace_.Warn("the player did not close within five seconds");
     }
     if (playerLog_) playerLog_->Stop();
     // What is still queued: the player's last lines, late repaint requests.

@@ -51,6 +51,9 @@ public:
     void Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
+    // Releases what the host thread made (rows, window, COM); on the host
+    // thread, also after a failed Start.
+    void Shutdown();
 
     // For front ends on other threads: the window to post to, valid once
     // Start has succeeded.

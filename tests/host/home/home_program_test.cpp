@@ -24,6 +24,10 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 const int kWidth = 176, kHeight = 220;
+// Fast enough for a short test, slow enough that the player, launched on
+// the first command, comes up within the row's wait for it (about one
+// emulated second) on a loaded machine.
+const char kSpeed[] = "2.5";
 // The sample layout's plug-in row: the second row, 20 pixels high.
 const RECT kPluginRow = {0, 20, kWidth, 40};
 
@@ -34,7 +38,7 @@ std::string Scheme(const std::string& name) { return Source("samples/schemes/" +
 
 std::vector<std::string> SampleArguments(const std::string& keys, const std::string& out) {
     return {"--layout", SampleLayout(), "--scheme", "light=" + Scheme("light"), "--scheme", "dark=" + Scheme("dark"),
-            "--keys", keys, "--out", out, "--trace", out + "/trace.json", "--speed", "5"};
+            "--keys", keys, "--out", out, "--trace", out + "/trace.json", "--speed", kSpeed};
 }
 
 // The pixels of a PNG, 0x00RRGGBB.
