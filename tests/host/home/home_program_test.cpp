@@ -316,3 +316,25 @@ TEST(HomeDevice, AVersionThreePhoneLaunchesThePlayerToo) {
 }
 
 } // namespace
+
+namespace {
+
+// The README's first command: no options at all.
+TEST(HomeDemo, RunsOnTheSamplesAndNamesItsPictures) {
+    qtp::test::TempDir dir;
+    Finished run = RunProgram(Program("qtp-home"), {}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("contact sheet: qtp-home-output/contact-sheet.png"), std::string::npos) << run.output;
+    EXPECT_TRUE(Picture(dir.path() + "/qtp-home-output/contact-sheet.png").ok());
+    for (const char* seen : {"HandleEvent(action) on row 2 -> S_OK", "HandleEvent(key VK_RIGHT) on row 2 -> S_OK",
+                             "HandleEvent(key VK_LEFT) on row 2 -> S_OK", "HandleEvent(scheme changed) on row 2 -> S_OK",
+                             "player     playpause track=1/5 state=playing", "player     next track=2/5",
+                             "player     previous track=1/5", "not the host's"})
+        EXPECT_NE(run.output.find(seen), std::string::npos) << seen;
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path() + "/qtp-home-output"))
+        frames += entry.path().filename().string().rfind("frame-", 0) == 0;
+    EXPECT_EQ(frames, 11) << "start, down, three commands and their resets, the scheme, up, down";
+}
+
+} // namespace
