@@ -19,7 +19,8 @@ namespace {
 const WCHAR kWindowClass[] = TEXT("QtpHomeScreen");
 const WCHAR kWindowTitle[] = TEXT("Home");
 const WCHAR kSchemeKey[] = TEXT("ControlPanel\\Home");
-const WCHAR kSchemeValue[] = TEXT("ColorScheme");
+const WCHAR kColorSchemeValue[] = TEXT("ColorScheme");
+const WCHAR kSchemeValue[] = TEXT("Scheme");
 
 // The virtual-key codes of the phone's Left and Right keys.
 const WORD kKeyLeft = 0x25;
@@ -147,23 +148,33 @@ bool HomeScreen::UseScheme(std::size_t index) {
     scheme_ = index;
     const SchemeChoice& choice = options_.schemes[index];
     std::string path = std::filesystem::absolute(choice.file).string();
+    std::string why;
+    bool loaded = colours_.Load(choice.file, &why);
+    // A home-screen file (<home><scheme>) is named by "Scheme", which the
+    // row reads when "ColorScheme" holds no text; a colour-scheme file, and
+    // a file that cannot be read, by "ColorScheme".
+    bool homeFile = loaded && colours_.isHomeFile();
     WideText wide = Wide(path);
+    WideText none;
     HKEY key = NULL;
     LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kSchemeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    auto set = [&key](const WCHAR* name, const WideText& text) {
+        return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    };
     if (status == ERROR_SUCCESS) {
-        status = RegSetValueExW(key, kSchemeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                                static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR)));
+        status = set(kColorSchemeValue, homeFile ? none : wide);
+        if (status == ERROR_SUCCESS) status = set(kSchemeValue, homeFile ? wide : none);
         RegCloseKey(key);
     }
+    std::string value = std::string("HKEY_CURRENT_USER\\ControlPanel\\Home\\") + (homeFile ? "Scheme" : "ColorScheme");
     if (status != ERROR_SUCCESS) {
-        trace_.Warn("cannot write HKEY_CURRENT_USER\\ControlPanel\\Home\\ColorScheme (error " + std::to_string(status) + ")");
+        trace_.Warn("cannot write " + value + " (error " + std::to_string(status) + ")");
         return false;
     }
-    trace_.Add("scheme", choice.name + ": HKEY_CURRENT_USER\\ControlPanel\\Home\\ColorScheme = " + path,
-               {Text("scheme", choice.name), Text("file", path)});
-    std::string why;
-    if (!colours_.Load(choice.file, &why))
-        trace_.Warn("scheme " + choice.name + ": " + why + "; the rows keep the colours they have");
+    trace_.Add("scheme", choice.name + ": " + value + " = " + path,
+               {Text("scheme", choice.name), Text("file", path), Text("value", homeFile ? "Scheme" : "ColorScheme")});
+    if (!loaded) trace_.Warn("scheme " + choice.name + ": " + why + "; the rows keep the colours they have");
     return true;
 }
 

@@ -338,3 +338,24 @@ TEST(HomeDemo, RunsOnTheSamplesAndNamesItsPictures) {
 }
 
 } // namespace
+
+namespace {
+
+// A home-screen file as the scheme: the emulator names it by "Scheme" (and
+// leaves "ColorScheme" without text), and the row takes its colours from it.
+TEST(HomeScheme, AHomeScreenFileIsNamedByScheme) {
+    qtp::test::TempDir dir;
+    Finished run = RunProgram(Program("qtp-home"),
+                              {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--speed", "50", "--out", "out",
+                               "--trace", "trace.json"},
+                              dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> trace = ReadTrace(dir.path() + "/trace.json");
+    std::vector<json> scheme = EventsOf(trace, "scheme");
+    ASSERT_EQ(scheme.size(), 1u);
+    EXPECT_EQ(scheme[0]["value"], "Scheme");
+    // The row's highlight is the home-screen file's COLOR_HOMEHIGHLIGHT.
+    EXPECT_EQ(Picture(dir.path() + "/out/frame-002.png").At(kWidth - 4, 30), 0x2BB3A3u);
+}
+
+} // namespace
