@@ -239,6 +239,12 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
     call("GetSelectable", hr, ", " + std::to_string(selectable));
     row->selectable = SUCCEEDED(hr) && selectable != 0;
 
+    // Every row is handed its layout nodes, which give it its handle (the
+    // row relies on that order); a row with saved settings then restores
+    // them over what the layout gave, its font and icon with them.
+    HROW handle = static_cast<HROW>(index + 1);
+    call("InitFromLayout(handle " + std::to_string(handle) + ", <home>, <plugin>)",
+         row->plugin->InitFromLayout(handle, layout_.root(), row->spec->node));
     for (const CachedRow& cached : cache) {
         if (cached.row != index + 1 || !IsEqualCLSID(cached.clsid, row->spec->clsid)) continue;
         IPersistStream* persist = nullptr;
@@ -250,11 +256,8 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
         }
         if (persist) persist->Release();
         if (stream) stream->Release();
-        if (persist && stream) return;
+        return;
     }
-    HROW handle = static_cast<HROW>(index + 1);
-    call("InitFromLayout(handle " + std::to_string(handle) + ", <home>, <plugin>)",
-         row->plugin->InitFromLayout(handle, layout_.root(), row->spec->node));
 }
 
 void HomeScreen::Run() {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -249,7 +250,7 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     qtp::test::TempDir dir;
     std::vector<std::string> first = SampleArguments("down@0", "first");
     first.insert(first.end(), {"--state", "state"});
-    std::vector<std::string> second = SampleArguments("down@0", "second");
+    std::vector<std::string> second = SampleArguments("down@0 right@0", "second");
     second.insert(second.end(), {"--state", "state"});
     Finished one = RunProgram(Program("qtp-home"), first, dir.path());
     Finished two = RunProgram(Program("qtp-home"), second, dir.path());
@@ -259,8 +260,15 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     std::vector<json> after = ReadTrace(dir.path() + "/second/trace.json");
     EXPECT_EQ(EventsOf(before, "call", "InitFromLayout").size(), 1u);
     EXPECT_EQ(EventsOf(before, "call", "IPersistStream::Save").size(), 1u);
+    // The row is handed its layout nodes (and with them its handle) first,
+    // then restored from the cache.
+    std::vector<std::string> calls;
+    for (const json& call : EventsOf(after, "call")) calls.push_back(call["call"]);
+    auto init = std::find(calls.begin(), calls.end(), "InitFromLayout");
+    ASSERT_NE(init, calls.end());
+    EXPECT_EQ(*(init + 1), "IPersistStream::Load");
     EXPECT_EQ(EventsOf(after, "call", "IPersistStream::Load(532 bytes from the cache)").size(), 1u);
-    EXPECT_TRUE(EventsOf(after, "call", "InitFromLayout").empty());
+    for (const json& repaint : EventsOf(after, "invalidate")) EXPECT_EQ(repaint["handle"], 2);
 
     // The module's own restored row: saved after the layout, loaded into a
     // second object.
