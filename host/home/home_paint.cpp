@@ -27,9 +27,9 @@ void HomeScreen::PaintRows(Surface& into) {
             if (selected) into.Fill(bounds, colours_.Get(layout_.highlightColor(), kDefaultHighlight));
             RECT text = bounds;
             text.left += kTextIndent;
-            into.Text(Wide(row.spec->text).c_str(), text,
-                         selected ? colours_.Get(row.spec->selectedTextColor, kDefaultHighlightText)
-                                  : colours_.Get(row.spec->textColor, kDefaultText));
+            into.Text(Wide(row.entry->text).c_str(), text,
+                         selected ? colours_.Get(row.entry->selectedTextColor, kDefaultHighlightText)
+                                  : colours_.Get(row.entry->textColor, kDefaultText));
         }
     }
 }

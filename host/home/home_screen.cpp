@@ -198,10 +198,10 @@ void HomeScreen::CreateRows() {
     rows_.resize(layout_.rows().size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
-        row.spec = &layout_.rows()[i];
-        if (row.spec->kind == LayoutRow::Text) {
-            row.height = row.spec->height;
-            trace_.Add("row", RowName(i) + ": the host's text \"" + row.spec->text + "\"",
+        row.entry = &layout_.rows()[i];
+        if (row.entry->kind == LayoutRow::Text) {
+            row.height = row.entry->height;
+            trace_.Add("row", RowName(i) + ": the host's text \"" + row.entry->text + "\"",
                        {Number("row", static_cast<long long>(i + 1)), Text("type", "text")});
         } else {
             CreatePluginRow(i, &row, cache);
@@ -218,14 +218,14 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
         fields.push_back(Text("result", HResultText(hr)));
         trace_.Add("call", what + " on " + name + " -> " + HResultText(hr) + more, fields);
     };
-    HRESULT hr = CoCreateInstance(row->spec->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
+    HRESULT hr = CoCreateInstance(row->entry->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
                                   reinterpret_cast<void**>(&row->plugin));
-    call("CoCreateInstance(" + Guid(row->spec->clsid) + ", IRowPlugin)", hr);
+    call("CoCreateInstance(" + Guid(row->entry->clsid) + ", IRowPlugin)", hr);
     if (FAILED(hr) || !row->plugin) {
         row->plugin = nullptr;
         row->empty = true;
         row->selectable = false;
-        trace_.Warn(layout_.Where(index) + ": the class " + row->spec->clsidText + " cannot be created (" +
+        trace_.Warn(layout_.Where(index) + ": the class " + row->entry->clsidText + " cannot be created (" +
                     HResultText(hr) + "); the row stays empty");
         return;
     }
@@ -244,9 +244,9 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
     // them over what the layout gave, its font and icon with them.
     HROW handle = static_cast<HROW>(index + 1);
     call("InitFromLayout(handle " + std::to_string(handle) + ", <home>, <plugin>)",
-         row->plugin->InitFromLayout(handle, layout_.root(), row->spec->node));
+         row->plugin->InitFromLayout(handle, layout_.root(), row->entry->node));
     for (const CachedRow& cached : cache) {
-        if (cached.row != index + 1 || !IsEqualCLSID(cached.clsid, row->spec->clsid)) continue;
+        if (cached.row != index + 1 || !IsEqualCLSID(cached.clsid, row->entry->clsid)) continue;
         IPersistStream* persist = nullptr;
         IStream* stream = StreamOver(cached.bytes);
         hr = row->plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));

@@ -63,7 +63,7 @@ public:
 
 private:
     struct Row {
-        const LayoutRow* spec = nullptr;
+        const LayoutRow* entry = nullptr;  // the row in the layout
         IRowPlugin* plugin = nullptr;  // null for a row of the host's, or one that could not be created
         RowSite* site = nullptr;
         LONG height = 20;

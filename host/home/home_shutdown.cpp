@@ -57,7 +57,7 @@ void HomeScreen::SaveCache() {
         if (!rows_[i].plugin) continue;
         CachedRow saved;
         saved.row = static_cast<DWORD>(i + 1);
-        saved.clsid = rows_[i].spec->clsid;
+        saved.clsid = rows_[i].entry->clsid;
         HRESULT hr = SaveRow(rows_[i].plugin, &saved.bytes);
         trace_.Add("call", "IPersistStream::Save on " + RowName(i) + " -> " + HResultText(hr) + ", " +
                                std::to_string(saved.bytes.size()) + " bytes",

@@ -19,7 +19,7 @@ int HomeScreen::CheckPersistence() {
         trace_.Add("call", "IPersistStream::Save on " + name + " -> " + HResultText(hr) + ", " + std::to_string(saved.size()) + " bytes",
                    {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"), Text("result", HResultText(hr))});
         IRowPlugin* copy = nullptr;
-        hr = CoCreateInstance(row.spec->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin, reinterpret_cast<void**>(&copy));
+        hr = CoCreateInstance(row.entry->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin, reinterpret_cast<void**>(&copy));
         if (FAILED(hr) || !copy) {
             trace_.Warn(name + ": a second instance cannot be created (" + HResultText(hr) + ")");
             status = ExitDifference;
