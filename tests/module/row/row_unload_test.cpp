@@ -25,7 +25,10 @@ TEST(RowUnload, APendingResetThreadKeepsTheModuleUntilItEnds) {
     FreeLibrary(module);
     ASSERT_EQ(CeLoadedServerCount(), 0u);
     const double previousScale = CeGetClockScale();
-    CeSetClockScale(1000);
+    // Fast enough for twenty rounds, slow enough that the 2000 ms reset
+    // (80 ms here) is still pending when the test lets the row go, even on a
+    // loaded machine.
+    CeSetClockScale(25);
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
