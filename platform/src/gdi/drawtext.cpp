@@ -136,11 +136,8 @@ private:
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     auto lock = Guard();
-    Dc* dc = FindDc(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    Dc* dc = DcOrFail(hdc);
+    if (!dc) return 0;
     if (!text || !rect) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

@@ -117,6 +117,8 @@ T* Find(std::uint32_t handle, Kind kind) {
     return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
 }
 Dc* FindDc(HDC hdc);
+// FindDc, setting ERROR_INVALID_HANDLE when hdc is no DC.
+Dc* DcOrFail(HDC hdc);
 // Destroys an object that nothing holds any more.
 void DestroyObject(Object* object);
 

@@ -71,16 +71,6 @@ void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int c
 
 using namespace ce::gdi;
 
-namespace {
-
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
-} // namespace
-
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) {
     auto lock = Guard();
     Dc* dc = DcOrFail(hdc);
