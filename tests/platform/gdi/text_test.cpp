@@ -4,6 +4,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <thread>
 #include <vector>
@@ -126,6 +128,35 @@ TEST(FontMapper, HeightsPositiveNegativeAndDefault) {
     EXPECT_LT(Line(c.dc()), 1300);
 }
 
+namespace {
+
+// How far right the ink of an upright stroke ("l") leans from its bottom
+// quarter to its top quarter, in pixels.
+double Lean(BYTE italic) {
+    Canvas c(40, 40);
+    WithFont f(c.dc(), MakeFont(u"DejaVu Sans", -32, FW_NORMAL, italic, NONANTIALIASED_QUALITY));
+    SetBkMode(c.dc(), TRANSPARENT);
+    TextOutW(c.dc(), 10, 2, u"l", 1);
+    int top = c.height(), bottom = -1;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (c.Rgb(x, y) == 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    auto meanX = [&](int from, int to) {
+        double sum = 0;
+        int n = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < c.width(); ++x)
+                if (c.Rgb(x, y) == 0) sum += x, ++n;
+        return n ? sum / n : 0.0;
+    };
+    const int quarter = (bottom - top + 1) / 4;
+    return meanX(top, top + quarter) - meanX(bottom + 1 - quarter, bottom + 1);
+}
+
+} // namespace
+
+// Whether the installed files have these styles or not: a face without them
+// gets them made up, as the device does.
 TEST(FontMapper, WeightAndSlantPickTheirFaces) {
     gdi_test::NoLeaks noLeaks;
     Canvas c(10, 10);
@@ -140,12 +171,18 @@ TEST(FontMapper, WeightAndSlantPickTheirFaces) {
         TEXTMETRICW tm{};
         GetTextMetricsW(c.dc(), &tm);
         EXPECT_EQ(tm.tmWeight, FW_BOLD);
+        EXPECT_EQ(tm.tmItalic, 0);
     }
     EXPECT_GT(bold.cx, regular.cx);
-    WithFont italic(c.dc(), MakeFont(u"DejaVu Sans", -20, FW_NORMAL, TRUE));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(c.dc(), &tm);
-    EXPECT_EQ(tm.tmItalic, 255);
+    {
+        WithFont italic(c.dc(), MakeFont(u"DejaVu Sans", -20, FW_NORMAL, TRUE));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(c.dc(), &tm);
+        EXPECT_EQ(tm.tmItalic, 255);
+        EXPECT_EQ(tm.tmWeight, FW_NORMAL);
+    }
+    EXPECT_LT(std::abs(Lean(FALSE)), 0.5) << "upright";
+    EXPECT_GT(Lean(TRUE), 3.0) << "slanted";
 }
 
 TEST(TextOutput, QualityUnderlineAndStrikeout) {
