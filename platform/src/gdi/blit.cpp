@@ -8,6 +8,7 @@
 #include "gdi/objects.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace ce::gdi;
 
@@ -22,15 +23,15 @@ struct Source {
 struct Op {
     bool transparent = false;
     Pixel key = 0;
-    unsigned rop3 = 0xCC;
-    Pixel pattern = 0;
+    RopMasks rop = RopMasks::For(0xCC, 0);
 
     void Apply(Pixel* dst, const Pixel* src, int n) const {
         if (transparent)
             TransparentRow(dst, src, n, key);
         else
-            RopRow(dst, src, n, rop3, pattern);
+            RopRow(dst, src, n, rop);
     }
+    bool Copies() const { return !transparent && rop.IsSourceCopy(); }
 };
 
 // Source pixels in the destination's format: monochrome ones take the
@@ -106,6 +107,13 @@ void CopyUnscaled(const Surface& target, const Surface& source, Rect clip, std::
     const Rect r = clip.Intersect(source.Bounds().Offset(-ox, -oy));
     if (r.Empty()) return;
     const bool same = convert.srcMono == convert.dstMono;
+    // Whole rows of two surfaces stored row after row: one block.
+    if (same && op.Copies() && ox == 0 && r.left == 0 && r.Width() == target.width &&
+        target.width == source.width && target.stride == target.width && source.stride == source.width) {
+        std::memmove(target.Row(r.top), source.Row(static_cast<int>(r.top + oy)),
+                     sizeof(Pixel) * static_cast<std::size_t>(r.Width() * r.Height()));
+        return;
+    }
     std::vector<Pixel> row(same ? 0 : static_cast<std::size_t>(r.Width()));
     for (int y = r.top; y < r.bottom; ++y) {
         const Pixel* in = source.Row(static_cast<int>(y + oy)) + (r.left + ox);
@@ -165,11 +173,15 @@ void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int
     }
 }
 
+// The operation with the DC's brush as its pattern; false when it needs a
+// pattern and the brush draws none.
 bool PatternOp(const Dc& dc, unsigned rop3, Op& op) {
-    op.rop3 = rop3;
-    if (!RopUsesPattern(rop3)) return true;
-    if (!dc.brush->Draws()) return false;
-    op.pattern = dc.DevicePixel(dc.brush->log.lbColor);
+    Pixel pattern = 0;
+    if (RopUsesPattern(rop3)) {
+        if (!dc.brush->Draws()) return false;
+        pattern = dc.DevicePixel(dc.brush->log.lbColor);
+    }
+    op.rop = RopMasks::For(rop3, pattern);
     return true;
 }
 
@@ -215,9 +227,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     Op op;
     if (!PatternOp(*dc, rop3, op)) return TRUE;
     const Rect r = Rect::Sized(x, y, width, height).Normalized().Intersect(dc->ClipBox());
-    if (r.Empty()) return TRUE;
-    for (int row = r.top; row < r.bottom; ++row)
-        RopRow(dc->Target().Row(row) + r.left, nullptr, r.Width(), rop3, op.pattern);
+    SolidRect(dc->Target(), r, op.rop.WithoutSource());
     return TRUE;
 }
 

@@ -4,34 +4,103 @@
 
 namespace ce::gdi {
 
-void SolidRow(Pixel* dst, int n, SolidOp op) {
-    if (op.andMask == 0) {
-        std::fill(dst, dst + n, op.xorMask);
+namespace {
+
+// Four pixels at a time; loads and stores go through memcpy, so the rows
+// need no alignment.
+using Quad = Pixel __attribute__((vector_size(16)));
+constexpr int kQuad = 4;
+
+Quad LoadQuad(const Pixel* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+void StoreQuad(Pixel* p, Quad q) { std::memcpy(p, &q, sizeof q); }
+Quad Splat(Pixel v) { return Quad{v, v, v, v}; }
+
+void Fill(Pixel* dst, int n, Pixel value) {
+    if (n <= 0) return;
+    if ((value & 0xFF) * 0x01010101u == value) {
+        std::memset(dst, static_cast<int>(value & 0xFF), sizeof(Pixel) * static_cast<std::size_t>(n));
         return;
     }
-    for (int i = 0; i < n; ++i) dst[i] = op.Apply(dst[i]);
+    const Quad v = Splat(value);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) StoreQuad(dst + i, v);
+    for (; i < n; ++i) dst[i] = value;
+}
+
+// round(v / 255) for v + 127 <= 65535: exact, without a division.
+constexpr unsigned DivideBy255(unsigned v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+constexpr bool DivideBy255Exact() {
+    for (unsigned v = 0; v <= 255 * 255; ++v)
+        if (DivideBy255(v) != (v + 127) / 255) return false;
+    return true;
+}
+static_assert(DivideBy255Exact());
+
+} // namespace
+
+void SolidRow(Pixel* dst, int n, SolidOp op) {
+    if (op.andMask == 0) {
+        Fill(dst, n, op.xorMask);
+        return;
+    }
+    if (op.andMask == 0xFFFFFFFFu && op.xorMask == 0) return;
+    const Quad a = Splat(op.andMask), x = Splat(op.xorMask);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) StoreQuad(dst + i, (LoadQuad(dst + i) & a) ^ x);
+    for (; i < n; ++i) dst[i] = op.Apply(dst[i]);
 }
 
 void SolidRect(const Surface& s, const Rect& r, SolidOp op) {
     assert(r.Intersect(s.Bounds()) == r || r.Empty());
-    for (int y = r.top; y < r.bottom; ++y) SolidRow(s.Row(y) + r.left, r.Width(), op);
+    if (r.Empty()) return;
+    const int width = static_cast<int>(r.Width());
+    // Whole rows stored one after another are one run.
+    if (r.left == 0 && width == s.width && s.stride == s.width) {
+        const std::int64_t count = r.Height() * width;
+        if (count <= std::numeric_limits<int>::max()) {
+            SolidRow(s.Row(r.top), static_cast<int>(count), op);
+            return;
+        }
+    }
+    for (int y = r.top; y < r.bottom; ++y) SolidRow(s.Row(y) + r.left, width, op);
 }
 
-void RopRow(Pixel* dst, const Pixel* src, int n, unsigned rop3, Pixel pattern) {
-    rop3 &= 0xFF;
-    if (rop3 == 0xCC) {  // SRCCOPY
+RopMasks RopMasks::For(unsigned rop3, Pixel pattern) {
+    // For each pattern bit the operation is a function of (source,
+    // destination), written as c ^ (s & S) ^ (d & D) ^ (s & d & SD) with the
+    // coefficients of its algebraic normal form; mixing the two pattern
+    // cases bit by bit gives masks that serve every pixel.
+    auto all = [](unsigned bit) -> Pixel { return bit ? 0xFFFFFFFFu : 0u; };
+    RopMasks m{};
+    for (unsigned p = 0; p < 2; ++p) {
+        // Bit (p << 2) | (s << 1) | d of rop3 is the result for those inputs.
+        const unsigned f00 = (rop3 >> (p << 2 | 0)) & 1, f01 = (rop3 >> (p << 2 | 1)) & 1;
+        const unsigned f10 = (rop3 >> (p << 2 | 2)) & 1, f11 = (rop3 >> (p << 2 | 3)) & 1;
+        const Pixel where = p ? pattern : ~pattern;
+        m.constant |= where & all(f00);
+        m.destination |= where & all(f00 ^ f01);
+        m.source |= where & all(f00 ^ f10);
+        m.both |= where & all(f00 ^ f01 ^ f10 ^ f11);
+    }
+    return m;
+}
+
+void RopRow(Pixel* dst, const Pixel* src, int n, const RopMasks& m) {
+    if (m.IsSourceCopy()) {
         std::memmove(dst, src, sizeof(Pixel) * static_cast<std::size_t>(n));
         return;
     }
-    // Each set bit of rop3 is one minterm of (pattern, source, destination).
-    for (int i = 0; i < n; ++i) {
-        Pixel p = pattern, s = src ? src[i] : 0, d = dst[i], r = 0;
-        for (unsigned term = 0; term < 8; ++term) {
-            if (!(rop3 & (1u << term))) continue;
-            r |= ((term & 4) ? p : ~p) & ((term & 2) ? s : ~s) & ((term & 1) ? d : ~d);
-        }
-        dst[i] = r;
+    const Quad c = Splat(m.constant), s = Splat(m.source), d = Splat(m.destination), sd = Splat(m.both);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) {
+        const Quad in = LoadQuad(src + i), out = LoadQuad(dst + i);
+        StoreQuad(dst + i, c ^ (in & s) ^ (out & d) ^ (in & out & sd));
     }
+    for (; i < n; ++i) dst[i] = m.Apply(src[i], dst[i]);
 }
 
 void TransparentRow(Pixel* dst, const Pixel* src, int n, Pixel key) {
@@ -58,7 +127,7 @@ void BlendRow(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour, boo
         Pixel d = dst[i], out = 0;
         for (int shift = 0; shift < 24; shift += 8) {
             unsigned c = (colour >> shift) & 0xFF, b = (d >> shift) & 0xFF;
-            out |= ((c * a + b * (255 - a) + 127) / 255) << shift;
+            out |= DivideBy255(c * a + b * (255 - a)) << shift;
         }
         dst[i] = out;
     }

@@ -362,6 +362,28 @@ TEST(Blits, TransparentImageTakesABitmapOrADc) {
     DeleteDC(dc);
 }
 
+// A raster operation's index byte is its truth table over (pattern, source,
+// destination) bits: with pattern 0xF0, source 0xCC and destination 0xAA in
+// every byte, each byte of the result is the index itself. Every one of the
+// 256 operations, over a row long enough for the bulk path and its tail.
+TEST(Blits, EveryRasterOperationFollowsItsTruthTable) {
+    gdi_test::NoLeaks noLeaks;
+    constexpr int kWidth = 11;
+    Canvas source(kWidth, 1, 0xCCCCCC);
+    HBRUSH brush = CreateSolidBrush(RGB(0xF0, 0xF0, 0xF0));
+    for (unsigned rop3 = 0; rop3 < 256; ++rop3) {
+        Canvas c(kWidth + 2, 3, 0xAAAAAA);
+        HGDIOBJ previous = SelectObject(c.dc(), brush);
+        EXPECT_TRUE(BitBlt(c.dc(), 1, 1, kWidth, 1, source.dc(), 0, 0, rop3 << 16)) << rop3;
+        SelectObject(c.dc(), previous);
+        const DWORD expected = rop3 * 0x010101u;
+        for (int x = 1; x <= kWidth; ++x) EXPECT_EQ(c.Rgb(x, 1), expected) << "operation " << rop3 << " at " << x;
+        EXPECT_EQ(c.Rgb(0, 1), 0xAAAAAAu) << rop3;
+        EXPECT_EQ(c.Rgb(1, 0), 0xAAAAAAu) << rop3;
+    }
+    DeleteObject(brush);
+}
+
 TEST(Blits, PatBltRefusesSourceOperations) {
     Canvas c(4, 4, 0x00FF00);
     EXPECT_TRUE(PatBlt(c.dc(), 0, 0, 4, 4, DSTINVERT));
