@@ -103,9 +103,19 @@ void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out) {
         kFrom = std::max<std::int64_t>(0, majorStart - hi + 1);
         kTo = std::min<std::int64_t>(major, majorStart - lo + 1);
     }
+    // m(k) = (2 minor k + major - 1 + tie) / (2 major): computed once at
+    // kFrom, then stepped with its remainder.
+    if (kFrom >= kTo) return;
+    const std::int64_t denominator = 2 * major, step = 2 * minor;
+    const __int128 first = static_cast<__int128>(step) * kFrom + major - 1 + tie;
+    std::int64_t m = static_cast<std::int64_t>(first / denominator);
+    std::int64_t remainder = static_cast<std::int64_t>(first % denominator);
     for (std::int64_t k = kFrom; k < kTo; ++k) {
-        __int128 m = (static_cast<__int128>(2 * minor) * k + major - 1 + tie) / (2 * major);
-        std::int64_t minorAt = minorStart + static_cast<std::int64_t>(m) * minorStep;
+        if (k > kFrom) {
+            remainder += step;  // step <= denominator: m grows by one at most
+            if (remainder >= denominator) remainder -= denominator, ++m;
+        }
+        std::int64_t minorAt = minorStart + m * minorStep;
         if (minorAt < minorLo || minorAt >= minorHi) continue;
         std::int64_t majorAt = majorStart + k * majorStep;
         int x = static_cast<int>(xMajor ? majorAt : minorAt), y = static_cast<int>(xMajor ? minorAt : majorAt);

@@ -31,7 +31,8 @@ void Fill(Pixel* dst, int n, Pixel value) {
     for (; i < n; ++i) dst[i] = value;
 }
 
-// round(v / 255) for v + 127 <= 65535: exact, without a division.
+// (v + 127) / 255 for v <= 255 * 255, without a division: the rule that
+// Blend applies to each channel.
 constexpr unsigned DivideBy255(unsigned v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 constexpr bool DivideBy255Exact() {
     for (unsigned v = 0; v <= 255 * 255; ++v)
@@ -39,6 +40,17 @@ constexpr bool DivideBy255Exact() {
     return true;
 }
 static_assert(DivideBy255Exact());
+
+// DivideBy255(colour * a + d * (255 - a)) for each channel; red and blue
+// side by side in one word, each in 16 bits, which hold every step of it.
+Pixel Blend(Pixel d, Pixel colour, unsigned a) {
+    const unsigned rest = 255 - a;
+    std::uint32_t rb = (colour & 0xFF00FF) * a + (d & 0xFF00FF) * rest + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t g = (((colour >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * rest) + 128;
+    g = (g + (g >> 8)) >> 8;
+    return rb | g << 8;
+}
 
 } // namespace
 
@@ -124,12 +136,7 @@ void BlendRow(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour, boo
             dst[i] = colour;
             continue;
         }
-        Pixel d = dst[i], out = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            unsigned c = (colour >> shift) & 0xFF, b = (d >> shift) & 0xFF;
-            out |= DivideBy255(c * a + b * (255 - a)) << shift;
-        }
-        dst[i] = out;
+        dst[i] = Blend(dst[i], colour, a);
     }
 }
 

@@ -273,6 +273,41 @@ TEST(Clipping, AClipRegionBoundsEveryOperation) {
     EXPECT_EQ(GetPixel(c.dc(), 20, 0), CLR_INVALID);
 }
 
+// A line or polygon drawn through a clip window is the whole figure cut to
+// the window: the rasterizers start inside the clip where the figure enters
+// it, and must land on the pixels they would have reached from its start.
+TEST(Clipping, AClippedFigureIsTheWholeOneCutToTheWindow) {
+    std::mt19937 random(11);
+    auto coordinate = [&] { return static_cast<LONG>(random() % 200) - 70; };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const bool polygon = round % 2 == 1;
+        std::vector<POINT> points;
+        for (int i = 0; i < (polygon ? 5 : 2); ++i) points.push_back({coordinate(), coordinate()});
+        const int left = static_cast<int>(random() % 40), top = static_cast<int>(random() % 40);
+        const int right = left + 1 + static_cast<int>(random() % 24), bottom = top + 1 + static_cast<int>(random() % 24);
+        Canvas whole(64, 64), cut(64, 64);
+        for (Canvas* c : {&whole, &cut}) {
+            SelectObject(c->dc(), GetStockObject(BLACK_PEN));
+            SelectObject(c->dc(), GetStockObject(GRAY_BRUSH));
+        }
+        HRGN window = CreateRectRgn(left, top, right, bottom);
+        SelectClipRgn(cut.dc(), window);
+        DeleteObject(window);
+        for (Canvas* c : {&whole, &cut}) {
+            if (polygon)
+                Polygon(c->dc(), points.data(), static_cast<int>(points.size()));
+            else
+                Polyline(c->dc(), points.data(), 2);
+        }
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool inside = x >= left && x < right && y >= top && y < bottom;
+                ASSERT_EQ(cut.Rgb(x, y), inside ? whole.Rgb(x, y) : 0xFFFFFFu) << x << "," << y;
+            }
+    }
+}
+
 TEST(Monochrome, DrawingAndBlitsMapToBlackAndWhite) {
     gdi_test::NoLeaks noLeaks;
     HDC mono = CreateCompatibleDC(nullptr);
