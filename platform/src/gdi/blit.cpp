@@ -32,6 +32,7 @@ struct Op {
             RopRow(dst, src, n, rop);
     }
     bool Copies() const { return !transparent && rop.IsSourceCopy(); }
+    bool ReadsDestination() const { return transparent || rop.destination != 0 || rop.both != 0; }
 };
 
 // Source pixels in the destination's format: monochrome ones take the
@@ -49,7 +50,7 @@ struct Converter {
 };
 
 Converter ConverterFor(const Dc& dst, const Source& src) {
-    return {src.surface.mono, dst.Target().mono, src.bk, PixelFromColor(dst.textColor), PixelFromColor(dst.bkColor)};
+    return {src.surface.mono, dst.Shape().mono, src.bk, PixelFromColor(dst.textColor), PixelFromColor(dst.bkColor)};
 }
 
 // For one axis: the source range [first, last) of each destination position
@@ -128,8 +129,7 @@ void CopyUnscaled(const Surface& target, const Surface& source, Rect clip, std::
 // The transfer of src's (sx, sy, sw, sh) onto dst's (x, y, w, h); negative
 // extents mirror.
 void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const Op& op) {
-    const Surface& target = dst.Target();
-    std::vector<Pixel> detached = DetachIfShared(src, target);
+    std::vector<Pixel> detached = DetachIfShared(src, dst.Shape());
     const Rect dstRect = Rect::Sized(x, y, w, h).Normalized();
     const Rect srcRect = Rect::Sized(sx, sy, sw, sh).Normalized();
     const bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
@@ -138,10 +138,13 @@ void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int
     const Converter convert = ConverterFor(dst, src);
     const Rect srcBounds = src.surface.Bounds();
     if (!mirrorX && !mirrorY && dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
-        CopyUnscaled(target, src.surface, clip, std::int64_t(srcRect.left) - dstRect.left,
-                     std::int64_t(srcRect.top) - dstRect.top, convert, op);
+        const std::int64_t ox = std::int64_t(srcRect.left) - dstRect.left, oy = std::int64_t(srcRect.top) - dstRect.top;
+        const Rect written = clip.Intersect(srcBounds.Offset(-ox, -oy));
+        CopyUnscaled(op.ReadsDestination() ? dst.Target() : dst.TargetOverwriting(written), src.surface, clip, ox,
+                     oy, convert, op);
         return;
     }
+    const Surface& target = dst.Target();
     const AxisMap cols =
         MapAxis(dstRect.left, dstRect.Width(), clip.left, clip.right, srcRect.left, srcRect.Width(), mirrorX);
     const AxisMap rows =
@@ -265,6 +268,6 @@ BOOL WINAPI TransparentImage(HDC dest, int x, int y, int width, int height, HBIT
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return Transparent(dest, x, y, width, height, {b->surface, PixelFromColor(d->bkColor)}, srcX, srcY, srcWidth,
+    return Transparent(dest, x, y, width, height, {b->Pixels(), PixelFromColor(d->bkColor)}, srcX, srcY, srcWidth,
                        srcHeight, transparent);
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -73,8 +72,6 @@ PixelStore::PixelStore(std::size_t count) : size_(count) {
     }
     pixels_ = block.pixels;
     capacity_ = block.capacity;
-    static_assert(kBlack == 0, "black pixels are zero bytes");
-    std::memset(pixels_, 0, count * sizeof(Pixel));
 }
 
 PixelStore::~PixelStore() { GiveBack(); }

@@ -16,8 +16,8 @@ namespace ce::gdi {
 class PixelStore {
 public:
     PixelStore() = default;
-    // Room for `count` pixels, all black; throws std::bad_alloc when the
-    // memory cannot be had.
+    // Room for `count` pixels, their values undefined; throws std::bad_alloc
+    // when the memory cannot be had.
     explicit PixelStore(std::size_t count);
     ~PixelStore();
     PixelStore(PixelStore&& other) noexcept;

@@ -2,7 +2,9 @@
 // the rasterizers, clipping, raster modes, wide pens and far coordinates.
 #include "platform/gdi/gdi_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -10,6 +12,8 @@
 using gdi_test::Canvas;
 
 namespace {
+
+COLORREF ColorOf(DWORD pixel) { return RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF); }
 
 // Selects an object for the life of the scope and deletes it afterwards
 // (stock objects survive that).
@@ -417,6 +421,81 @@ TEST(Blits, EveryRasterOperationFollowsItsTruthTable) {
         EXPECT_EQ(c.Rgb(1, 0), 0xAAAAAAu) << rop3;
     }
     DeleteObject(brush);
+}
+
+// A new bitmap is black, whatever its memory held before (the memory of
+// deleted bitmaps is used again) and whatever the first operation on it
+// leaves untouched: a copy that covers it all, one that covers part of it,
+// one that reads what is there, a look at its bits.
+TEST(Blits, NewBitmapsAreBlackWhateverComesFirst) {
+    gdi_test::NoLeaks noLeaks;
+    constexpr int kW = 24, kH = 10;
+    Canvas picture(kW, kH, 0x3366CC);
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> first;
+        DWORD pixelAt00, pixelAt2323;  // (0, 0) and (kW - 1, kH - 1) afterwards
+    };
+    const Case cases[] = {
+        {"nothing", [](HDC) {}, 0, 0},
+        {"a copy of it all", [&](HDC dc) { BitBlt(dc, 0, 0, kW, kH, picture.dc(), 0, 0, SRCCOPY); }, 0x3366CC,
+         0x3366CC},
+        {"a copy of a part", [&](HDC dc) { BitBlt(dc, 0, 0, kW - 1, kH, picture.dc(), 0, 0, SRCCOPY); }, 0x3366CC, 0},
+        {"a copy from a smaller source",
+         [&](HDC dc) {
+             Canvas small(kW - 1, kH, 0x3366CC);
+             BitBlt(dc, 0, 0, kW, kH, small.dc(), 0, 0, SRCCOPY);
+         },
+         0x3366CC, 0},
+        {"a copy that reads the destination", [&](HDC dc) { BitBlt(dc, 0, 0, kW, kH, picture.dc(), 0, 0, SRCPAINT); },
+         0x3366CC, 0x3366CC},
+        {"a copy that keeps the destination", [&](HDC dc) { BitBlt(dc, 0, 0, kW, kH, picture.dc(), 0, 0, SRCAND); }, 0,
+         0},
+        {"a transparent copy",
+         [&](HDC dc) { TransparentImage(dc, 0, 0, kW, kH, picture.dc(), 0, 0, kW, kH, RGB(0x33, 0x66, 0xCC)); }, 0,
+         0},
+    };
+    for (bool dibLike : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << (dibLike ? ", DIB section" : ", device bitmap"));
+            HDC like = dibLike ? picture.dc() : GetDC(nullptr);
+            // A bitmap of the same size filled white and deleted, so that its
+            // memory is there to be used again.
+            HBITMAP old = CreateCompatibleBitmap(like, kW, kH);
+            HDC dc = CreateCompatibleDC(like);
+            HGDIOBJ previous = SelectObject(dc, old);
+            PatBlt(dc, 0, 0, kW, kH, WHITENESS);
+            SelectObject(dc, previous);
+            DeleteObject(old);
+
+            HBITMAP fresh = CreateCompatibleBitmap(like, kW, kH);
+            previous = SelectObject(dc, fresh);
+            k.first(dc);
+            EXPECT_EQ(GetPixel(dc, 0, 0), ColorOf(k.pixelAt00));
+            EXPECT_EQ(GetPixel(dc, kW - 1, kH - 1), ColorOf(k.pixelAt2323));
+            EXPECT_EQ(GetPixel(dc, kW / 2, kH / 2), ColorOf(k.pixelAt00)) << "a pixel inside";
+            SelectObject(dc, previous);
+            DeleteDC(dc);
+            CePixels pixels{};
+            ASSERT_TRUE(CeGetBitmapPixels(fresh, &pixels));
+            EXPECT_EQ(pixels.At(kW - 1, 0) & 0xFFFFFF, k.pixelAt2323);
+            DeleteObject(fresh);
+            if (!dibLike) ReleaseDC(nullptr, like);
+        }
+    }
+    // The bits of a new DIB section, and those a new compatible one hands out.
+    HBITMAP old = CreateCompatibleBitmap(picture.dc(), kW, kH);
+    CePixels pixels{};
+    CeGetBitmapPixels(old, &pixels);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) pixels.At(x, y) = 0xFFFFFF;
+    DeleteObject(old);
+    HBITMAP fresh = CreateCompatibleBitmap(picture.dc(), kW, kH);
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectW(fresh, sizeof section, &section), int(sizeof section));
+    const auto* bits = static_cast<const DWORD*>(section.dsBm.bmBits);
+    EXPECT_EQ(std::count(bits, bits + kW * kH, 0u), kW * kH);
+    DeleteObject(fresh);
 }
 
 TEST(Blits, PatBltRefusesSourceOperations) {
