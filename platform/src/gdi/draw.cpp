@@ -17,7 +17,8 @@ SolidOp BrushOp(const Dc& dc) { return SolidOpFor(dc.rop2, dc.DevicePixel(dc.bru
 void Stroke(const Dc& dc, const POINT* points, int count, bool closed) {
     if (!dc.pen->Draws()) return;
     const Rect clip = dc.ClipBox();
-    std::vector<Span> spans;
+    Scratch<Span, kStrokeSpans> scratch;
+    std::vector<Span>& spans = *scratch;
     const SolidOp op = PenOp(dc);
     if (dc.pen->Width() > 1) {
         WideLineSpans(points, count, closed, dc.pen->Width(), clip, spans);
@@ -35,7 +36,8 @@ void Stroke(const Dc& dc, const POINT* points, int count, bool closed) {
 
 void FillPolygon(const Dc& dc, const POINT* points, int count) {
     if (!dc.brush->Draws()) return;
-    std::vector<Span> spans;
+    Scratch<Span, kFillSpans> scratch;
+    std::vector<Span>& spans = *scratch;
     PolygonSpans(points, count, dc.polyFillMode, dc.ClipBox(), spans);
     Paint(dc.Target(), spans, BrushOp(dc));
 }

@@ -270,7 +270,8 @@ const TEXTMETRICW& RealizedFont::Metrics() {
 }
 
 Glyph& RealizedFont::Load(char32_t c, bool render) {
-    Glyph& g = glyphs_[c];
+    // Elements of the map stay where they are when it grows.
+    Glyph& g = c < ascii_.size() ? (ascii_[c] ? *ascii_[c] : *(ascii_[c] = &glyphs_[c])) : glyphs_[c];
     if (g.rendered || (!render && g.measured)) return g;
     const FT_UInt index = FT_Get_Char_Index(p_->face, c);
     if (!p_->LoadGlyph(index, false)) return g;

@@ -15,6 +15,7 @@
 
 #include "gdi/objects.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,6 +66,7 @@ private:
     TEXTMETRICW metrics_{};
     bool charRangeKnown_ = false;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    std::array<Glyph*, 128> ascii_{};  // glyphs_ of the first code points, found without hashing
 };
 
 // The realization of a font object, made on first use; null when it cannot

@@ -6,6 +6,7 @@
 // exactly; those of wide pens in double precision.
 #pragma once
 
+#include "gdi/raster.h"
 #include "gdi/values.h"
 
 #include <algorithm>
@@ -85,12 +86,17 @@ void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::v
     }
     top = std::max<std::int64_t>(top, clip.top);
     bottom = std::min<std::int64_t>(bottom, clip.bottom);
-    std::vector<std::pair<std::int64_t, int>> crossings;
+    Scratch<std::pair<std::int64_t, int>, kCrossings> scratch;
+    std::vector<std::pair<std::int64_t, int>>& crossings = *scratch;
     for (std::int64_t y = top; y < bottom; ++y) {
         crossings.clear();
         for (const Edge& e : edges)
             if (y >= e.Top() && y < e.Bottom()) crossings.emplace_back(e.CeilX(y), e.direction);
-        std::sort(crossings.begin(), crossings.end());
+        if (crossings.size() == 2) {
+            if (crossings[1] < crossings[0]) std::swap(crossings[0], crossings[1]);
+        } else {
+            std::sort(crossings.begin(), crossings.end());
+        }
         int count = 0;
         std::int64_t start = 0;
         for (const auto& [x, direction] : crossings) {

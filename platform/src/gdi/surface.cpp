@@ -41,15 +41,19 @@ constexpr bool DivideBy255Exact() {
 }
 static_assert(DivideBy255Exact());
 
-// DivideBy255(colour * a + d * (255 - a)) for each channel; red and blue
-// side by side in one word, each in 16 bits, which hold every step of it.
-Pixel Blend(Pixel d, Pixel colour, unsigned a) {
-    const unsigned rest = 255 - a;
-    std::uint32_t rb = (colour & 0xFF00FF) * a + (d & 0xFF00FF) * rest + 0x800080;
-    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-    std::uint32_t g = (((colour >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * rest) + 128;
-    g = (g + (g >> 8)) >> 8;
-    return rb | g << 8;
+// The channels of a pixel in the 16-bit lanes of a 64-bit word (blue, green,
+// red from the bottom), where a channel times a coverage fits its lane.
+constexpr std::uint64_t Spread(Pixel p) {
+    return (p & 0xFF) | std::uint64_t(p & 0xFF00) << 8 | std::uint64_t(p & 0xFF0000) << 16;
+}
+
+// DivideBy255(colour * a + d * (255 - a)) for each channel, in the lanes of
+// one word; `colour` spread.
+Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
+    constexpr std::uint64_t kLanes = 0x00FF00FF00FF, kHalf = 0x008000800080;
+    std::uint64_t v = colour * a + Spread(d) * (255 - a) + kHalf;
+    v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
+    return static_cast<Pixel>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000));
 }
 
 } // namespace
@@ -123,20 +127,45 @@ void TransparentRow(Pixel* dst, const Pixel* src, int n, Pixel key) {
     }
 }
 
-void BlendRow(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour, bool mono) {
+void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, std::ptrdiff_t pitch, Pixel colour) {
+    assert(r.Intersect(s.Bounds()) == r || r.Empty());
+    if (r.Empty()) return;
     colour &= 0xFFFFFF;
-    for (int i = 0; i < n; ++i) {
-        unsigned a = coverage[i];
-        if (a == 0) continue;
-        if (mono) {
-            if (a >= 128) dst[i] = colour;
-            continue;
+    const int n = static_cast<int>(r.Width());
+    if (s.mono) {
+        for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
+            Pixel* dst = s.Row(y) + r.left;
+            for (int i = 0; i < n; ++i)
+                if (coverage[i] >= 128) dst[i] = colour;
         }
-        if (a == 255) {
-            dst[i] = colour;
-            continue;
+        return;
+    }
+    // Blend gives the colour itself at full coverage; an uncovered pixel
+    // keeps all of its word. Two pixels at a time: their 8 bytes in 16-bit
+    // lanes, each with the coverage of its pixel, by the rule of Blend.
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Lanes = std::uint16_t __attribute__((vector_size(16)));
+    const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
+    const Lanes c = {blue, green, red, 0, blue, green, red, 0};
+    const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
+    const std::uint64_t spread = Spread(colour);
+    for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
+        Pixel* dst = s.Row(y) + r.left;
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const std::uint16_t a0 = coverage[i], a1 = coverage[i + 1];
+            if ((a0 | a1) == 0) continue;
+            const Lanes a = {a0, a0, a0, a0, a1, a1, a1, a1};
+            Bytes bytes;
+            std::memcpy(&bytes, dst + i, sizeof bytes);
+            const Lanes d = __builtin_convertvector(bytes, Lanes);
+            Lanes v = c * a + d * (255 - a) + 128;
+            v = (v + (v >> 8)) >> 8;
+            const Lanes keep = reinterpret_cast<Lanes>(a == 0);
+            bytes = __builtin_convertvector((keep & d) | (~keep & v & channels), Bytes);
+            std::memcpy(dst + i, &bytes, sizeof bytes);
         }
-        dst[i] = Blend(dst[i], colour, a);
+        if (i < n && coverage[i] != 0) dst[i] = Blend(dst[i], spread, coverage[i]);
     }
 }
 

@@ -51,11 +51,11 @@ void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int c
         const Glyph& g = font.Render(c);
         const Rect at = Rect::Sized(Saturated(pen + g.left), Saturated(baseline - g.top), g.width, g.height);
         const Rect visible = at.Intersect(box);
-        for (int row = visible.top; row < visible.bottom; ++row) {
-            const std::uint8_t* cover =
-                g.coverage.data() + static_cast<std::ptrdiff_t>(row - at.top) * g.width + (visible.left - at.left);
-            BlendRow(target.Row(row) + visible.left, cover, visible.Width(), colour, target.mono);
-        }
+        if (!visible.Empty())
+            BlendRect(target, visible,
+                      g.coverage.data() + static_cast<std::ptrdiff_t>(visible.top - at.top) * g.width +
+                          (visible.left - at.left),
+                      g.width, colour);
         pen += advance;
     }
     const LOGFONTW& log = dc.font->log;
