@@ -12,6 +12,10 @@
 // from a fresh mapping and to give the heap's free top back at once, as it
 // does for large blocks before its threshold has adapted: no screen-sized
 // block then ever comes from the heap. Its benchmarks end in _MmapForced.
+// There the floor itself maps, faults in and unmaps its block on every run
+// (PaintFloor_MmapForced shows what that costs); run after every paint it
+// would evict what the paint works on, so the paint runs alone and is set
+// against the PaintFloor of row_paint_bench.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -118,7 +122,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         row->PaintRow(TRUE, host.Dc(), &rect);
         const Clock::time_point painted = Clock::now();
-        floor.Run();
+        if (!kMmapForced) floor.Run();
         const Clock::time_point end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
         painting += painted - start;
@@ -126,6 +130,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
     }
     if (settings.Font == NULL || settings.IconBitmap == NULL) state.SkipWithError("no font or no icon");
     row->Release();
+    if (kMmapForced) return;
     const double iterations = static_cast<double>(state.iterations());
     state.counters["floor_ns"] = std::chrono::duration<double, std::nano>(floors).count() / iterations;
     state.counters["x_floor"] = floors.count() > 0 ? static_cast<double>(painting.count()) / floors.count() : 0;

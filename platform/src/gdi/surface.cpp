@@ -121,7 +121,14 @@ void RopRow(Pixel* dst, const Pixel* src, int n, const RopMasks& m) {
 
 void TransparentRow(Pixel* dst, const Pixel* src, int n, Pixel key) {
     key &= 0xFFFFFF;
-    for (int i = 0; i < n; ++i) {
+    const Quad colour = Splat(0xFFFFFF), keys = Splat(key);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) {
+        const Quad s = LoadQuad(src + i) & colour;
+        const Quad copied = reinterpret_cast<Quad>(s != keys);
+        StoreQuad(dst + i, (s & copied) | (LoadQuad(dst + i) & ~copied));
+    }
+    for (; i < n; ++i) {
         Pixel s = src[i] & 0xFFFFFF;
         if (s != key) dst[i] = s;
     }
