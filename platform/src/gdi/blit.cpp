@@ -230,7 +230,8 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     Op op;
     if (!PatternOp(*dc, rop3, op)) return TRUE;
     const Rect r = Rect::Sized(x, y, width, height).Normalized().Intersect(dc->ClipBox());
-    SolidRect(dc->Target(), r, op.rop.WithoutSource());
+    const SolidOp solid = op.rop.WithoutSource();
+    SolidRect(solid.andMask == 0 ? dc->TargetOverwriting(r) : dc->Target(), r, solid);
     return TRUE;
 }
 

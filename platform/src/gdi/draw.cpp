@@ -44,7 +44,7 @@ void FillPolygon(const Dc& dc, const POINT* points, int count) {
 
 void FillWith(const Dc& dc, Rect r, SolidOp op) {
     r = r.Intersect(dc.ClipBox());
-    if (!r.Empty()) SolidRect(dc.Target(), r, op);
+    if (!r.Empty()) SolidRect(op.andMask == 0 ? dc.TargetOverwriting(r) : dc.Target(), r, op);
 }
 
 const Brush* BrushOrFail(HBRUSH brush) {

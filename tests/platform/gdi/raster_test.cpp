@@ -451,6 +451,14 @@ TEST(Blits, NewBitmapsAreBlackWhateverComesFirst) {
          0x3366CC, 0x3366CC},
         {"a copy that keeps the destination", [&](HDC dc) { BitBlt(dc, 0, 0, kW, kH, picture.dc(), 0, 0, SRCAND); }, 0,
          0},
+        {"a fill of it all", [](HDC dc) { PatBlt(dc, 0, 0, kW, kH, WHITENESS); }, 0xFFFFFF, 0xFFFFFF},
+        {"a fill of a part",
+         [](HDC dc) {
+             RECT part{0, 0, kW - 1, kH};
+             FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+         },
+         0xFFFFFF, 0},
+        {"an inversion of it all", [](HDC dc) { PatBlt(dc, 0, 0, kW, kH, DSTINVERT); }, 0xFFFFFF, 0xFFFFFF},
         {"a transparent copy",
          [&](HDC dc) { TransparentImage(dc, 0, 0, kW, kH, picture.dc(), 0, 0, kW, kH, RGB(0x33, 0x66, 0xCC)); }, 0,
          0},
