@@ -1,6 +1,7 @@
 #include "gdi/surface.h"
 
 #include <cstring>
+#include <limits>
 
 namespace ce::gdi {
 

@@ -12,7 +12,6 @@
 
 #include <cassert>
 #include <cstddef>
-#include <limits>
 
 namespace ce::gdi {
 
