@@ -10,10 +10,10 @@ namespace ce::gdi {
 
 namespace {
 
-// Kept blocks: at most four, none larger than 16 MiB. A block serves a
-// bitmap that needs at least half of it.
+// Kept blocks: at most four, none larger than 4 MiB (a surface of 1024 x
+// 1024). A block serves a bitmap that needs at least half of it.
 constexpr std::size_t kKeptBlocks = 4;
-constexpr std::size_t kLargestKept = (std::size_t(16) << 20) / sizeof(Pixel);
+constexpr std::size_t kLargestKept = (std::size_t(4) << 20) / sizeof(Pixel);
 
 struct Block {
     Pixel* pixels = nullptr;
