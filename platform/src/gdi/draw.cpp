@@ -7,7 +7,13 @@ using namespace ce::gdi;
 namespace {
 
 void Paint(const Surface& s, const std::vector<Span>& spans, SolidOp op) {
-    for (const Span& span : spans) SolidRow(s.Row(span.y) + span.x0, span.x1 - span.x0, op);
+    for (const Span& span : spans) {
+        Pixel* row = s.Row(span.y) + span.x0;
+        if (span.x1 - span.x0 == 1)
+            *row = op.Apply(*row);  // the steps of a steep line
+        else
+            SolidRow(row, span.x1 - span.x0, op);
+    }
 }
 
 SolidOp PenOp(const Dc& dc) { return SolidOpFor(dc.rop2, dc.DevicePixel(dc.pen->log.lopnColor)); }

@@ -92,11 +92,18 @@ void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::v
         crossings.clear();
         for (const Edge& e : edges)
             if (y >= e.Top() && y < e.Bottom()) crossings.emplace_back(e.CeilX(y), e.direction);
+        auto emit = [&](std::int64_t from, std::int64_t to) {
+            int x0 = ClampToInt(std::max<std::int64_t>(from, clip.left));
+            int x1 = ClampToInt(std::min<std::int64_t>(to, clip.right));
+            if (x0 < x1) out.push_back({static_cast<int>(y), x0, x1});
+        };
         if (crossings.size() == 2) {
-            if (crossings[1] < crossings[0]) std::swap(crossings[0], crossings[1]);
-        } else {
-            std::sort(crossings.begin(), crossings.end());
+            // A closed figure crosses a row as often upwards as downwards:
+            // two crossings bound one inside run in either fill mode.
+            emit(std::min(crossings[0].first, crossings[1].first), std::max(crossings[0].first, crossings[1].first));
+            continue;
         }
+        std::sort(crossings.begin(), crossings.end());
         int count = 0;
         std::int64_t start = 0;
         for (const auto& [x, direction] : crossings) {
@@ -106,9 +113,7 @@ void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::v
             if (!wasInside && inside) {
                 start = x;
             } else if (wasInside && !inside) {
-                int x0 = ClampToInt(std::max<std::int64_t>(start, clip.left));
-                int x1 = ClampToInt(std::min<std::int64_t>(x, clip.right));
-                if (x0 < x1) out.push_back({static_cast<int>(y), x0, x1});
+                emit(start, x);
             }
         }
     }
