@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <ceplatform/gdi.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,11 +22,11 @@ public:
 
     HDC Dc() const { return dc_; }
     HBITMAP Bitmap() const { return bitmap_; }
-    int Width() const { return pixels_.width; }
-    int Height() const { return pixels_.height; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     void Fill(COLORREF colour);
-    DWORD Pixel(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
+    DWORD Pixel(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
     COLORREF Colour(int x, int y) const { return PixelOf(Pixel(x, y)); }
     bool SameAs(const Canvas& other) const;
 
@@ -40,7 +38,9 @@ private:
     HDC dc_;
     HBITMAP bitmap_;
     HGDIOBJ previous_;
-    CePixels pixels_;
+    DWORD* bits_;  // top-down rows of 0x00RRGGBB
+    int width_;
+    int height_;
     DWORD background_;
 };
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "module/row/canvas.h"
+#include "support/gdi_count.h"
+#include "support/wtext.h"
 #include "row/offscreen_buffer.h"
 
 namespace {
@@ -14,8 +16,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 class DrawingTest : public testing::Test {
 protected:
-    void SetUp() override { objects_ = CeGdiObjectCount(); }
-    void TearDown() override { EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked"; }
+    void SetUp() override { objects_ = GdiObjectCount(); }
+    void TearDown() override { EXPECT_EQ(GdiObjectCount(), objects_) << "GDI objects leaked"; }
 
 private:
     DWORD objects_ = 0;
@@ -62,6 +64,28 @@ TEST_F(GradientTest, ChannelsTruncateEachStep) {
             EXPECT_EQ(canvas.Colour(x, 2), c.columns[x]) << "column " << x;
         }
         EXPECT_EQ(canvas.Colour(c.width, 0), kWhite);
+    }
+}
+
+// Each step's channel is i x increment rounded to a double, plus the start
+// rounded to a double, then truncated. Kept at a wider precision (as the
+// x87 unit of 32-bit x86 does), the product falls just short of a whole
+// number in these steps and truncates one lower.
+TEST_F(GradientTest, StepsRoundToDoubleBeforeTruncating) {
+    struct Case {
+        int start, end, steps, step, value;
+    } cases[] = {
+        {0, 2, 6, 3, 1},    {100, 0, 6, 3, 50}, {0, 3, 9, 6, 2},
+        {0, 5, 15, 12, 4},  {0, 10, 15, 6, 4},  {0, 7, 21, 18, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " in " << c.steps << ", step " << c.step);
+        Canvas canvas(c.steps, 1, kWhite);
+        RECT rect = {0, 0, c.steps, 1};
+        ASSERT_EQ(OffscreenBuffer::FillGradient(canvas.Dc(), &rect, RGB(c.start, c.start, c.start),
+                                                RGB(c.end, c.end, c.end), GradientLeftToRight), 0);
+        const COLORREF expected = RGB(c.value, c.value, c.value);
+        EXPECT_EQ(canvas.Colour(c.step, 0), expected);
     }
 }
 
@@ -207,7 +231,7 @@ protected:
         DrawingTest::TearDown();
     }
 
-    LONG Width(const std::u16string& text) {
+    LONG Width(const WText& text) {
         Canvas canvas(1, 1, kWhite);
         HGDIOBJ old = SelectObject(canvas.Dc(), font_);
         SIZE size = {0, 0};
@@ -218,7 +242,7 @@ protected:
 
     // Draws with DrawTextEllipsis on one canvas and the expected text with
     // DrawTextW on another; both must agree in result and pixels.
-    void ExpectDrawn(const std::u16string& text, LONG available, const std::u16string& shown) {
+    void ExpectDrawn(const WText& text, LONG available, const WText& shown) {
         const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
         Canvas drawn(120, 20, kWhite);
         Canvas expected(120, 20, kWhite);
@@ -241,10 +265,10 @@ protected:
 };
 
 TEST_F(TextEllipsisTest, ShortensUntilStrictlyNarrower) {
-    const std::u16string text = u"ABCDEF";
+    const WText text = TEXT("ABCDEF");
     const LONG full = Width(text);
-    const LONG three = Width(u"ABC...");
-    const LONG two = Width(u"AB...");
+    const LONG three = Width(TEXT("ABC..."));
+    const LONG two = Width(TEXT("AB..."));
     ASSERT_LT(three, full - 1);
     ASSERT_LT(two, three);
     {
@@ -253,25 +277,25 @@ TEST_F(TextEllipsisTest, ShortensUntilStrictlyNarrower) {
     }
     {
         SCOPED_TRACE("one pixel less: three characters and the dots");
-        ExpectDrawn(text, full - 1, u"ABC...");
+        ExpectDrawn(text, full - 1, TEXT("ABC..."));
     }
     {
         SCOPED_TRACE("exactly as wide as the first candidate: not accepted");
-        ExpectDrawn(text, three, u"AB...");
+        ExpectDrawn(text, three, TEXT("AB..."));
     }
     {
         SCOPED_TRACE("one pixel more than the first candidate");
-        ExpectDrawn(text, three + 1, u"ABC...");
+        ExpectDrawn(text, three + 1, TEXT("ABC..."));
     }
     {
         SCOPED_TRACE("nothing fits: the dots alone");
-        ExpectDrawn(text, 1, u"...");
+        ExpectDrawn(text, 1, TEXT("..."));
     }
 }
 
 TEST_F(TextEllipsisTest, TextsShorterThanTheDotsAreDrawnWhole) {
-    const LONG two = Width(u"WW");
-    ExpectDrawn(u"WW", two - 3, u"WW");
+    const LONG two = Width(TEXT("WW"));
+    ExpectDrawn(TEXT("WW"), two - 3, TEXT("WW"));
 }
 
 TEST_F(TextEllipsisTest, EmptyOrNullTextDrawsNothing) {

@@ -7,31 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include "module/toolkit/allocation_log.h"
 
 namespace {
 
 using Sizes = std::vector<std::size_t>;
 
-std::u16string Text(const WideString& s) { return s.GetBuffer(); }
+WText Text(const WideString& s) { return s.GetBuffer(); }
 
 std::size_t Block(std::size_t units) { return (units + 1) * sizeof(WCHAR); }
 
 TEST(WideStringFormatTest, NullFormatChangesNothing) {
-    WideString s(u"kept");
+    WideString s(TEXT("kept"));
     const WCHAR* before = s.GetBuffer();
     AllocationLog log;
     s.Format(nullptr);
     EXPECT_EQ(s.GetBuffer(), before);
-    EXPECT_EQ(Text(s), u"kept");
+    EXPECT_EQ(Text(s), TEXT("kept"));
     EXPECT_TRUE(log.Sizes().empty());
 }
 
 TEST(WideStringFormatTest, OutputThatFillsTheFirstCapacityExactly) {
     WideString s;
     AllocationLog log;
-    s.Format(u"%d", -123);
-    EXPECT_EQ(Text(s), u"-123");
+    s.Format(TEXT("%d"), -123);
+    EXPECT_EQ(Text(s), TEXT("-123"));
     // One attempt with capacity 4 (a block of 5), then the string's own block.
     EXPECT_EQ(log.Sizes(), (Sizes{Block(4), Block(4)}));
     EXPECT_EQ(log.Releases(), 2u);  // the attempt's block and the old text
@@ -40,43 +42,43 @@ TEST(WideStringFormatTest, OutputThatFillsTheFirstCapacityExactly) {
 TEST(WideStringFormatTest, CapacityGrowsByTheFormatLength) {
     WideString s;
     AllocationLog log;
-    s.Format(u"%s", u"HomeScreen");
-    EXPECT_EQ(Text(s), u"HomeScreen");
+    s.Format(TEXT("%s"), TEXT("HomeScreen"));
+    EXPECT_EQ(Text(s), TEXT("HomeScreen"));
     // Capacities 4, 6 and 8 are too small; 10 fits.
     EXPECT_EQ(log.Sizes(), (Sizes{Block(4), Block(6), Block(8), Block(10), Block(10)}));
 }
 
 TEST(WideStringFormatTest, EmptyFormatGivesTheEmptyStringAtOnce) {
-    WideString s(u"old");
+    WideString s(TEXT("old"));
     AllocationLog log;
-    s.Format(u"");
-    EXPECT_EQ(Text(s), u"");
+    s.Format(TEXT(""));
+    EXPECT_EQ(Text(s), TEXT(""));
     EXPECT_EQ(log.Sizes(), (Sizes{Block(0), Block(0)}));
 }
 
 TEST(WideStringFormatTest, DirectivesOfThePlatform) {
     WideString s;
-    s.Format(u"%s=%d%%, %S", u"volume", 80, "narrow");
-    EXPECT_EQ(Text(s), u"volume=80%, narrow");
-    s.Format(u"[%5s|%-3d]", u"ab", 7);
-    EXPECT_EQ(Text(s), u"[   ab|7  ]");
+    s.Format(TEXT("%s=%d%%, %S"), TEXT("volume"), 80, "narrow");
+    EXPECT_EQ(Text(s), TEXT("volume=80%, narrow"));
+    s.Format(TEXT("[%5s|%-3d]"), TEXT("ab"), 7);
+    EXPECT_EQ(Text(s), TEXT("[   ab|7  ]"));
 }
 
 TEST(WideStringFormatTest, LongOutputOfAShortFormat) {
-    std::u16string long_text(1000, u'x');
+    WText long_text(1000, TEXT('x'));
     WideString s;
-    s.Format(u"%s", long_text.c_str());
+    s.Format(TEXT("%s"), long_text.c_str());
     EXPECT_EQ(Text(s), long_text);
 }
 
 TEST(WideStringFormatTest, GivesUpAfterItsBudgetAndKeepsTheText) {
     // "%s" grows by two units an attempt; a text this long never fits within
     // the budget.
-    std::u16string huge(9000, u'y');
-    WideString s(u"kept");
+    WText huge(9000, TEXT('y'));
+    WideString s(TEXT("kept"));
     AllocationLog log;
-    s.Format(u"%s", huge.c_str());
-    EXPECT_EQ(Text(s), u"kept");
+    s.Format(TEXT("%s"), huge.c_str());
+    EXPECT_EQ(Text(s), TEXT("kept"));
     std::size_t units = std::accumulate(log.Sizes().begin(), log.Sizes().end(), std::size_t{0}) / sizeof(WCHAR);
     EXPECT_GT(units, WideString::kFormatBudget);
     EXPECT_LE(units, WideString::kFormatBudget + 2 * 9000);  // the last attempt is below the text's length
