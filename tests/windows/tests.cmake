@@ -17,3 +17,22 @@ qtp_add_windows_test(NAME row_drawing_test MODULE
     ${CMAKE_SOURCE_DIR}/tests/module/row/drawing_utilities_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/indicator_glyphs_test.cpp)
 target_include_directories(row_drawing_test SYSTEM PRIVATE ${QTP_JSON_INCLUDE})
+
+qtp_add_windows_test(NAME server_class_object_test MODULE
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/module/server/class_object_test.cpp)
+
+qtp_add_windows_test(NAME plugin_object_test MODULE
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/module/plugin/identity_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/plugin/site_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/plugin/persistence_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/plugin/destruction_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/plugin/load_test.cpp)
+
+# The golden pictures are read and written through the stand-in's PNG
+# files; the ten thousand paints of the leak test prove something only with
+# the stand-in's counts of objects and device contexts.
+qtp_add_windows_test(NAME row_painting_test MODULE
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/module/row/canvas.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/row/row_painter_test.cpp)

@@ -65,7 +65,7 @@ TEST_F(RowPersistenceTest, RecordIsTheSettingsBlockByteForByte) {
     row->RowSettings.LogFont.lfWeight = 700;
     row->RowSettings.LogFont.lfItalic = 1;
     row->RowSettings.PaddingLeft = 0x01020304;
-    std::memcpy(row->RowSettings.BorderColorName, u"COLOR_X", sizeof(u"COLOR_X"));
+    std::memcpy(row->RowSettings.BorderColorName, TEXT("COLOR_X"), sizeof(TEXT("COLOR_X")));
     ULONGLONG position = 0;
     std::vector<unsigned char> record = SaveToMemory(position);
     ASSERT_EQ(record.size(), 532u);
