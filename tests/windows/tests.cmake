@@ -36,3 +36,10 @@ qtp_add_windows_test(NAME row_painting_test MODULE
   SOURCES
     ${CMAKE_SOURCE_DIR}/tests/module/row/canvas.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/row_painter_test.cpp)
+
+# regsvr32 under Wine on the DLL itself. Tests that register the class take
+# the lock, since they share the prefix's registry.
+add_test(NAME windows_regsvr32
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_regsvr32.sh ${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh
+    ${QTP_WINE_PREFIX} $<TARGET_FILE:QTP_HomePlugin> ${CMAKE_BINARY_DIR}/regsvr32)
+set_tests_properties(windows_regsvr32 PROPERTIES RESOURCE_LOCK wine_class_registration TIMEOUT 300)

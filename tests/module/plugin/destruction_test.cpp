@@ -25,7 +25,9 @@ TEST(RowDestruction, DeletesTheFontAndTheIconItOwns) {
         font.lfHeight = -12;
         if (c.font) row->RowSettings.Font = CreateFontIndirectW(&font);
         if (c.icon) row->RowSettings.IconBitmap = CreateBitmap(16, 16, 1, 1, nullptr);
-        if (GdiObjectsCounted()) ASSERT_EQ(GdiObjectCount(), before + c.font + c.icon) << c.name;
+        if (GdiObjectsCounted()) {
+            ASSERT_EQ(GdiObjectCount(), before + c.font + c.icon) << c.name;
+        }
         HFONT madeFont = row->RowSettings.Font;
         HBITMAP madeIcon = row->RowSettings.IconBitmap;
 

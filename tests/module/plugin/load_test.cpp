@@ -168,11 +168,15 @@ TEST_F(LoadTest, EachLoadReplacesTheFontAndTheIcon) {
     PlayerRowPlugin* row = LoadedRow(Configured());
     const HFONT firstFont = row->RowSettings.Font;
     const HBITMAP firstIcon = row->RowSettings.IconBitmap;
-    if (GdiObjectsCounted()) EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+    if (GdiObjectsCounted()) {
+        EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+    }
 
     RecordStream again(Bytes(Configured()));
     EXPECT_EQ(row->Load(&again), S_OK);
-    if (GdiObjectsCounted()) EXPECT_EQ(GdiObjectCount(), objects_ + 2) << "one font and one bitmap";
+    if (GdiObjectsCounted()) {
+        EXPECT_EQ(GdiObjectCount(), objects_ + 2) << "one font and one bitmap";
+    }
     EXPECT_EQ(GetObjectType(firstFont), 0u) << "the first font is deleted";
     EXPECT_EQ(GetObjectType(firstIcon), 0u) << "the first icon is deleted";
     EXPECT_EQ(GetObjectType(row->RowSettings.Font), static_cast<DWORD>(OBJ_FONT));
@@ -242,7 +246,9 @@ TEST_F(LoadTest, HandlesInTheRecordAreNeverUsed) {
     EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
     EXPECT_NE(HGDIOBJ(row->RowSettings.Font), HGDIOBJ(pen));
     EXPECT_NE(HGDIOBJ(row->RowSettings.IconBitmap), HGDIOBJ(brush));
-    if (GdiObjectsCounted()) EXPECT_EQ(GdiObjectCount(), withTheirs + 2);
+    if (GdiObjectsCounted()) {
+        EXPECT_EQ(GdiObjectCount(), withTheirs + 2);
+    }
     row->Release();
 
     EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN)) << "destroying the row kept away from them too";
@@ -273,7 +279,9 @@ TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
         RecordStream stream(Bytes(other), c.limit, c.answer);
         EXPECT_EQ(row->Load(&stream), c.expected);
         EXPECT_EQ(Bytes(row->RowSettings), before) << "settings, font and icon stay";
-        if (GdiObjectsCounted()) EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+        if (GdiObjectsCounted()) {
+            EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+        }
         row->Release();
     }
 }
