@@ -10,7 +10,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "resources/resource.h"
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
     const SIZE screen = ScreenSize();
     Canvas host(screen.cx, screen.cy, kWhite);
     PlayerRowPlugin* row = new PlayerRowPlugin;
-    RowSettings& settings = row->RowSettings;
+    RowSettings& settings = row->Settings;
     settings.NormalTextColor = RGB(0x20, 0x20, 0x28);
     settings.SelectedTextColor = RGB(0xFF, 0xFF, 0xFF);
     settings.HighlightColor = RGB(0x1C, 0x5F, 0xB8);
@@ -51,7 +51,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
     for (size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i) settings.LogFont.lfFaceName[i] = face[i];
     settings.Font = CreateFontIndirectW(&settings.LogFont);
     settings.IconBitmap = LoadBitmapW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDB_ROW_ICON));
-    row->IndicatorState = IndicatorPlayPause;
+    row->Indicator = IndicatorPlayPause;
     const RECT rect = {0, 40, host.Width(), 60};
     for (auto _ : state) {
         row->PaintRow(TRUE, host.Dc(), &rect);

@@ -12,7 +12,7 @@ qtp_add_windows_test(NAME toolkit_tests MODULE
 
 qtp_add_windows_test(NAME row_drawing_test MODULE
   SOURCES
-    ${CMAKE_SOURCE_DIR}/tests/module/row/canvas.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/canvas.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/offscreen_buffer_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/drawing_utilities_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/indicator_glyphs_test.cpp)
@@ -34,7 +34,7 @@ qtp_add_windows_test(NAME plugin_object_test MODULE
 # the stand-in's counts of objects and device contexts.
 qtp_add_windows_test(NAME row_painting_test MODULE
   SOURCES
-    ${CMAKE_SOURCE_DIR}/tests/module/row/canvas.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/canvas.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/row_painter_test.cpp)
 
 # regsvr32 under Wine on the DLL itself. Tests that register the class take

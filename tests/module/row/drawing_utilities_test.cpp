@@ -1,12 +1,13 @@
 // Gradients, the bevelled frame and shortened text, on real pixels.
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include <string>
 #include <vector>
 
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 #include "support/gdi_count.h"
-#include "support/wtext.h"
 #include "row/offscreen_buffer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ HBITMAP CreateTopDownSection(HDC dc, int width, int height, DWORD** bits) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, COLORREF background)
-    : width_(width), height_(height), background_(PixelOf(background)) {
+Canvas::Canvas(int width, int height, COLORREF background) : width_(width), height_(height) {
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateTopDownSection(dc_, width, height, &bits_);
     previous_ = SelectObject(dc_, bitmap_);
@@ -33,8 +32,13 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Fill(COLORREF colour) {
+    FillPixels(PixelOf(colour));
+}
+
+void Canvas::FillPixels(DWORD pixel) {
+    background_ = pixel & 0xFFFFFF;
     for (int i = 0; i < width_ * height_; ++i) {
-        bits_[i] = PixelOf(colour);
+        bits_[i] = pixel;
     }
 }
 

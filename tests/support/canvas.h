@@ -1,5 +1,6 @@
 // A small top-down 32-bit DIB section selected into a memory DC, for tests
-// that read the pixels that drawing produced.
+// that read the pixels that drawing produced. Its pixel words are
+// 0x00RRGGBB, as the device's DIB sections hold them.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,7 @@ constexpr DWORD PixelOf(COLORREF colour) {
 
 class Canvas {
 public:
-    Canvas(int width, int height, COLORREF background);
+    Canvas(int width, int height, COLORREF background = RGB(0xFF, 0xFF, 0xFF));
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -26,7 +27,12 @@ public:
     int Height() const { return height_; }
 
     void Fill(COLORREF colour);
-    DWORD Pixel(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
+    // Every pixel word becomes `pixel`, the top byte included; it is the
+    // background from then on.
+    void FillPixels(DWORD pixel);
+    // The whole pixel word, the top byte included.
+    DWORD& At(int x, int y) const { return bits_[y * width_ + x]; }
+    DWORD Pixel(int x, int y) const { return At(x, y) & 0xFFFFFF; }
     COLORREF Colour(int x, int y) const { return PixelOf(Pixel(x, y)); }
     bool SameAs(const Canvas& other) const;
 
@@ -38,7 +44,7 @@ private:
     HDC dc_;
     HBITMAP bitmap_;
     HGDIOBJ previous_;
-    DWORD* bits_;  // top-down rows of 0x00RRGGBB
+    DWORD* bits_;  // top-down rows of pixel words
     int width_;
     int height_;
     DWORD background_;
