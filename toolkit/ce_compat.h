@@ -26,6 +26,16 @@ EXTERN_C const CLSID CLSID_DOMDocument;
 #endif
 #endif
 
+// The access that RegOpenKeyExW is given to read a key's values. Windows CE
+// reserves the argument, which must be 0 (and so does the Linux platform);
+// desktop Win32 grants a key handle only the rights that it names, and
+// without KEY_QUERY_VALUE every query of the key would be refused.
+#if defined(_WIN32) && !defined(_WIN32_WCE)
+#define REG_OPEN_READ_ACCESS KEY_QUERY_VALUE
+#else
+#define REG_OPEN_READ_ACCESS 0
+#endif
+
 // The text of a string resource where it lies in the module's image: not
 // terminated, its length in units the 16-bit word just before it; null when
 // the module has no such string. The two systems hand it out differently:

@@ -43,3 +43,20 @@ add_test(NAME windows_regsvr32
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_regsvr32.sh ${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh
     ${QTP_WINE_PREFIX} $<TARGET_FILE:QTP_HomePlugin> ${CMAKE_BINARY_DIR}/regsvr32)
 set_tests_properties(windows_regsvr32 PROPERTIES RESOURCE_LOCK wine_class_registration TIMEOUT 300)
+
+# The colour scheme and the layout on Wine's own XML DOM. Revoking the DOM
+# class (scheme_without_dom_test) is the stand-in's own extension.
+qtp_add_windows_test(NAME scheme_text_test MODULE
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/module/scheme/xml_text_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/scheme/hex_color_test.cpp)
+qtp_add_windows_test(NAME scheme_document_test MODULE
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/module/scheme/xml_document_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/scheme/color_scheme_test.cpp)
+qtp_add_windows_test(NAME plugin_layout_test MODULE
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/module/plugin/layout_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/plugin/color_refresh_test.cpp)
+# The scheme is named in the prefix's one HKEY_CURRENT_USER.
+set_tests_properties(scheme_document_test plugin_layout_test PROPERTIES RESOURCE_LOCK wine_home_scheme)
