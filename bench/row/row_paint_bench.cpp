@@ -47,7 +47,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
     settings.PaddingLeft = 4;
     settings.LogFont.lfHeight = -12;
     settings.LogFont.lfWeight = FW_BOLD;
-    const char16_t face[] = u"DejaVu Sans";
+    const WCHAR face[] = TEXT("DejaVu Sans");
     for (size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i) settings.LogFont.lfFaceName[i] = face[i];
     settings.Font = CreateFontIndirectW(&settings.LogFont);
     settings.IconBitmap = LoadBitmapW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDB_ROW_ICON));

@@ -60,3 +60,25 @@ qtp_add_windows_test(NAME plugin_layout_test MODULE
     ${CMAKE_SOURCE_DIR}/tests/module/plugin/color_refresh_test.cpp)
 # The scheme is named in the prefix's one HKEY_CURRENT_USER.
 set_tests_properties(scheme_document_test plugin_layout_test PROPERTIES RESOURCE_LOCK wine_home_scheme)
+
+# Benchmarks of the Windows build, run by hand under Wine beside the Linux
+# build's (scripts/bench-side-by-side.sh). Google Benchmark is not built for
+# this system: bench/windows/benchmark/benchmark.h stands in for the part of
+# its interface that they use.
+function(qtp_add_windows_bench NAME)
+  add_executable(${NAME} ${ARGN} ${CMAKE_SOURCE_DIR}/bench/windows/main.cpp)
+  target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench/windows ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+  target_link_libraries(${NAME} PRIVATE ${QTP_WINDOWS_LIBS})
+  target_link_options(${NAME} PRIVATE -static -static-libgcc -static-libstdc++)
+  set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+qtp_add_windows_bench(row_paint_bench ${CMAKE_SOURCE_DIR}/bench/row/row_paint_bench.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/canvas.cpp $<TARGET_OBJECTS:qtp_module_objs> ${QTP_RESOURCE_SCRIPT})
+qtp_add_windows_bench(player_commands_bench ${CMAKE_SOURCE_DIR}/bench/windows/player_commands_bench.cpp
+  $<TARGET_OBJECTS:qtp_module_objs> ${QTP_RESOURCE_SCRIPT})
+add_executable(qtp-bench-player ${CMAKE_SOURCE_DIR}/bench/windows/player_window.cpp)
+target_link_libraries(qtp-bench-player PRIVATE user32)
+target_link_options(qtp-bench-player PRIVATE -static)
+set_target_properties(qtp-bench-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(player_commands_bench qtp-bench-player)
