@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Registers and unregisters the Windows DLL with regsvr32 under Wine and
-# reads the class key back with Wine's registry tool:
-#   check_regsvr32.sh WINE-RUN PREFIX DLL SCRATCH-DIR
+# reads the class key back with Wine's registry tool; once registered, a
+# fresh process creates a row through Wine's COM by class identifier alone:
+#   check_regsvr32.sh WINE-RUN PREFIX DLL SCRATCH-DIR ACTIVATION-PROBE
 # regsvr32 answers 0 when DllRegisterServer/DllUnregisterServer succeeded, 3
 # when the file cannot be loaded as a DLL and 5 when the function failed.
 set -uo pipefail
 run=("$1" "$2")
 dll=$3
 scratch=$4
+probe=$5
 key='HKCR\CLSID\{5A3E9C21-7B4D-4f18-9E62-0C1D2B3A4F50}'
 failures=0
 
@@ -43,6 +45,14 @@ expect_code 0 "$dll"
 server=$(default_value "$key\\InprocServer32")
 [ "${server,,}" = "reg_sz ${windows_path,,}" ] || fail "InprocServer32 is '$server', expected the path $windows_path"
 expect_code 0 "$dll"  # a second registration writes the values again
+
+created=$("${run[@]}" "$probe" create 2>&1 | tr -d '\r')
+for fact in "loaded-before 0" "create 0" "loaded-after 1" "height 20" "selectable 1" "persist 0" \
+    "class-id-matches 1" "unload-while-alive 1" "release 0" "unload-after-release 0"; do
+    grep -qx "$fact" <<<"$created" || fail "created through COM: no '$fact' in: $created"
+done
+path=$(sed -n 's/^module-path //p' <<<"$created")
+[ "${path,,}" = "${windows_path,,}" ] || fail "created through COM from '$path', expected $windows_path"
 
 expect_code 0 /u "$dll"
 key_exists "$key" && fail "the class key is still there after unregistering"

@@ -37,11 +37,18 @@ qtp_add_windows_test(NAME row_painting_test MODULE
     ${CMAKE_SOURCE_DIR}/tests/support/canvas.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/row_painter_test.cpp)
 
-# regsvr32 under Wine on the DLL itself. Tests that register the class take
-# the lock, since they share the prefix's registry.
+# regsvr32 under Wine on the DLL itself, and a row created through Wine's
+# COM by class identifier alone (the probe beside the DLL). Tests that
+# register the class take the lock, since they share the prefix's registry.
+add_executable(qtp-activation-probe ${CMAKE_SOURCE_DIR}/tests/module/server/activation_probe.cpp)
+target_include_directories(qtp-activation-probe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(qtp-activation-probe PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_link_libraries(qtp-activation-probe PRIVATE ${QTP_WINDOWS_LIBS})
+target_link_options(qtp-activation-probe PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(qtp-activation-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_test(NAME windows_regsvr32
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_regsvr32.sh ${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh
-    ${QTP_WINE_PREFIX} $<TARGET_FILE:QTP_HomePlugin> ${CMAKE_BINARY_DIR}/regsvr32)
+    ${QTP_WINE_PREFIX} $<TARGET_FILE:QTP_HomePlugin> ${CMAKE_BINARY_DIR}/regsvr32 $<TARGET_FILE:qtp-activation-probe>)
 set_tests_properties(windows_regsvr32 PROPERTIES RESOURCE_LOCK wine_class_registration TIMEOUT 300)
 
 # The colour scheme and the layout on Wine's own XML DOM. Revoking the DOM
