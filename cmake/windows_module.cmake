@@ -24,4 +24,5 @@ add_test(NAME windows_dll_resources
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_resources.sh ${QTP_OBJDUMP} $<TARGET_FILE:QTP_HomePlugin>)
 
 include(windows_testing)
+include(windows_host)
 include(${CMAKE_SOURCE_DIR}/tests/windows/tests.cmake)
