@@ -10,3 +10,18 @@ target_compile_definitions(qtp-player PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_ME
 target_link_libraries(qtp-player PRIVATE ${QTP_WINDOWS_LIBS})
 target_link_options(qtp-player PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(qtp-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# qtp-home scripted: the core, the Windows system file, no interactive window.
+set(_home ${CMAKE_SOURCE_DIR}/host/home)
+add_executable(qtp-home
+  ${_home}/dom.cpp ${_home}/frames.cpp ${_home}/home_screen.cpp ${_home}/key_script.cpp ${_home}/layout.cpp
+  ${_home}/options.cpp ${_home}/player_log.cpp ${_home}/row_cache.cpp ${_home}/row_site.cpp
+  ${_home}/scheme_colors.cpp ${_home}/surface.cpp ${_home}/trace.cpp ${_home}/main.cpp
+  ${_home}/host_system_windows.cpp ${_home}/interactive_none.cpp
+  ${CMAKE_SOURCE_DIR}/host/regsvr/module_registration.cpp)
+target_include_directories(qtp-home PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(qtp-home PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN QTP_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
+target_link_libraries(qtp-home PRIVATE ${QTP_WINDOWS_LIBS})
+target_link_options(qtp-home PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(qtp-home PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(qtp-home QTP_HomePlugin qtp-player)

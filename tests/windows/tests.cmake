@@ -89,3 +89,12 @@ target_link_libraries(qtp-bench-player PRIVATE user32)
 target_link_options(qtp-bench-player PRIVATE -static)
 set_target_properties(qtp-bench-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(player_commands_bench qtp-bench-player)
+
+# The pixel differential against the Linux build's emulator, which
+# scripts/test.sh builds first (QTP_LINUX_BUILD names its directory).
+set(QTP_LINUX_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "The Linux build, for the pixel differential")
+add_test(NAME windows_frames_differential
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_frames.sh ${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh
+    ${QTP_WINE_PREFIX} ${CMAKE_BINARY_DIR}/bin ${QTP_LINUX_BUILD}/bin ${CMAKE_BINARY_DIR}/frames-differential)
+set_tests_properties(windows_frames_differential PROPERTIES TIMEOUT 300
+  RESOURCE_LOCK "wine_class_registration;wine_home_scheme")

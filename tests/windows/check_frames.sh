@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The pixel differential: the emulator's scripted run, the same layout,
+# scheme and keys, on the Linux build and on the Windows build under Wine
+# with the real DLL (and the stand-in player, started first: the phone's
+# shell names mean nothing to Wine's shell). Every frame must agree outside
+# anti-aliased text, which is masked: the host's own text rows and the
+# label's box (the two builds draw text with different rasterizers).
+#   check_frames.sh WINE-RUN PREFIX WINDOWS-BIN LINUX-BIN OUT-DIR
+# A difference fails and leaves both frames and a difference picture in
+# OUT-DIR.
+set -uo pipefail
+run=("$1" "$2")
+windows_bin=$3
+linux_bin=$4
+out=$5
+keys="down@0 action@500 right@3000"
+# The sample layout on the 176x220 screen: rows of 20 pixels from the top,
+# the host's texts in rows 1, 3 and 4, the row in row 2 with its label from
+# x 4 on; the glyphs, the highlight and the lines are compared.
+masks=(0,0,176,20 0,40,176,80 0,20,88,40)
+
+for program in "$linux_bin/qtp-home" "$linux_bin/qtp-frame-compare" "$windows_bin/qtp-home.exe" "$windows_bin/qtp-player.exe"; do
+    [ -x "$program" ] || { echo "missing $program (build the Linux build first: scripts/test.sh does)"; exit 1; }
+done
+rm -rf "$out"
+mkdir -p "$out/linux" "$out/windows" "$out/state"
+
+CE_REGISTRY_PATH=:memory: CE_DESKTOP_DIR="$out/desktop" \
+    "$linux_bin/qtp-home" --fresh --out "$out/linux" --keys "$keys" >"$out/linux.log" 2>&1 ||
+    { echo "the Linux run failed:"; cat "$out/linux.log"; exit 1; }
+
+"${run[@]}" "$windows_bin/qtp-player.exe" --quiet --log "$out/state/player.log" >"$out/player.out" 2>&1 &
+player=$!
+for _ in $(seq 100); do grep -q started "$out/state/player.log" 2>/dev/null && break; sleep 0.1; done
+"${run[@]}" "$windows_bin/qtp-home.exe" --fresh --state "$out/state" --speed 1 --out "$out/windows" --keys "$keys" \
+    >"$out/windows.log" 2>&1
+status=$?
+wait "$player"
+[ "$status" -eq 0 ] || { echo "the Windows run failed ($status):"; cat "$out/windows.log"; exit 1; }
+
+frames() { grep -o 'frame [0-9]* ([a-z]*)' "$1" | tr '\n' ' '; }
+if [ "$(frames "$out/linux.log")" != "$(frames "$out/windows.log")" ]; then
+    echo "the frames differ: Linux $(frames "$out/linux.log"); Windows $(frames "$out/windows.log")"
+    exit 1
+fi
+grep -q 'player *next' "$out/windows.log" || { echo "the player under Wine had no next command:"; cat "$out/windows.log"; exit 1; }
+
+failures=0
+count=0
+for linux_frame in "$out"/linux/frame-*.png; do
+    name=$(basename "$linux_frame" .png)
+    count=$((count + 1))
+    if ! "$linux_bin/qtp-frame-compare" "$linux_frame" "$out/windows/$name.png" "$out/$name.difference.png" "${masks[@]}"; then
+        echo "$name differs: $linux_frame, $out/windows/$name.png, $out/$name.difference.png"
+        failures=$((failures + 1))
+    fi
+done
+[ "$count" -gt 0 ] || { echo "no frames were written"; exit 1; }
+[ "$failures" -eq 0 ] || exit 1
+echo "$count frames agree outside the masked text"
+echo "by design: under Wine the module's off-screen buffer is as large as Wine's screen (1024x768), not the phone's 176x220;"
+echo "the Windows run's clock is real time, the device version and platform type are Wine's own"
