@@ -2,14 +2,16 @@
 # Runs a Windows program under Wine in a private prefix, made on first use:
 #   wine-run.sh PREFIX PROGRAM [ARGUMENTS...]
 # The prefix is 32-bit, has no display driver (windows are made without a
-# display) and no Mono or Gecko (whose installers would ask on screen).
+# display), no Mono or Gecko (whose installers would ask on screen) and no
+# debugger for crashes (a crashed test ends at once instead of waiting in
+# winedbg).
 # Concurrent runs wait for the one that makes the prefix.
 set -euo pipefail
 prefix=$1
 shift
 command -v wine >/dev/null || { echo "wine-run.sh: wine is not installed (scripts/deps.sh installs it)" >&2; exit 2; }
 
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" DISPLAY=
 unset WAYLAND_DISPLAY
 
 make_prefix() {
