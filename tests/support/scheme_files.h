@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #ifndef _WIN32
+#include <ceplatform/com.h>
 #include <ceplatform/registry.h>
 #endif
 
@@ -25,21 +26,36 @@
 
 namespace qtp::test {
 
+// Every test ends with as many live DOM objects as it began with, where the
+// platform counts them (the stand-in does). COM is initialised on the test's
+// thread, as the host has it on its own: on Windows the DOM cannot be
+// created without.
 class SchemeFiles : public testing::Test {
 protected:
-    // COM is initialised on the test's thread, as the host has it on its
-    // own: on Windows the DOM cannot be created without.
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+#ifndef _WIN32
+        objects_ = CeComObjectCount();
+        setenv("CE_REGISTRY_PATH", ":memory:", 1);
+#endif
+        FreshRegistry();
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        EXPECT_EQ(CeComObjectCount(), objects_) << "DOM objects leaked";
+#endif
+        CoUninitialize();
+    }
+
+    // An empty registry again, for the next case of a table.
+    void FreshRegistry() {
 #ifdef _WIN32
         const LONG removed = RegDeleteTreeW(HKEY_CURRENT_USER, TEXT("ControlPanel\\Home"));
         ASSERT_TRUE(removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND) << removed;
 #else
-        setenv("CE_REGISTRY_PATH", ":memory:", 1);
         ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS);
 #endif
     }
-    void TearDown() override { CoUninitialize(); }
 
     // Writes text to a file of the temporary directory; answers its path.
     std::string WriteFile(const std::string& name, const std::string& text) {
@@ -72,6 +88,7 @@ protected:
     const std::string& Dir() const { return dir_.path(); }
 
 private:
+    UINT objects_ = 0;
     TempDir dir_;
 };
 

@@ -1,18 +1,20 @@
 // The few parts of Google Benchmark's interface that the benchmarks shared
 // with the Windows build use, for that build, which has no Google Benchmark
-// of its own: a State to iterate over, BENCHMARK to register a function,
-// DoNotOptimize, SetLabel and SkipWithError, and a main that runs every
-// registered benchmark. Like Google Benchmark, each benchmark runs with
-// growing iteration counts until one run lasts long enough to be timed, and
-// reports the wall-clock time of one iteration.
+// of its own: a State to iterate over, with manual iteration times, a label,
+// counters and errors; BENCHMARK and RegisterBenchmark; DoNotOptimize and
+// ClobberMemory; and a main that runs every registered benchmark. Like
+// Google Benchmark, each benchmark runs with growing iteration counts until
+// one run lasts long enough to be timed, and reports the time of one
+// iteration (wall-clock, or the manual time where it asks for that).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <list>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace benchmark {
 
@@ -39,9 +41,12 @@ public:
 
     void SetLabel(const std::string& label) { label_ = label; }
     void SkipWithError(const char* message) { error_ = message; }
-
+    void SetIterationTime(double seconds) { manualSeconds_ += seconds; }
     std::int64_t iterations() const { return iterations_; }
-    double Seconds() const { return seconds_; }
+
+    std::map<std::string, double> counters;
+
+    double Seconds(bool manual) const { return manual ? manualSeconds_ : seconds_; }
     const std::string& Label() const { return label_; }
     const std::string& Error() const { return error_; }
 
@@ -57,6 +62,7 @@ private:
     std::int64_t iterations_;
     LARGE_INTEGER started_{};
     double seconds_ = 0;
+    double manualSeconds_ = 0;
     std::string label_;
     std::string error_;
 };
@@ -65,22 +71,25 @@ template <class T>
 inline void DoNotOptimize(const T& value) {
     asm volatile("" : : "r,m"(value) : "memory");
 }
+inline void ClobberMemory() { asm volatile("" : : : "memory"); }
 
 namespace internal {
 
 struct Benchmark {
-    const char* name;
+    std::string name;
     void (*function)(State&);
+    bool manual = false;
+
+    Benchmark* UseManualTime() {
+        manual = true;
+        return this;
+    }
+    Benchmark* UseRealTime() { return this; }
 };
 
-inline std::vector<Benchmark>& Registered() {
-    static std::vector<Benchmark> benchmarks;
+inline std::list<Benchmark>& Registered() {
+    static std::list<Benchmark> benchmarks;
     return benchmarks;
-}
-
-inline int Register(const char* name, void (*function)(State&)) {
-    Registered().push_back({name, function});
-    return 0;
 }
 
 // Runs one benchmark: iteration counts grow tenfold until a run lasts a
@@ -90,28 +99,37 @@ inline void Run(const Benchmark& benchmark) {
     for (;;) {
         State state(iterations);
         benchmark.function(state);
+        const double seconds = state.Seconds(benchmark.manual);
         if (!state.Error().empty()) {
-            std::printf("%-40s ERROR: %s\n", benchmark.name, state.Error().c_str());
+            std::printf("%-40s ERROR: %s\n", benchmark.name.c_str(), state.Error().c_str());
             return;
         }
-        if (state.Seconds() >= 0.25 || iterations >= 1000000000) {
-            std::printf("%-40s %12.0f ns %12lld iterations %s\n", benchmark.name,
-                        state.Seconds() * 1e9 / static_cast<double>(iterations), static_cast<long long>(iterations),
-                        state.Label().c_str());
+        if (seconds >= 0.25 || iterations >= 1000000000) {
+            std::printf("%-40s %12.0f ns %10lld iterations", benchmark.name.c_str(),
+                        seconds * 1e9 / static_cast<double>(iterations), static_cast<long long>(iterations));
+            for (const auto& counter : state.counters) std::printf(" %s=%g", counter.first.c_str(), counter.second);
+            std::printf(" %s\n", state.Label().c_str());
             return;
         }
-        const double wanted = state.Seconds() > 0 ? 0.5 / state.Seconds() * static_cast<double>(iterations) : 0;
-        iterations = state.Seconds() > 0.01 ? static_cast<std::int64_t>(wanted) + 1 : iterations * 10;
+        iterations = seconds > 0.01 ? static_cast<std::int64_t>(0.5 / seconds * static_cast<double>(iterations)) + 1
+                                    : iterations * 10;
     }
 }
 
 } // namespace internal
+
+inline internal::Benchmark* RegisterBenchmark(const char* name, void (*function)(State&)) {
+    internal::Registered().push_back({name, function});
+    return &internal::Registered().back();
+}
+
 } // namespace benchmark
 
 #define QTP_BENCHMARK_CONCAT2(a, b) a##b
 #define QTP_BENCHMARK_CONCAT(a, b) QTP_BENCHMARK_CONCAT2(a, b)
-#define BENCHMARK(function) \
-    static const int QTP_BENCHMARK_CONCAT(registered_, __LINE__) = ::benchmark::internal::Register(#function, function)
+#define BENCHMARK(function)                                             \
+    static ::benchmark::internal::Benchmark* QTP_BENCHMARK_CONCAT(registered_, __LINE__) = \
+        ::benchmark::RegisterBenchmark(#function, function)
 #define BENCHMARK_MAIN()                                                                  \
     int main() {                                                                          \
         for (const auto& benchmark : ::benchmark::internal::Registered()) ::benchmark::internal::Run(benchmark); \

@@ -16,7 +16,7 @@ constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;  // 256 MiB of pixels
 // DC's format.
 HBITMAP CompatibleLike(const Dc& dc, int width, int height) {
     const Bitmap* current = dc.memory ? dc.bitmap : nullptr;
-    bool mono = current && current->surface.mono;
+    bool mono = current && current->Shape().mono;
     if (current && current->dib) {
         std::unique_ptr<Bitmap> bitmap = MakeBitmap(width, height, false, true, true);
         if (!bitmap) return nullptr;
@@ -28,7 +28,7 @@ HBITMAP CompatibleLike(const Dc& dc, int width, int height) {
 
 void LoadBits(Bitmap& bitmap, UINT bitsPerPixel, const void* bits) {
     const auto* bytes = static_cast<const std::uint8_t*>(bits);
-    const Surface& s = bitmap.surface;
+    const Surface& s = bitmap.Pixels();
     const int rowBytes = bitmap.WidthBytes();
     for (int y = 0; y < s.height; ++y) {
         const std::uint8_t* row = bytes + static_cast<std::ptrdiff_t>(y) * rowBytes;
@@ -51,12 +51,13 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, bool mono, bool dib, b
     }
     auto bitmap = std::make_unique<Bitmap>();
     try {
-        bitmap->storage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlack);
+        bitmap->storage = PixelStore(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    Surface& s = bitmap->surface;
+    bitmap->unwritten_ = true;
+    Surface& s = bitmap->surface_;
     s.width = width;
     s.height = height;
     s.mono = mono;
@@ -77,6 +78,12 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, bool mono, bool dib, b
 }
 
 HBITMAP AddBitmap(std::unique_ptr<Bitmap> bitmap) { return HBITMAP(AddObject(std::move(bitmap))); }
+
+void Bitmap::Clear() const {
+    static_assert(kBlack == 0, "black pixels are zero bytes");
+    if (storage.size() != 0) std::memset(storage.data(), 0, storage.size() * sizeof(Pixel));
+    unwritten_ = false;
+}
 
 } // namespace ce::gdi
 
@@ -137,6 +144,8 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, voi
     bool topDown = h.biHeight < 0;
     std::unique_ptr<Bitmap> bitmap = MakeBitmap(h.biWidth, topDown ? -h.biHeight : h.biHeight, false, true, topDown);
     if (!bitmap) return nullptr;
+    // The caller writes and reads the pixels through the pointer.
+    bitmap->Pixels();
     void* pixels = bitmap->storage.data();
     HBITMAP handle = AddBitmap(std::move(bitmap));
     if (handle && bits) *bits = pixels;

@@ -8,6 +8,7 @@
 #include "gdi/objects.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace ce::gdi;
 
@@ -22,15 +23,16 @@ struct Source {
 struct Op {
     bool transparent = false;
     Pixel key = 0;
-    unsigned rop3 = 0xCC;
-    Pixel pattern = 0;
+    RopMasks rop = RopMasks::For(0xCC, 0);
 
     void Apply(Pixel* dst, const Pixel* src, int n) const {
         if (transparent)
             TransparentRow(dst, src, n, key);
         else
-            RopRow(dst, src, n, rop3, pattern);
+            RopRow(dst, src, n, rop);
     }
+    bool Copies() const { return !transparent && rop.IsSourceCopy(); }
+    bool ReadsDestination() const { return transparent || rop.destination != 0 || rop.both != 0; }
 };
 
 // Source pixels in the destination's format: monochrome ones take the
@@ -48,7 +50,7 @@ struct Converter {
 };
 
 Converter ConverterFor(const Dc& dst, const Source& src) {
-    return {src.surface.mono, dst.Target().mono, src.bk, PixelFromColor(dst.textColor), PixelFromColor(dst.bkColor)};
+    return {src.surface.mono, dst.Shape().mono, src.bk, PixelFromColor(dst.textColor), PixelFromColor(dst.bkColor)};
 }
 
 // For one axis: the source range [first, last) of each destination position
@@ -106,6 +108,13 @@ void CopyUnscaled(const Surface& target, const Surface& source, Rect clip, std::
     const Rect r = clip.Intersect(source.Bounds().Offset(-ox, -oy));
     if (r.Empty()) return;
     const bool same = convert.srcMono == convert.dstMono;
+    // Whole rows of two surfaces stored row after row: one block.
+    if (same && op.Copies() && ox == 0 && r.left == 0 && r.Width() == target.width &&
+        target.width == source.width && target.stride == target.width && source.stride == source.width) {
+        std::memmove(target.Row(r.top), source.Row(static_cast<int>(r.top + oy)),
+                     sizeof(Pixel) * static_cast<std::size_t>(r.Width() * r.Height()));
+        return;
+    }
     std::vector<Pixel> row(same ? 0 : static_cast<std::size_t>(r.Width()));
     for (int y = r.top; y < r.bottom; ++y) {
         const Pixel* in = source.Row(static_cast<int>(y + oy)) + (r.left + ox);
@@ -120,8 +129,7 @@ void CopyUnscaled(const Surface& target, const Surface& source, Rect clip, std::
 // The transfer of src's (sx, sy, sw, sh) onto dst's (x, y, w, h); negative
 // extents mirror.
 void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const Op& op) {
-    const Surface& target = dst.Target();
-    std::vector<Pixel> detached = DetachIfShared(src, target);
+    std::vector<Pixel> detached = DetachIfShared(src, dst.Shape());
     const Rect dstRect = Rect::Sized(x, y, w, h).Normalized();
     const Rect srcRect = Rect::Sized(sx, sy, sw, sh).Normalized();
     const bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
@@ -130,10 +138,13 @@ void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int
     const Converter convert = ConverterFor(dst, src);
     const Rect srcBounds = src.surface.Bounds();
     if (!mirrorX && !mirrorY && dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
-        CopyUnscaled(target, src.surface, clip, std::int64_t(srcRect.left) - dstRect.left,
-                     std::int64_t(srcRect.top) - dstRect.top, convert, op);
+        const std::int64_t ox = std::int64_t(srcRect.left) - dstRect.left, oy = std::int64_t(srcRect.top) - dstRect.top;
+        const Rect written = clip.Intersect(srcBounds.Offset(-ox, -oy));
+        CopyUnscaled(op.ReadsDestination() ? dst.Target() : dst.TargetOverwriting(written), src.surface, clip, ox,
+                     oy, convert, op);
         return;
     }
+    const Surface& target = dst.Target();
     const AxisMap cols =
         MapAxis(dstRect.left, dstRect.Width(), clip.left, clip.right, srcRect.left, srcRect.Width(), mirrorX);
     const AxisMap rows =
@@ -165,17 +176,15 @@ void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int
     }
 }
 
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
+// The operation with the DC's brush as its pattern; false when it needs a
+// pattern and the brush draws none.
 bool PatternOp(const Dc& dc, unsigned rop3, Op& op) {
-    op.rop3 = rop3;
-    if (!RopUsesPattern(rop3)) return true;
-    if (!dc.brush->Draws()) return false;
-    op.pattern = dc.DevicePixel(dc.brush->log.lbColor);
+    Pixel pattern = 0;
+    if (RopUsesPattern(rop3)) {
+        if (!dc.brush->Draws()) return false;
+        pattern = dc.DevicePixel(dc.brush->log.lbColor);
+    }
+    op.rop = RopMasks::For(rop3, pattern);
     return true;
 }
 
@@ -221,9 +230,8 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     Op op;
     if (!PatternOp(*dc, rop3, op)) return TRUE;
     const Rect r = Rect::Sized(x, y, width, height).Normalized().Intersect(dc->ClipBox());
-    if (r.Empty()) return TRUE;
-    for (int row = r.top; row < r.bottom; ++row)
-        RopRow(dc->Target().Row(row) + r.left, nullptr, r.Width(), rop3, op.pattern);
+    const SolidOp solid = op.rop.WithoutSource();
+    SolidRect(solid.andMask == 0 ? dc->TargetOverwriting(r) : dc->Target(), r, solid);
     return TRUE;
 }
 
@@ -261,6 +269,6 @@ BOOL WINAPI TransparentImage(HDC dest, int x, int y, int width, int height, HBIT
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return Transparent(dest, x, y, width, height, {b->surface, PixelFromColor(d->bkColor)}, srcX, srcY, srcWidth,
+    return Transparent(dest, x, y, width, height, {b->Pixels(), PixelFromColor(d->bkColor)}, srcX, srcY, srcWidth,
                        srcHeight, transparent);
 }

@@ -3,28 +3,28 @@
 
 namespace ce::gdi {
 
-const Surface& Dc::Target() const { return memory ? bitmap->surface : ScreenSurface(); }
+const Surface& Dc::Target() const { return memory ? bitmap->Pixels() : ScreenSurface(); }
+
+const Surface& Dc::TargetOverwriting(const Rect& covered) const {
+    return memory ? bitmap->PixelsOverwriting(covered) : ScreenSurface();
+}
+
+const Surface& Dc::Shape() const { return memory ? bitmap->Shape() : ScreenSurface(); }
 
 Rect Dc::ClipBox() const {
-    Rect box = Target().Bounds();
+    Rect box = Shape().Bounds();
     return clip ? box.Intersect(*clip) : box;
 }
 
 Pixel Dc::DevicePixel(COLORREF c) const {
     Pixel p = PixelFromColor(c);
-    if (!Target().mono) return p;
+    if (!Shape().mono) return p;
     // The nearer of black and white.
     unsigned sum = (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
     return sum > 382 ? kWhite : kBlack;
 }
 
 namespace {
-
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
 
 template <class T>
 HGDIOBJ Swap(T*& slot, T* object) {

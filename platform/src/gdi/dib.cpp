@@ -78,11 +78,12 @@ std::unique_ptr<Bitmap> DecodeDib(const std::uint8_t* data, std::size_t size) {
     std::unique_ptr<Bitmap> bitmap = MakeBitmap(width, height, false);
     if (!bitmap) return nullptr;
     const Field r(masks[0]), g(masks[1]), b(masks[2]);
+    const Surface& pixels = bitmap->Pixels();
     for (int y = 0; y < height; ++y) {
         // Rows are stored bottom row first unless the height is negative.
         const std::uint8_t* row =
             data + offset + stride * static_cast<std::size_t>(h.biHeight < 0 ? y : height - 1 - y);
-        Pixel* out = bitmap->surface.Row(y);
+        Pixel* out = pixels.Row(y);
         for (int x = 0; x < width; ++x) {
             switch (bpp) {
             case 1:

@@ -7,7 +7,13 @@ using namespace ce::gdi;
 namespace {
 
 void Paint(const Surface& s, const std::vector<Span>& spans, SolidOp op) {
-    for (const Span& span : spans) SolidRow(s.Row(span.y) + span.x0, span.x1 - span.x0, op);
+    for (const Span& span : spans) {
+        Pixel* row = s.Row(span.y) + span.x0;
+        if (span.x1 - span.x0 == 1)
+            *row = op.Apply(*row);  // the steps of a steep line
+        else
+            SolidRow(row, span.x1 - span.x0, op);
+    }
 }
 
 SolidOp PenOp(const Dc& dc) { return SolidOpFor(dc.rop2, dc.DevicePixel(dc.pen->log.lopnColor)); }
@@ -17,7 +23,8 @@ SolidOp BrushOp(const Dc& dc) { return SolidOpFor(dc.rop2, dc.DevicePixel(dc.bru
 void Stroke(const Dc& dc, const POINT* points, int count, bool closed) {
     if (!dc.pen->Draws()) return;
     const Rect clip = dc.ClipBox();
-    std::vector<Span> spans;
+    Scratch<Span, kStrokeSpans> scratch;
+    std::vector<Span>& spans = *scratch;
     const SolidOp op = PenOp(dc);
     if (dc.pen->Width() > 1) {
         WideLineSpans(points, count, closed, dc.pen->Width(), clip, spans);
@@ -35,20 +42,15 @@ void Stroke(const Dc& dc, const POINT* points, int count, bool closed) {
 
 void FillPolygon(const Dc& dc, const POINT* points, int count) {
     if (!dc.brush->Draws()) return;
-    std::vector<Span> spans;
+    Scratch<Span, kFillSpans> scratch;
+    std::vector<Span>& spans = *scratch;
     PolygonSpans(points, count, dc.polyFillMode, dc.ClipBox(), spans);
     Paint(dc.Target(), spans, BrushOp(dc));
 }
 
 void FillWith(const Dc& dc, Rect r, SolidOp op) {
     r = r.Intersect(dc.ClipBox());
-    if (!r.Empty()) SolidRect(dc.Target(), r, op);
-}
-
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
+    if (!r.Empty()) SolidRect(op.andMask == 0 ? dc.TargetOverwriting(r) : dc.Target(), r, op);
 }
 
 const Brush* BrushOrFail(HBRUSH brush) {

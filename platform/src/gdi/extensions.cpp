@@ -33,7 +33,7 @@ BOOL WINAPI CeGetBitmapPixels(HBITMAP bitmap, CePixels* pixels) {
         SetLastError(b ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    Describe(b->surface, pixels);
+    Describe(b->Pixels(), pixels);
     return TRUE;
 }
 

@@ -9,11 +9,13 @@
 // - ascent, descent, leadings and the average width are the font's OS/2
 //   values scaled to the em and rounded to the nearest pixel.
 // - advances are FreeType's hinted advances; with lfWidth set, glyphs are
-//   scaled horizontally by lfWidth / average width and advances rounded up.
+//   scaled horizontally by |lfWidth| / average width and advances rounded
+//   up; |lfWidth| is capped at 1000 pixels, as the em is.
 #pragma once
 
 #include "gdi/objects.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,6 +66,7 @@ private:
     TEXTMETRICW metrics_{};
     bool charRangeKnown_ = false;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    std::array<Glyph*, 128> ascii_{};  // glyphs_ of the first code points, found without hashing
 };
 
 // The realization of a font object, made on first use; null when it cannot

@@ -16,13 +16,15 @@ int CopyRecord(const T& record, int count, LPVOID buffer) {
 }
 
 int BitmapRecord(const Bitmap& b, int count, LPVOID buffer) {
+    // A DIB section's record hands out its pixels.
+    const Surface& s = b.dib ? b.Pixels() : b.Shape();
     BITMAP bm{0,
-              b.surface.width,
-              b.surface.height,
+              s.width,
+              s.height,
               b.WidthBytes(),
               1,
               static_cast<WORD>(b.BitsPixel()),
-              b.dib ? const_cast<Pixel*>(b.storage.data()) : nullptr};
+              b.dib ? b.storage.data() : nullptr};
     if (!b.dib) return CopyRecord(bm, count, buffer);
     DIBSECTION ds{};
     ds.dsBm = bm;

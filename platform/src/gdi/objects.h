@@ -5,6 +5,7 @@
 // entry point (Guard below); the functions of this header expect it held.
 #pragma once
 
+#include "gdi/pixel_store.h"
 #include "gdi/surface.h"
 #include "gdi/values.h"
 
@@ -58,18 +59,42 @@ struct Font : Object {
     std::shared_ptr<RealizedFont> realized;  // made when first drawn or measured
 };
 
+// A new bitmap's pixels are black. Its memory is cleared when its pixels are
+// first used, unless that first use overwrites all of them (the copy of a
+// picture into a new off-screen bitmap), so that such a bitmap is written
+// once, not twice.
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
-    Surface surface;
-    std::vector<Pixel> storage;  // in memory order: a bottom-up DIB section's last row first
+    PixelStore storage;  // in memory order: a bottom-up DIB section's last row first
     bool dib = false;
     BITMAPINFOHEADER header{};  // of a DIB section
     Dc* owner = nullptr;        // the memory DC it is selected into
 
-    int BitsPixel() const { return surface.mono ? 1 : 32; }
+    // Size and format; the pixels behind it may not be ready yet.
+    const Surface& Shape() const { return surface_; }
+    // The surface with its pixels ready.
+    const Surface& Pixels() const {
+        if (unwritten_) Clear();
+        return surface_;
+    }
+    // The surface for an operation that writes every pixel of `covered`
+    // before it reads any.
+    const Surface& PixelsOverwriting(const Rect& covered) const {
+        if (unwritten_ && covered.Intersect(surface_.Bounds()) == surface_.Bounds()) unwritten_ = false;
+        return Pixels();
+    }
+
+    int BitsPixel() const { return surface_.mono ? 1 : 32; }
     // Rows of monochrome bitmaps are counted in 16-bit words, as the device
     // stores them.
-    int WidthBytes() const { return surface.mono ? (surface.width + 15) / 16 * 2 : surface.width * 4; }
+    int WidthBytes() const { return surface_.mono ? (surface_.width + 15) / 16 * 2 : surface_.width * 4; }
+
+private:
+    friend std::unique_ptr<Bitmap> MakeBitmap(int width, int height, bool mono, bool dib, bool topDown);
+    void Clear() const;
+
+    Surface surface_;
+    mutable bool unwritten_ = false;  // the memory does not hold the pixels yet: they are all black
 };
 
 struct Region : Object {
@@ -94,7 +119,13 @@ struct Dc : Object {
     int stretchMode = BLACKONWHITE;
     POINT position{0, 0};
 
+    // The surface drawn on, its pixels ready.
     const Surface& Target() const;
+    // The same, for an operation that writes every pixel of `covered` before
+    // it reads any.
+    const Surface& TargetOverwriting(const Rect& covered) const;
+    // Size and format of the surface, without readying its pixels.
+    const Surface& Shape() const;
     // The drawable area: the surface, within the clip region if any.
     Rect ClipBox() const;
     // The pixel a colour becomes on this DC's surface.
@@ -117,6 +148,8 @@ T* Find(std::uint32_t handle, Kind kind) {
     return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
 }
 Dc* FindDc(HDC hdc);
+// FindDc, setting ERROR_INVALID_HANDLE when hdc is no DC.
+Dc* DcOrFail(HDC hdc);
 // Destroys an object that nothing holds any more.
 void DestroyObject(Object* object);
 

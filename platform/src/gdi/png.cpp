@@ -62,7 +62,7 @@ BOOL WINAPI CeWriteBitmapPng(HBITMAP bitmap, const char* path) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return WritePng(b->surface, path);
+    return WritePng(b->Pixels(), path);
 }
 
 BOOL WINAPI CeWriteScreenPng(const char* path) {
@@ -106,6 +106,7 @@ HBITMAP WINAPI CeReadPng(const char* path) {
     std::unique_ptr<Bitmap> bitmap =
         MakeBitmap(static_cast<int>(image.width), static_cast<int>(image.height), false, true, true);
     if (!bitmap) return nullptr;
+    bitmap->Pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         Pixel p = pixels[i];
         unsigned a = p >> 24;

@@ -8,9 +8,41 @@
 
 #include "gdi/values.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace ce::gdi {
+
+// A vector that calls use again and again instead of allocating their own,
+// lent out empty; one that a call made large is given back to the allocator
+// afterwards. The GDI lock, which every caller of the rasterizers holds,
+// guards it. Each place that borrows one names its own Use, so that a
+// borrower may call another.
+template <class T, int Use>
+class Scratch {
+public:
+    Scratch() : v_(Slot()) { v_.clear(); }
+    ~Scratch() {
+        if (v_.capacity() > kKept) std::vector<T>().swap(v_);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::vector<T>& operator*() { return v_; }
+    std::vector<T>* operator->() { return &v_; }
+
+private:
+    static constexpr std::size_t kKept = 4096;
+    // Never destroyed: a thread may draw while the process ends.
+    static std::vector<T>& Slot() {
+        static auto* v = new std::vector<T>;
+        return *v;
+    }
+    std::vector<T>& v_;
+};
+
+// The borrowers of scratch vectors.
+enum ScratchUse { kStrokeSpans, kFillSpans, kWideSpans, kPolygonEdges, kBandEdges, kCrossings };
 
 // The one-pixel line from a up to, not including, b, as Win32 draws it:
 // Bresenham's choice of pixels, where a tie between two pixels goes by the

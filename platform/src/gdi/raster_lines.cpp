@@ -69,7 +69,8 @@ void BandSpans(POINT a, POINT b, int width, const Rect& clip, std::vector<Span>&
     double nx = -dy / length * width / 2, ny = dx / length * width / 2;
     double xs[4] = {a.x + nx, b.x + nx, b.x - nx, a.x - nx};
     double ys[4] = {a.y + ny, b.y + ny, b.y - ny, a.y - ny};
-    std::vector<scan::RealEdge> edges;
+    Scratch<scan::RealEdge, kBandEdges> scratch;
+    std::vector<scan::RealEdge>& edges = *scratch;
     for (int i = 0; i < 4; ++i)
         scan::AddEdge<scan::RealEdge, double>(edges, xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]);
     scan::Fill(edges, true, clip, out);
@@ -103,9 +104,27 @@ void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out) {
         kFrom = std::max<std::int64_t>(0, majorStart - hi + 1);
         kTo = std::min<std::int64_t>(major, majorStart - lo + 1);
     }
+    if (kFrom >= kTo) return;
+    if (minor == 0 && xMajor) {
+        // A horizontal line is one span.
+        if (minorStart < minorLo || minorStart >= minorHi) return;
+        const std::int64_t from = majorStart + kFrom * majorStep, to = majorStart + (kTo - 1) * majorStep;
+        out.push_back({static_cast<int>(minorStart), static_cast<int>(std::min(from, to)),
+                       static_cast<int>(std::max(from, to) + 1)});
+        return;
+    }
+    // m(k) = (2 minor k + major - 1 + tie) / (2 major): computed once at
+    // kFrom, then stepped with its remainder.
+    const std::int64_t denominator = 2 * major, step = 2 * minor;
+    const __int128 first = static_cast<__int128>(step) * kFrom + major - 1 + tie;
+    std::int64_t m = static_cast<std::int64_t>(first / denominator);
+    std::int64_t remainder = static_cast<std::int64_t>(first % denominator);
     for (std::int64_t k = kFrom; k < kTo; ++k) {
-        __int128 m = (static_cast<__int128>(2 * minor) * k + major - 1 + tie) / (2 * major);
-        std::int64_t minorAt = minorStart + static_cast<std::int64_t>(m) * minorStep;
+        if (k > kFrom) {
+            remainder += step;  // step <= denominator: m grows by one at most
+            if (remainder >= denominator) remainder -= denominator, ++m;
+        }
+        std::int64_t minorAt = minorStart + m * minorStep;
         if (minorAt < minorLo || minorAt >= minorHi) continue;
         std::int64_t majorAt = majorStart + k * majorStep;
         int x = static_cast<int>(xMajor ? majorAt : minorAt), y = static_cast<int>(xMajor ? minorAt : majorAt);
@@ -114,7 +133,8 @@ void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out) {
 }
 
 void WideLineSpans(const POINT* points, int count, bool closed, int width, const Rect& clip, std::vector<Span>& out) {
-    std::vector<Span> spans;
+    Scratch<Span, kWideSpans> scratch;
+    std::vector<Span>& spans = *scratch;
     int segments = closed ? count : count - 1;
     for (int i = 0; i < segments; ++i) BandSpans(points[i], points[(i + 1) % count], width, clip, spans);
     for (int i = 0; i < count; ++i) DiscSpans(points[i], width, clip, spans);

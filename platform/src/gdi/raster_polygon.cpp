@@ -4,7 +4,8 @@
 namespace ce::gdi {
 
 void PolygonSpans(const POINT* points, int count, int fillMode, const Rect& clip, std::vector<Span>& out) {
-    std::vector<scan::IntEdge> edges;
+    Scratch<scan::IntEdge, kPolygonEdges> scratch;
+    std::vector<scan::IntEdge>& edges = *scratch;
     edges.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const POINT& a = points[i];

@@ -6,6 +6,7 @@
 // exactly; those of wide pens in double precision.
 #pragma once
 
+#include "gdi/raster.h"
 #include "gdi/values.h"
 
 #include <algorithm>
@@ -29,14 +30,36 @@ struct IntEdge {
 
     std::int64_t Top() const { return y0; }
     std::int64_t Bottom() const { return y1; }
-    // ceil(x0 + (y - y0) * (x1 - x0) / (y1 - y0)), exactly.
+    // ceil(x0 + (y - y0) * (x1 - x0) / (y1 - y0)), exactly, for y in
+    // [Top, Bottom). Asked for row after row, as Fill does, it steps from the
+    // previous row's answer without dividing.
     std::int64_t CeilX(std::int64_t y) const {
-        __int128 num = static_cast<__int128>(y - y0) * (x1 - x0);
-        __int128 den = y1 - y0;
-        __int128 q = num / den;
-        if (num % den != 0 && num > 0) ++q;
-        return x0 + static_cast<std::int64_t>(std::clamp<__int128>(q, -(std::int64_t(1) << 40), std::int64_t(1) << 40));
+        const std::int64_t den = y1 - y0;
+        if (y != at_.y + 1 || at_.y == kNowhere) {
+            const std::int64_t dx = x1 - x0;
+            const __int128 num = static_cast<__int128>(y - y0) * dx;
+            __int128 q = num / den;
+            if (num % den != 0 && num > 0) ++q;
+            at_.q = static_cast<std::int64_t>(q);  // |q| <= |dx|: y - y0 < den
+            at_.rem = static_cast<std::int64_t>(q * den - num);
+            at_.stepQ = dx / den - (dx % den < 0 ? 1 : 0);
+            at_.stepR = dx - at_.stepQ * den;
+        } else {
+            // num grows by dx = stepQ * den + stepR, 0 <= stepR < den.
+            const std::int64_t t = at_.stepR - at_.rem;
+            at_.q += at_.stepQ + (t > 0 ? 1 : 0);
+            at_.rem = t > 0 ? den - t : -t;
+        }
+        at_.y = y;
+        return x0 + at_.q;
     }
+
+    static constexpr std::int64_t kNowhere = std::numeric_limits<std::int64_t>::min();
+    // The last row answered: q = ceil(num / den) and rem = q * den - num.
+    struct Step {
+        std::int64_t y = kNowhere, q = 0, rem = 0, stepQ = 0, stepR = 0;
+    };
+    mutable Step at_{};
 };
 
 struct RealEdge {
@@ -63,11 +86,23 @@ void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::v
     }
     top = std::max<std::int64_t>(top, clip.top);
     bottom = std::min<std::int64_t>(bottom, clip.bottom);
-    std::vector<std::pair<std::int64_t, int>> crossings;
+    Scratch<std::pair<std::int64_t, int>, kCrossings> scratch;
+    std::vector<std::pair<std::int64_t, int>>& crossings = *scratch;
     for (std::int64_t y = top; y < bottom; ++y) {
         crossings.clear();
         for (const Edge& e : edges)
             if (y >= e.Top() && y < e.Bottom()) crossings.emplace_back(e.CeilX(y), e.direction);
+        auto emit = [&](std::int64_t from, std::int64_t to) {
+            int x0 = ClampToInt(std::max<std::int64_t>(from, clip.left));
+            int x1 = ClampToInt(std::min<std::int64_t>(to, clip.right));
+            if (x0 < x1) out.push_back({static_cast<int>(y), x0, x1});
+        };
+        if (crossings.size() == 2) {
+            // A closed figure crosses a row as often upwards as downwards:
+            // two crossings bound one inside run in either fill mode.
+            emit(std::min(crossings[0].first, crossings[1].first), std::max(crossings[0].first, crossings[1].first));
+            continue;
+        }
         std::sort(crossings.begin(), crossings.end());
         int count = 0;
         std::int64_t start = 0;
@@ -78,9 +113,7 @@ void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::v
             if (!wasInside && inside) {
                 start = x;
             } else if (wasInside && !inside) {
-                int x0 = ClampToInt(std::max<std::int64_t>(start, clip.left));
-                int x1 = ClampToInt(std::min<std::int64_t>(x, clip.right));
-                if (x0 < x1) out.push_back({static_cast<int>(y), x0, x1});
+                emit(start, x);
             }
         }
     }

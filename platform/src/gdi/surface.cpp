@@ -1,66 +1,179 @@
 #include "gdi/surface.h"
 
 #include <cstring>
+#include <limits>
 
 namespace ce::gdi {
 
-void SolidRow(Pixel* dst, int n, SolidOp op) {
-    if (op.andMask == 0) {
-        std::fill(dst, dst + n, op.xorMask);
+namespace {
+
+// Four pixels at a time; loads and stores go through memcpy, so the rows
+// need no alignment.
+using Quad = Pixel __attribute__((vector_size(16)));
+constexpr int kQuad = 4;
+
+Quad LoadQuad(const Pixel* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+void StoreQuad(Pixel* p, Quad q) { std::memcpy(p, &q, sizeof q); }
+Quad Splat(Pixel v) { return Quad{v, v, v, v}; }
+
+void Fill(Pixel* dst, int n, Pixel value) {
+    if (n <= 0) return;
+    if ((value & 0xFF) * 0x01010101u == value) {
+        std::memset(dst, static_cast<int>(value & 0xFF), sizeof(Pixel) * static_cast<std::size_t>(n));
         return;
     }
-    for (int i = 0; i < n; ++i) dst[i] = op.Apply(dst[i]);
+    const Quad v = Splat(value);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) StoreQuad(dst + i, v);
+    for (; i < n; ++i) dst[i] = value;
+}
+
+// (v + 127) / 255 for v <= 255 * 255, without a division: the rule that
+// Blend applies to each channel.
+constexpr unsigned DivideBy255(unsigned v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+constexpr bool DivideBy255Exact() {
+    for (unsigned v = 0; v <= 255 * 255; ++v)
+        if (DivideBy255(v) != (v + 127) / 255) return false;
+    return true;
+}
+static_assert(DivideBy255Exact());
+
+// The channels of a pixel in the 16-bit lanes of a 64-bit word (blue, green,
+// red from the bottom), where a channel times a coverage fits its lane.
+constexpr std::uint64_t Spread(Pixel p) {
+    return (p & 0xFF) | std::uint64_t(p & 0xFF00) << 8 | std::uint64_t(p & 0xFF0000) << 16;
+}
+
+// DivideBy255(colour * a + d * (255 - a)) for each channel, in the lanes of
+// one word; `colour` spread.
+Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
+    constexpr std::uint64_t kLanes = 0x00FF00FF00FF, kHalf = 0x008000800080;
+    std::uint64_t v = colour * a + Spread(d) * (255 - a) + kHalf;
+    v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
+    return static_cast<Pixel>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000));
+}
+
+} // namespace
+
+void SolidRow(Pixel* dst, int n, SolidOp op) {
+    if (op.andMask == 0) {
+        Fill(dst, n, op.xorMask);
+        return;
+    }
+    if (op.andMask == 0xFFFFFFFFu && op.xorMask == 0) return;
+    const Quad a = Splat(op.andMask), x = Splat(op.xorMask);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) StoreQuad(dst + i, (LoadQuad(dst + i) & a) ^ x);
+    for (; i < n; ++i) dst[i] = op.Apply(dst[i]);
 }
 
 void SolidRect(const Surface& s, const Rect& r, SolidOp op) {
     assert(r.Intersect(s.Bounds()) == r || r.Empty());
-    for (int y = r.top; y < r.bottom; ++y) SolidRow(s.Row(y) + r.left, r.Width(), op);
+    if (r.Empty()) return;
+    const int width = static_cast<int>(r.Width());
+    // Whole rows stored one after another are one run.
+    if (r.left == 0 && width == s.width && s.stride == s.width) {
+        const std::int64_t count = r.Height() * width;
+        if (count <= std::numeric_limits<int>::max()) {
+            SolidRow(s.Row(r.top), static_cast<int>(count), op);
+            return;
+        }
+    }
+    for (int y = r.top; y < r.bottom; ++y) SolidRow(s.Row(y) + r.left, width, op);
 }
 
-void RopRow(Pixel* dst, const Pixel* src, int n, unsigned rop3, Pixel pattern) {
-    rop3 &= 0xFF;
-    if (rop3 == 0xCC) {  // SRCCOPY
+RopMasks RopMasks::For(unsigned rop3, Pixel pattern) {
+    // For each pattern bit the operation is a function of (source,
+    // destination), written as c ^ (s & S) ^ (d & D) ^ (s & d & SD) with the
+    // coefficients of its algebraic normal form; mixing the two pattern
+    // cases bit by bit gives masks that serve every pixel.
+    auto all = [](unsigned bit) -> Pixel { return bit ? 0xFFFFFFFFu : 0u; };
+    RopMasks m{};
+    for (unsigned p = 0; p < 2; ++p) {
+        // Bit (p << 2) | (s << 1) | d of rop3 is the result for those inputs.
+        const unsigned f00 = (rop3 >> (p << 2 | 0)) & 1, f01 = (rop3 >> (p << 2 | 1)) & 1;
+        const unsigned f10 = (rop3 >> (p << 2 | 2)) & 1, f11 = (rop3 >> (p << 2 | 3)) & 1;
+        const Pixel where = p ? pattern : ~pattern;
+        m.constant |= where & all(f00);
+        m.destination |= where & all(f00 ^ f01);
+        m.source |= where & all(f00 ^ f10);
+        m.both |= where & all(f00 ^ f01 ^ f10 ^ f11);
+    }
+    return m;
+}
+
+void RopRow(Pixel* dst, const Pixel* src, int n, const RopMasks& m) {
+    if (m.IsSourceCopy()) {
         std::memmove(dst, src, sizeof(Pixel) * static_cast<std::size_t>(n));
         return;
     }
-    // Each set bit of rop3 is one minterm of (pattern, source, destination).
-    for (int i = 0; i < n; ++i) {
-        Pixel p = pattern, s = src ? src[i] : 0, d = dst[i], r = 0;
-        for (unsigned term = 0; term < 8; ++term) {
-            if (!(rop3 & (1u << term))) continue;
-            r |= ((term & 4) ? p : ~p) & ((term & 2) ? s : ~s) & ((term & 1) ? d : ~d);
-        }
-        dst[i] = r;
+    const Quad c = Splat(m.constant), s = Splat(m.source), d = Splat(m.destination), sd = Splat(m.both);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) {
+        const Quad in = LoadQuad(src + i), out = LoadQuad(dst + i);
+        StoreQuad(dst + i, c ^ (in & s) ^ (out & d) ^ (in & out & sd));
     }
+    for (; i < n; ++i) dst[i] = m.Apply(src[i], dst[i]);
 }
 
 void TransparentRow(Pixel* dst, const Pixel* src, int n, Pixel key) {
     key &= 0xFFFFFF;
-    for (int i = 0; i < n; ++i) {
+    const Quad colour = Splat(0xFFFFFF), keys = Splat(key);
+    int i = 0;
+    for (; i + kQuad <= n; i += kQuad) {
+        const Quad s = LoadQuad(src + i) & colour;
+        const Quad copied = reinterpret_cast<Quad>(s != keys);
+        StoreQuad(dst + i, (s & copied) | (LoadQuad(dst + i) & ~copied));
+    }
+    for (; i < n; ++i) {
         Pixel s = src[i] & 0xFFFFFF;
         if (s != key) dst[i] = s;
     }
 }
 
-void BlendRow(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour, bool mono) {
+void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, std::ptrdiff_t pitch, Pixel colour) {
+    assert(r.Intersect(s.Bounds()) == r || r.Empty());
+    if (r.Empty()) return;
     colour &= 0xFFFFFF;
-    for (int i = 0; i < n; ++i) {
-        unsigned a = coverage[i];
-        if (a == 0) continue;
-        if (mono) {
-            if (a >= 128) dst[i] = colour;
-            continue;
+    const int n = static_cast<int>(r.Width());
+    if (s.mono) {
+        for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
+            Pixel* dst = s.Row(y) + r.left;
+            for (int i = 0; i < n; ++i)
+                if (coverage[i] >= 128) dst[i] = colour;
         }
-        if (a == 255) {
-            dst[i] = colour;
-            continue;
+        return;
+    }
+    // Blend gives the colour itself at full coverage; an uncovered pixel
+    // keeps all of its word. Two pixels at a time: their 8 bytes in 16-bit
+    // lanes, each with the coverage of its pixel, by the rule of Blend.
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Lanes = std::uint16_t __attribute__((vector_size(16)));
+    const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
+    const Lanes c = {blue, green, red, 0, blue, green, red, 0};
+    const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
+    const std::uint64_t spread = Spread(colour);
+    for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
+        Pixel* dst = s.Row(y) + r.left;
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const std::uint16_t a0 = coverage[i], a1 = coverage[i + 1];
+            if ((a0 | a1) == 0) continue;
+            const Lanes a = {a0, a0, a0, a0, a1, a1, a1, a1};
+            Bytes bytes;
+            std::memcpy(&bytes, dst + i, sizeof bytes);
+            const Lanes d = __builtin_convertvector(bytes, Lanes);
+            Lanes v = c * a + d * (255 - a) + 128;
+            v = (v + (v >> 8)) >> 8;
+            const Lanes keep = reinterpret_cast<Lanes>(a == 0);
+            bytes = __builtin_convertvector((keep & d) | (~keep & v & channels), Bytes);
+            std::memcpy(dst + i, &bytes, sizeof bytes);
         }
-        Pixel d = dst[i], out = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            unsigned c = (colour >> shift) & 0xFF, b = (d >> shift) & 0xFF;
-            out |= ((c * a + b * (255 - a) + 127) / 255) << shift;
-        }
-        dst[i] = out;
+        if (i < n && coverage[i] != 0) dst[i] = Blend(dst[i], spread, coverage[i]);
     }
 }
 

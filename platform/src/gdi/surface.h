@@ -39,18 +39,32 @@ void SolidRow(Pixel* dst, int n, SolidOp op);
 // The pixels of rectangle r (inside s) through op.
 void SolidRect(const Surface& s, const Rect& r, SolidOp op);
 
-// The ternary raster operation `rop3` (the index byte of a ROP code) of
-// pattern colour p, source row src and destination row dst. src may be null
-// when the operation does not read the source.
-void RopRow(Pixel* dst, const Pixel* src, int n, unsigned rop3, Pixel pattern);
+// A ternary raster operation (the index byte of a ROP code) with its pattern
+// colour fixed, reduced once per call to the masks of
+//   dst = constant ^ (src & source) ^ (dst & destination) ^ (src & dst & both).
+struct RopMasks {
+    Pixel constant = 0, source = 0, destination = 0, both = 0;
+
+    static RopMasks For(unsigned rop3, Pixel pattern);
+    bool IsSourceCopy() const { return constant == 0 && source == 0xFFFFFFFFu && destination == 0 && both == 0; }
+    Pixel Apply(Pixel s, Pixel d) const { return constant ^ (s & source) ^ (d & destination) ^ (s & d & both); }
+    // The operation of one that does not read the source.
+    SolidOp WithoutSource() const { return {destination, constant}; }
+};
+
+// The raster operation over n pixels of source row src and destination row
+// dst.
+void RopRow(Pixel* dst, const Pixel* src, int n, const RopMasks& masks);
 
 // Copies src over dst, except where src's colour (alpha byte aside) is
 // `key`. Copied pixels get an alpha byte of 0.
 void TransparentRow(Pixel* dst, const Pixel* src, int n, Pixel key);
 
-// Blends `colour` over dst by the coverage values (0 transparent .. 255
-// opaque). A monochrome row takes the colour where coverage is at least half.
-void BlendRow(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour, bool mono);
+// Blends `colour` over the pixels of rectangle r (inside s) by coverage
+// values (0 transparent .. 255 opaque), those of r's top row at `coverage`,
+// each further row `pitch` bytes on. A monochrome surface takes the colour
+// where coverage is at least half.
+void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, std::ptrdiff_t pitch, Pixel colour);
 
 // Whether the raster operation reads the source, the pattern.
 constexpr bool RopUsesSource(unsigned rop3) { return ((rop3 >> 2) & 0x33) != (rop3 & 0x33); }

@@ -13,6 +13,7 @@
 #include "plugin/player_row_plugin.h"
 #include "scheme/xml_document.h"
 #include "server/module_state.h"
+#include "support/dom_select.h"
 #include "support/scheme_files.h"
 
 namespace qtp::test {
@@ -24,8 +25,8 @@ public:
     explicit LayoutNodes(const std::string& text) {
         WideString wide(Wide(text).c_str());
         EXPECT_EQ(xml_.LoadText(wide, 0), 1) << text;
-        layout = Select(TEXT("home"));
-        row = Select(TEXT("home/row"));
+        layout = SelectFirst(xml_.document, TEXT("home"));
+        row = SelectFirst(xml_.document, TEXT("home/row"));
     }
     ~LayoutNodes() {
         if (row) row->Release();
@@ -38,14 +39,6 @@ public:
     IXMLDOMNode* row = nullptr;
 
 private:
-    IXMLDOMNode* Select(const WCHAR* path) {
-        if (!xml_.document) return nullptr;
-        BSTR query = SysAllocString(path);
-        IXMLDOMNode* node = nullptr;
-        xml_.document->selectSingleNode(query, &node);
-        SysFreeString(query);
-        return node;
-    }
     XmlDocument xml_;
 };
 
@@ -71,6 +64,7 @@ protected:
     void TearDown() override {
         if (row_) row_->Release();
         moduleInstance = savedInstance_;
+        SchemeFiles::TearDown();
     }
 
     // A fresh row, released when the test ends.

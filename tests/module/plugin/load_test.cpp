@@ -8,6 +8,7 @@
 #include "support/gdi_count.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -17,9 +18,9 @@
 
 namespace {
 
-constexpr size_t kRecordSize = 532;
-constexpr size_t kFontSlot = 104;
-constexpr size_t kIconSlot = 528;
+constexpr size_t kRecordSize = sizeof(RowSettings);
+constexpr size_t kFontSlot = offsetof(RowSettings, Font);
+constexpr size_t kIconSlot = offsetof(RowSettings, IconBitmap);
 
 std::vector<BYTE> Bytes(const RowSettings& settings) {
     const BYTE* first = reinterpret_cast<const BYTE*>(&settings);
@@ -258,7 +259,10 @@ TEST_F(LoadTest, HandlesInTheRecordAreNeverUsed) {
     DeleteObject(brush);
 }
 
-TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
+// A part record or a failed read is reported and leaves the settings as
+// they were, but the row still gets a font and an icon made from them, on
+// a fresh row as on one that had loaded before.
+TEST_F(LoadTest, APartRecordOrAFailedReadKeepsTheSettingsAndStillMakesFontAndIcon) {
     const struct {
         const char* name;
         ULONG limit;
@@ -271,19 +275,35 @@ TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
         {"read fails at once", 0, STG_E_ACCESSDENIED, STG_E_ACCESSDENIED},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlayerRowPlugin* row = LoadedRow(Configured());
-        const std::vector<BYTE> before = Bytes(row->Settings);
-        RowSettings other = Configured();
-        other.PaddingLeft = 77;
-        other.NormalTextColor = RGB(9, 9, 9);
-        RecordStream stream(Bytes(other), c.limit, c.answer);
-        EXPECT_EQ(row->Load(&stream), c.expected);
-        EXPECT_EQ(Bytes(row->Settings), before) << "settings, font and icon stay";
-        if (GdiObjectsCounted()) {
-            EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+        for (bool loadedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (loadedBefore ? ", loaded before" : ", fresh row"));
+            PlayerRowPlugin* row = loadedBefore ? LoadedRow(Configured()) : new PlayerRowPlugin;
+            if (!loadedBefore) row->Settings.LogFont = Configured().LogFont;
+            const std::vector<BYTE> before = Bytes(row->Settings);
+            const HFONT oldFont = row->Settings.Font;
+            const HBITMAP oldIcon = row->Settings.IconBitmap;
+            RowSettings other = Configured();
+            other.PaddingLeft = 77;
+            other.NormalTextColor = RGB(9, 9, 9);
+            RecordStream stream(Bytes(other), c.limit, c.answer);
+            EXPECT_EQ(row->Load(&stream), c.expected);
+
+            const RowSettings& s = row->Settings;
+            EXPECT_EQ(WithoutHandles(Bytes(s)), WithoutHandles(before)) << "the settings stay";
+            ASSERT_EQ(GetObjectType(s.Font), static_cast<DWORD>(OBJ_FONT));
+            LOGFONTW made = {};
+            GetObjectW(s.Font, sizeof(made), &made);
+            EXPECT_EQ(made.lfHeight, -13) << "made from the kept description";
+            EXPECT_EQ(GetObjectType(s.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
+            if (loadedBefore) {
+                EXPECT_EQ(GetObjectType(oldFont), 0u) << "the earlier font is deleted";
+                EXPECT_EQ(GetObjectType(oldIcon), 0u) << "the earlier icon is deleted";
+            }
+            if (GdiObjectsCounted()) {
+                EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+            }
+            row->Release();
         }
-        row->Release();
     }
 }
 

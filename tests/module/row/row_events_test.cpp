@@ -198,8 +198,12 @@ TEST_F(RowEvents, TheKeyCodeIsTheLowSixteenBitsOnly) {
     HostEvent event = KindEvent(HostEventKey);
     const DWORD word = VK_RIGHT | 0xABCD0000u;
     std::memcpy(reinterpret_cast<BYTE*>(&event) + 4, &word, sizeof word);
+    // The clock runs at its own pace while the state is read, so that the
+    // reset thread cannot clear it first.
+    CeSetClockScale(1);
     EXPECT_EQ(row->HandleEvent(&event), S_OK);
     EXPECT_EQ(row->Indicator.load(), IndicatorNext);
+    CeSetClockScale(1000);
     EXPECT_EQ(Recorder::WaitFor(player.Window(), 1), (std::vector<Received>{{WM_COMMAND, 40031, 0, false}}));
 }
 

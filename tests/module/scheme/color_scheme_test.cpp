@@ -60,7 +60,7 @@ TEST_F(ColorSchemeTest, EachValueNamesItsShapeOfFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();  // a fresh registry for each case
+        FreshRegistry();
         bool anyValue = c.colorSchemeValue || c.schemeValue;
         if (c.colorSchemeValue) NameFile(TEXT("ColorScheme"), c.colorSchemeValue);
         if (c.schemeValue) NameFile(TEXT("Scheme"), c.schemeValue);
@@ -184,7 +184,7 @@ TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshRegistry();
         SetHomeValue(TEXT("ColorScheme"), c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
         // A home-screen file under "Scheme" shows whether it was asked.
         NameFile(TEXT("Scheme"), WriteFile("home.xml", SchemeText("home", {{"COLOR_HOMEHIGHLIGHT", "#FFFFFF"}})));

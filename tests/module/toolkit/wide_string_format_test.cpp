@@ -1,7 +1,6 @@
 // WideString::Format: the growing capacities and how formatting ends.
 #include "toolkit/wide_string.h"
 
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -71,18 +70,35 @@ TEST(WideStringFormatTest, LongOutputOfAShortFormat) {
     EXPECT_EQ(Text(s), long_text);
 }
 
-TEST(WideStringFormatTest, GivesUpAfterItsBudgetAndKeepsTheText) {
-    // "%s" grows by two units an attempt; a text this long never fits within
-    // the budget.
-    WText huge(9000, TEXT('y'));
+// The bound is on one attempt, not on all of them together: a "%s" (two
+// units an attempt) of 8,193 units is made, and so is an output that fills
+// the largest capacity.
+TEST(WideStringFormatTest, OutputsUpToTheLargestCapacityAreMade) {
+    const WText text(8193, TEXT('z'));
+    WideString s;
+    s.Format(TEXT("%s"), text.c_str());
+    EXPECT_EQ(Text(s), text);
+
+    const WText tail(62, TEXT('-'));
+    const WText fill(WideString::kFormatMaxCapacity - tail.size(), TEXT('z'));
+    AllocationLog log;
+    s.Format((TEXT("%s") + tail).c_str(), fill.c_str());
+    EXPECT_EQ(Text(s), fill + tail);
+    EXPECT_EQ(log.Sizes().back(), Block(WideString::kFormatMaxCapacity));
+}
+
+TEST(WideStringFormatTest, GivesUpBeforeAnAttemptPassesTheLargestCapacityAndKeepsTheText) {
+    // A format of 64 units, which the output outgrows at every capacity.
+    const WText format = TEXT("%s") + WText(62, TEXT('-'));
+    const WText huge(WideString::kFormatMaxCapacity, TEXT('y'));
     WideString s(TEXT("kept"));
     AllocationLog log;
-    s.Format(TEXT("%s"), huge.c_str());
+    s.Format(format.c_str(), huge.c_str());
     EXPECT_EQ(Text(s), TEXT("kept"));
-    std::size_t units = std::accumulate(log.Sizes().begin(), log.Sizes().end(), std::size_t{0}) / sizeof(WCHAR);
-    EXPECT_GT(units, WideString::kFormatBudget);
-    EXPECT_LE(units, WideString::kFormatBudget + 2 * 9000);  // the last attempt is below the text's length
-    EXPECT_EQ(log.Releases(), log.Sizes().size());           // every attempt's block is released
+    ASSERT_FALSE(log.Sizes().empty());
+    EXPECT_EQ(log.Sizes().size(), WideString::kFormatMaxCapacity / 64 - 1) << "capacities 128, 192, ...";
+    EXPECT_EQ(log.Sizes().back(), Block(WideString::kFormatMaxCapacity));
+    EXPECT_EQ(log.Releases(), log.Sizes().size());  // every attempt's block is released
 }
 
 } // namespace

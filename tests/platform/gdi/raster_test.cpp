@@ -2,7 +2,9 @@
 // the rasterizers, clipping, raster modes, wide pens and far coordinates.
 #include "platform/gdi/gdi_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -10,6 +12,8 @@
 using gdi_test::Canvas;
 
 namespace {
+
+COLORREF ColorOf(DWORD pixel) { return RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF); }
 
 // Selects an object for the life of the scope and deletes it afterwards
 // (stock objects survive that).
@@ -274,6 +278,41 @@ TEST(Clipping, AClipRegionBoundsEveryOperation) {
     EXPECT_EQ(GetPixel(c.Dc(), 20, 0), CLR_INVALID);
 }
 
+// A line or polygon drawn through a clip window is the whole figure cut to
+// the window: the rasterizers start inside the clip where the figure enters
+// it, and must land on the pixels they would have reached from its start.
+TEST(Clipping, AClippedFigureIsTheWholeOneCutToTheWindow) {
+    std::mt19937 random(11);
+    auto coordinate = [&] { return static_cast<LONG>(random() % 200) - 70; };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const bool polygon = round % 2 == 1;
+        std::vector<POINT> points;
+        for (int i = 0; i < (polygon ? 5 : 2); ++i) points.push_back({coordinate(), coordinate()});
+        const int left = static_cast<int>(random() % 40), top = static_cast<int>(random() % 40);
+        const int right = left + 1 + static_cast<int>(random() % 24), bottom = top + 1 + static_cast<int>(random() % 24);
+        Canvas whole(64, 64), cut(64, 64);
+        for (Canvas* c : {&whole, &cut}) {
+            SelectObject(c->Dc(), GetStockObject(BLACK_PEN));
+            SelectObject(c->Dc(), GetStockObject(GRAY_BRUSH));
+        }
+        HRGN window = CreateRectRgn(left, top, right, bottom);
+        SelectClipRgn(cut.Dc(), window);
+        DeleteObject(window);
+        for (Canvas* c : {&whole, &cut}) {
+            if (polygon)
+                Polygon(c->Dc(), points.data(), static_cast<int>(points.size()));
+            else
+                Polyline(c->Dc(), points.data(), 2);
+        }
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool inside = x >= left && x < right && y >= top && y < bottom;
+                ASSERT_EQ(cut.Pixel(x, y), inside ? whole.Pixel(x, y) : 0xFFFFFFu) << x << "," << y;
+            }
+    }
+}
+
 TEST(Monochrome, DrawingAndBlitsMapToBlackAndWhite) {
     gdi_test::NoLeaks noLeaks;
     HDC mono = CreateCompatibleDC(nullptr);
@@ -361,6 +400,111 @@ TEST(Blits, TransparentImageTakesABitmapOrADc) {
     EXPECT_FALSE(TransparentImage(byDc.Dc(), 0, 0, 2, 1, HBITMAP(), 0, 0, 2, 1, 0));
     DeleteObject(icon);
     DeleteDC(dc);
+}
+
+// A raster operation's index byte is its truth table over (pattern, source,
+// destination) bits: with pattern 0xF0, source 0xCC and destination 0xAA in
+// every byte, each byte of the result is the index itself. Every one of the
+// 256 operations, over a row long enough for the bulk path and its tail.
+TEST(Blits, EveryRasterOperationFollowsItsTruthTable) {
+    gdi_test::NoLeaks noLeaks;
+    constexpr int kWidth = 11;
+    Canvas source(kWidth, 1, 0xCCCCCC);
+    HBRUSH brush = CreateSolidBrush(RGB(0xF0, 0xF0, 0xF0));
+    for (unsigned rop3 = 0; rop3 < 256; ++rop3) {
+        Canvas c(kWidth + 2, 3, 0xAAAAAA);
+        HGDIOBJ previous = SelectObject(c.Dc(), brush);
+        EXPECT_TRUE(BitBlt(c.Dc(), 1, 1, kWidth, 1, source.Dc(), 0, 0, rop3 << 16)) << rop3;
+        SelectObject(c.Dc(), previous);
+        const DWORD expected = rop3 * 0x010101u;
+        for (int x = 1; x <= kWidth; ++x) EXPECT_EQ(c.Pixel(x, 1), expected) << "operation " << rop3 << " at " << x;
+        EXPECT_EQ(c.Pixel(0, 1), 0xAAAAAAu) << rop3;
+        EXPECT_EQ(c.Pixel(1, 0), 0xAAAAAAu) << rop3;
+    }
+    DeleteObject(brush);
+}
+
+// A new bitmap is black, whatever its memory held before (the memory of
+// deleted bitmaps is used again) and whatever the first operation on it
+// leaves untouched: a copy that covers it all, one that covers part of it,
+// one that reads what is there, a look at its bits.
+TEST(Blits, NewBitmapsAreBlackWhateverComesFirst) {
+    gdi_test::NoLeaks noLeaks;
+    constexpr int kW = 24, kH = 10;
+    Canvas picture(kW, kH, RGB(0x33, 0x66, 0xCC));
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> first;
+        DWORD pixelAt00, pixelAt2323;  // (0, 0) and (kW - 1, kH - 1) afterwards
+    };
+    const Case cases[] = {
+        {"nothing", [](HDC) {}, 0, 0},
+        {"a copy of it all", [&](HDC dc) { BitBlt(dc, 0, 0, kW, kH, picture.Dc(), 0, 0, SRCCOPY); }, 0x3366CC,
+         0x3366CC},
+        {"a copy of a part", [&](HDC dc) { BitBlt(dc, 0, 0, kW - 1, kH, picture.Dc(), 0, 0, SRCCOPY); }, 0x3366CC, 0},
+        {"a copy from a smaller source",
+         [&](HDC dc) {
+             Canvas small(kW - 1, kH, RGB(0x33, 0x66, 0xCC));
+             BitBlt(dc, 0, 0, kW, kH, small.Dc(), 0, 0, SRCCOPY);
+         },
+         0x3366CC, 0},
+        {"a copy that reads the destination", [&](HDC dc) { BitBlt(dc, 0, 0, kW, kH, picture.Dc(), 0, 0, SRCPAINT); },
+         0x3366CC, 0x3366CC},
+        {"a copy that keeps the destination", [&](HDC dc) { BitBlt(dc, 0, 0, kW, kH, picture.Dc(), 0, 0, SRCAND); }, 0,
+         0},
+        {"a fill of it all", [](HDC dc) { PatBlt(dc, 0, 0, kW, kH, WHITENESS); }, 0xFFFFFF, 0xFFFFFF},
+        {"a fill of a part",
+         [](HDC dc) {
+             RECT part{0, 0, kW - 1, kH};
+             FillRect(dc, &part, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+         },
+         0xFFFFFF, 0},
+        {"an inversion of it all", [](HDC dc) { PatBlt(dc, 0, 0, kW, kH, DSTINVERT); }, 0xFFFFFF, 0xFFFFFF},
+        {"a transparent copy",
+         [&](HDC dc) { TransparentImage(dc, 0, 0, kW, kH, picture.Dc(), 0, 0, kW, kH, RGB(0x33, 0x66, 0xCC)); }, 0,
+         0},
+    };
+    for (bool dibLike : {true, false}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << (dibLike ? ", DIB section" : ", device bitmap"));
+            HDC like = dibLike ? picture.Dc() : GetDC(nullptr);
+            // A bitmap of the same size filled white and deleted, so that its
+            // memory is there to be used again.
+            HBITMAP old = CreateCompatibleBitmap(like, kW, kH);
+            HDC dc = CreateCompatibleDC(like);
+            HGDIOBJ previous = SelectObject(dc, old);
+            PatBlt(dc, 0, 0, kW, kH, WHITENESS);
+            SelectObject(dc, previous);
+            DeleteObject(old);
+
+            HBITMAP fresh = CreateCompatibleBitmap(like, kW, kH);
+            previous = SelectObject(dc, fresh);
+            k.first(dc);
+            EXPECT_EQ(GetPixel(dc, 0, 0), ColorOf(k.pixelAt00));
+            EXPECT_EQ(GetPixel(dc, kW - 1, kH - 1), ColorOf(k.pixelAt2323));
+            EXPECT_EQ(GetPixel(dc, kW / 2, kH / 2), ColorOf(k.pixelAt00)) << "a pixel inside";
+            SelectObject(dc, previous);
+            DeleteDC(dc);
+            CePixels pixels{};
+            ASSERT_TRUE(CeGetBitmapPixels(fresh, &pixels));
+            EXPECT_EQ(pixels.At(kW - 1, 0) & 0xFFFFFF, k.pixelAt2323);
+            DeleteObject(fresh);
+            if (!dibLike) ReleaseDC(nullptr, like);
+        }
+    }
+    // The bits of a new DIB section, and those a new compatible one hands out.
+    HBITMAP old = CreateCompatibleBitmap(picture.Dc(), kW, kH);
+    CePixels pixels{};
+    CeGetBitmapPixels(old, &pixels);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) pixels.At(x, y) = 0xFFFFFF;
+    DeleteObject(old);
+    HBITMAP fresh = CreateCompatibleBitmap(picture.Dc(), kW, kH);
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectW(fresh, sizeof section, &section), int(sizeof section));
+    const auto* bits = static_cast<const DWORD*>(section.dsBm.bmBits);
+    EXPECT_EQ(std::count(bits, bits + kW * kH, 0u), kW * kH);
+    DeleteObject(fresh);
 }
 
 TEST(Blits, PatBltRefusesSourceOperations) {
