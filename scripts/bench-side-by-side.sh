@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 wine_run=(tests/windows/wine-run.sh "$PWD/build-windows/wine-prefix")
 
 echo "== Linux build, screen 176x220"
-build/bench/row/row_paint_bench --benchmark_filter='BareBufferWork|PaintSelectedRowWithGlyph' 2>/dev/null | grep -E '^(Bare|Paint)'
+build/bench/row/row_paint_bench --benchmark_filter='^(PaintFloor|BareBufferWork|PaintSelectedRowWithGlyph)(/|$)' 2>/dev/null | grep -E '^(Bare|Paint)'
 echo "== Linux build, screen 1024x768"
-CE_SCREEN_SIZE=1024x768 build/bench/row/row_paint_bench --benchmark_filter='BareBufferWork|PaintSelectedRowWithGlyph' 2>/dev/null |
+CE_SCREEN_SIZE=1024x768 build/bench/row/row_paint_bench --benchmark_filter='^(PaintFloor|BareBufferWork|PaintSelectedRowWithGlyph)(/|$)' 2>/dev/null |
     grep -E '^(Bare|Paint)'
 build/bench/player/player_bench --benchmark_filter='BM_SendNextTrack/|BM_FindPlayerWindow' 2>/dev/null | grep -E '^BM_'
 echo "== Windows build under Wine, screen 1024x768 (wall-clock time per iteration)"
