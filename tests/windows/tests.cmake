@@ -98,3 +98,8 @@ add_test(NAME windows_frames_differential
     ${QTP_WINE_PREFIX} ${CMAKE_BINARY_DIR}/bin ${QTP_LINUX_BUILD}/bin ${CMAKE_BINARY_DIR}/frames-differential)
 set_tests_properties(windows_frames_differential PROPERTIES TIMEOUT 300
   RESOURCE_LOCK "wine_class_registration;wine_home_scheme")
+
+qtp_add_windows_test(NAME row_restored_font_test MODULE
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/support/canvas.cpp
+    ${CMAKE_SOURCE_DIR}/tests/module/row/restored_font_test.cpp)
