@@ -50,7 +50,11 @@ for _ in $(seq 100); do grep -q started "$out/state/player.log" 2>/dev/null && b
 "${run[@]}" "$windows_bin/qtp-home.exe" --state "$out/state" --speed 1 --out "$out/windows" --keys "$keys" \
     >"$out/windows.log" 2>&1
 status=$?
-wait "$player"
+# The emulator closes the player at its end; one that is still there after
+# a while is ended.
+for _ in $(seq 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
+kill "$player" 2>/dev/null
+wait "$player" 2>/dev/null
 [ "$status" -eq 0 ] || { echo "the Windows run failed ($status):"; cat "$out/windows.log"; exit 1; }
 
 frames() { grep -o 'frame [0-9]* ([a-z]*)' "$1" | tr '\n' ' '; }
