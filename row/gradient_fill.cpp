@@ -21,16 +21,30 @@ long long GradientSteps(const RECT& rect, int direction) {
     }
 }
 
-// One colour channel: its start value and its change per line.
+// A value held as a double. On 32-bit x86 the compiler may keep
+// floating-point intermediates on the x87 unit at 80 bits, where a product
+// such as 3 x (2 / 6) stays just below the whole number that a double rounds
+// it to, and truncation then gives one less. Storing through a volatile
+// double rounds on every processor and compiler, with no need for SSE2
+// (which an x86 phone may lack) and no build flag to remember.
+double AsDouble(double value) {
+    volatile double stored = value;
+    return stored;
+}
+
+// One colour channel: its start value and its change per line, each step
+// rounded to a double after the multiplication and after the addition.
 struct Channel {
     double start;
     double increment;
 
     Channel(BYTE from, BYTE to, long long steps)
-        : start(from), increment((static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(steps)) {}
+        : start(from),
+          increment(AsDouble((static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(steps))) {}
 
     DWORD At(long long step) const {
-        return static_cast<DWORD>(static_cast<long long>(static_cast<double>(step) * increment + start)) & 0xFF;
+        double value = AsDouble(AsDouble(static_cast<double>(step) * increment) + start);
+        return static_cast<DWORD>(static_cast<long long>(value)) & 0xFF;
     }
 };
 

@@ -1,6 +1,8 @@
 // The registry values that name the colour-scheme file.
 #include "scheme/scheme_location.h"
 
+#include "toolkit/ce_compat.h"
+
 #include <vector>
 
 namespace {
@@ -42,7 +44,7 @@ bool ReadSchemeLocation(WideString& path, SchemeFileShape& shape) {
     path.Clear();
     shape = ColorSchemeFile;
     HKEY key = NULL;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kHomeKey, 0, 0, &key) != ERROR_SUCCESS) return true;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kHomeKey, 0, REG_OPEN_READ_ACCESS, &key) != ERROR_SUCCESS) return true;
 
     bool named = true;
     LONG status = QueryText(key, TEXT("ColorScheme"), path);

@@ -24,4 +24,6 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --n
 
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build-windows -j "$jobs"
-ctest --test-dir build-windows --output-on-failure
+# Its tests run under Wine (tests/windows/wine-run.sh), in a prefix of the
+# build directory's own.
+ctest --test-dir build-windows --output-on-failure -j "$jobs"

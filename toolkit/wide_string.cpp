@@ -1,6 +1,8 @@
 // WideString: one exactly sized block per text.
 #include "toolkit/wide_string.h"
 
+#include "toolkit/ce_compat.h"
+
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -151,12 +153,10 @@ int WideString::LoadFromResource(HINSTANCE module, UINT id) {
 }
 
 bool WideString::AssignResource(HINSTANCE module, UINT id) {
-    // With no capacity, LoadStringW hands out the address of the resource's
-    // own text, which is not terminated; its length is the 16-bit word just
-    // before it. An id that its block leaves out has a text of length 0 (a
-    // string table cannot hold an empty string): it is missing too.
-    const WCHAR* text = NULL;
-    LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
+    // The resource's own text, not terminated; its length is the 16-bit word
+    // just before it. An id that its block leaves out has a text of length 0
+    // (a string table cannot hold an empty string): it is missing too.
+    const WCHAR* text = StringResourceText(module, id);
     if (!text) return false;
     WORD length = *(reinterpret_cast<const WORD*>(text) - 1);
     if (length == 0) return false;

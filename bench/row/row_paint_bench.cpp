@@ -20,7 +20,6 @@
 
 #include <windows.h>
 
-#include <ceplatform/gdi.h>
 #include <malloc.h>
 
 #include <chrono>
@@ -52,22 +51,21 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // and back.
 class Floor {
 public:
-    explicit Floor(const Canvas& host) {
-        CeGetBitmapPixels(host.Bitmap(), &pixels_);
-        bytes_ = static_cast<size_t>(pixels_.width) * static_cast<size_t>(pixels_.height) * sizeof(DWORD);
-    }
+    explicit Floor(const Canvas& host)
+        : pixels_(&host.At(0, 0)),
+          bytes_(static_cast<size_t>(host.Width()) * static_cast<size_t>(host.Height()) * sizeof(DWORD)) {}
     void Run() const {
         void* copy = std::malloc(bytes_);
-        std::memcpy(copy, pixels_.top, bytes_);
+        std::memcpy(copy, pixels_, bytes_);
         benchmark::DoNotOptimize(copy);
-        std::memcpy(pixels_.top, copy, bytes_);
+        std::memcpy(pixels_, copy, bytes_);
         benchmark::ClobberMemory();
         std::free(copy);
     }
 
 private:
-    CePixels pixels_{};
-    size_t bytes_ = 0;
+    DWORD* pixels_;  // the canvas's top-down rows
+    size_t bytes_;
 };
 
 void PaintFloor(benchmark::State& state) {
@@ -111,7 +109,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
     settings.PaddingLeft = 4;
     settings.LogFont.lfHeight = -12;
     settings.LogFont.lfWeight = FW_BOLD;
-    const char16_t face[] = u"DejaVu Sans";
+    const WCHAR face[] = TEXT("DejaVu Sans");
     for (size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i) settings.LogFont.lfFaceName[i] = face[i];
     settings.Font = CreateFontIndirectW(&settings.LogFont);
     settings.IconBitmap = LoadBitmapW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDB_ROW_ICON));

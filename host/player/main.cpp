@@ -9,14 +9,10 @@
 #include "registration.h"
 #include "report.h"
 #include "single_instance.h"
+#include "system.h"
 
-#include <pthread.h>
-#include <signal.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 using namespace qtp_player;
 
@@ -28,11 +24,11 @@ int Fail(const std::string& message, int code) {
 }
 
 int Register(const Options& options) {
-    char program[PATH_MAX];
-    if (!realpath("/proc/self/exe", program)) return Fail("cannot find this program's own path", 1);
+    const std::string program = ProgramPath();
+    if (program.empty()) return Fail("cannot find this program's own path", 1);
     std::string error;
     if (!RegisterShellNames(program, RunArguments(options), &error)) return Fail(error, 1);
-    std::printf("registered :QTPLAYER and :QTPLAYER3 -> %s\n", program);
+    std::printf("registered :QTPLAYER and :QTPLAYER3 -> %s\n", program.c_str());
     return 0;
 }
 
@@ -43,31 +39,8 @@ int Unregister() {
     return 0;
 }
 
-// Termination signals close the window, as WM_CLOSE does, so that the
-// player leaves the desktop tidily.
-sigset_t TerminationSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGHUP);
-    return signals;
-}
-
-void CloseOnSignal(HWND window) {
-    std::thread([window] {
-        sigset_t signals = TerminationSignals();
-        int signal = 0;
-        sigwait(&signals, &signal);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    }).detach();
-}
-
 int Run(const Options& options) {
-    // Blocked before any thread starts, so that only the waiting thread
-    // takes them.
-    sigset_t signals = TerminationSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    PrepareTermination();
 
     std::string error;
     std::optional<Playlist> playlist = Playlist::Demo();
@@ -85,7 +58,7 @@ int Run(const Options& options) {
     HWND window = CreatePlayerWindow(player, report);
     if (!window) return Fail("cannot create the window (error " + std::to_string(GetLastError()) + ")", 1);
     report.Line(player.Started());
-    CloseOnSignal(window);
+    CloseOnTermination(window);
 
     MSG message;
     while (GetMessageW(&message, NULL, 0, 0) > 0) {

@@ -6,7 +6,7 @@ namespace qtp_player {
 
 namespace {
 
-const WCHAR kClassName[] = u"QuillonTunesPlayer";
+const WCHAR kClassName[] = TEXT("QuillonTunesPlayer");
 
 // One player window per process.
 Player* thePlayer = nullptr;

@@ -3,6 +3,7 @@
 // line).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qtp_player {
@@ -20,7 +21,7 @@ public:
 
 private:
     bool quiet_;
-    int log_ = -1;
+    std::intptr_t log_ = -1;
 };
 
 } // namespace qtp_player

@@ -1,7 +1,9 @@
-// One player per desktop: a lock file in the desktop directory, held while
-// the player runs (and let go by the system if it is killed).
+// One player per desktop: a lock of the desktop's (a lock file in the
+// desktop directory, a named mutex on Windows), held while the player runs
+// and let go by the system if it is killed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qtp_player {
@@ -19,7 +21,7 @@ public:
     void Release();
 
 private:
-    int fd_ = -1;
+    std::intptr_t lock_ = -1;
 };
 
 } // namespace qtp_player

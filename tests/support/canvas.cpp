@@ -2,7 +2,7 @@
 
 namespace {
 
-HBITMAP CreateTopDownSection(HDC dc, int width, int height) {
+HBITMAP CreateTopDownSection(HDC dc, int width, int height, DWORD** bits) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -10,18 +10,18 @@ HBITMAP CreateTopDownSection(HDC dc, int width, int height) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    *bits = static_cast<DWORD*>(pixels);
+    return bitmap;
 }
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, COLORREF background) {
+Canvas::Canvas(int width, int height, COLORREF background) : width_(width), height_(height) {
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateTopDownSection(dc_, width, height);
+    bitmap_ = CreateTopDownSection(dc_, width, height, &bits_);
     previous_ = SelectObject(dc_, bitmap_);
-    pixels_ = CePixels{};
-    CeGetBitmapPixels(bitmap_, &pixels_);
     Fill(background);
 }
 
@@ -37,10 +37,8 @@ void Canvas::Fill(COLORREF colour) {
 
 void Canvas::FillPixels(DWORD pixel) {
     background_ = pixel & 0xFFFFFF;
-    for (LONG y = 0; y < pixels_.height; ++y) {
-        for (LONG x = 0; x < pixels_.width; ++x) {
-            pixels_.At(x, y) = pixel;
-        }
+    for (int i = 0; i < width_ * height_; ++i) {
+        bits_[i] = pixel;
     }
 }
 
@@ -71,12 +69,11 @@ std::vector<std::string> Canvas::Picture() const {
 }
 
 HBITMAP CreatePicture(int width, int height, const std::function<COLORREF(int, int)>& colourAt) {
-    HBITMAP picture = CreateTopDownSection(nullptr, width, height);
-    CePixels pixels = {};
-    CeGetBitmapPixels(picture, &pixels);
+    DWORD* bits = nullptr;
+    HBITMAP picture = CreateTopDownSection(nullptr, width, height, &bits);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            pixels.At(x, y) = PixelOf(colourAt(x, y));
+            bits[y * width + x] = PixelOf(colourAt(x, y));
         }
     }
     return picture;

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <ceplatform/gdi.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,16 +23,16 @@ public:
 
     HDC Dc() const { return dc_; }
     HBITMAP Bitmap() const { return bitmap_; }
-    int Width() const { return pixels_.width; }
-    int Height() const { return pixels_.height; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     void Fill(COLORREF colour);
     // Every pixel word becomes `pixel`, the top byte included; it is the
     // background from then on.
     void FillPixels(DWORD pixel);
     // The whole pixel word, the top byte included.
-    DWORD& At(int x, int y) const { return pixels_.At(x, y); }
-    DWORD Pixel(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
+    DWORD& At(int x, int y) const { return bits_[y * width_ + x]; }
+    DWORD Pixel(int x, int y) const { return At(x, y) & 0xFFFFFF; }
     COLORREF Colour(int x, int y) const { return PixelOf(Pixel(x, y)); }
     bool SameAs(const Canvas& other) const;
 
@@ -46,7 +44,9 @@ private:
     HDC dc_;
     HBITMAP bitmap_;
     HGDIOBJ previous_;
-    CePixels pixels_;
+    DWORD* bits_;  // top-down rows of pixel words
+    int width_;
+    int height_;
     DWORD background_;
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace qtp::test {
 
 struct ChildResult {
@@ -23,19 +25,5 @@ std::optional<std::string> ReportedValue(const std::string& output, const std::s
 
 // A program or module in the build's bin directory (QTP_BIN_DIR).
 std::string BinFile(const std::string& name);
-
-// A fresh directory under the system's temporary directory, removed again
-// when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 } // namespace qtp::test

@@ -8,7 +8,7 @@ namespace qtp::test {
 
 // Selected below node (a document selects from its root); the caller owns
 // the answer, null when nothing matches or node is null.
-inline IXMLDOMNode* SelectFirst(IXMLDOMNode* node, const char16_t* path) {
+inline IXMLDOMNode* SelectFirst(IXMLDOMNode* node, const WCHAR* path) {
     if (!node) return nullptr;
     BSTR query = SysAllocString(path);
     IXMLDOMNode* found = nullptr;

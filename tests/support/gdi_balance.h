@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <ceplatform/gdi.h>
+#include "support/gdi_count.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ namespace qtp::test {
 class GdiBalanceTest : public testing::Test {
 protected:
     void SetUp() override {
-        objects_ = CeGdiObjectCount();
-        dcs_ = CeGdiDcCount();
+        objects_ = GdiObjectCount();
+        dcs_ = GdiDcCount();
     }
     void TearDown() override {
-        EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked";
-        EXPECT_EQ(CeGdiDcCount(), dcs_) << "device contexts leaked";
+        EXPECT_EQ(GdiObjectCount(), objects_) << "GDI objects leaked";
+        EXPECT_EQ(GdiDcCount(), dcs_) << "device contexts leaked";
     }
 
 private:

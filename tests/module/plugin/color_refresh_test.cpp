@@ -44,10 +44,10 @@ TEST_F(RowColours, RefreshLooksUpEveryStoredNameAndSkipsEmptyOnes) {
                     {"", "#FFFFFF"}});
     PlayerRowPlugin& row = Row();
     RowSettings& s = row.Settings;
-    FillName(s.BorderColorName, u"border");
-    FillName(s.SelectedTextColorName, u"SELECTED");
-    FillName(s.NormalTextColorName, u"Normal");
-    FillName(s.BackgroundTextColorName, u"Background");
+    FillName(s.BorderColorName, TEXT("border"));
+    FillName(s.SelectedTextColorName, TEXT("SELECTED"));
+    FillName(s.NormalTextColorName, TEXT("Normal"));
+    FillName(s.BackgroundTextColorName, TEXT("Background"));
     s.BorderColor = s.SelectedTextColor = s.NormalTextColor = s.BackgroundTextColor = kStale;
     EXPECT_EQ(row.RefreshColors(), 0);
     EXPECT_EQ(s.BorderColor, RGB(1, 1, 1));
@@ -67,9 +67,9 @@ TEST_F(RowColours, ALoadedRowResolvesItsNamesThroughTheCurrentScheme) {
     UseColorScheme({{"COLOR_HOMETEXT", "#E6E8EB"}, {"COLOR_HOMERULE", "#33383F"}, {"COLOR_HOMEHIGHLIGHT", "#F2A900"}});
     RowSettings record;
     std::memset(&record, 0, sizeof record);
-    FillName(record.NormalTextColorName, u"COLOR_HOMETEXT");
-    FillName(record.BorderColorName, u"COLOR_HOMERULE");
-    FillName(record.SelectedTextColorName, u"NotInThisScheme");
+    FillName(record.NormalTextColorName, TEXT("COLOR_HOMETEXT"));
+    FillName(record.BorderColorName, TEXT("COLOR_HOMERULE"));
+    FillName(record.SelectedTextColorName, TEXT("NotInThisScheme"));
     record.NormalTextColor = record.BorderColor = record.SelectedTextColor = kStale;
     record.HighlightColor = RGB(0x1F, 0x5F, 0xBF);
 

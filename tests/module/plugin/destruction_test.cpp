@@ -2,7 +2,7 @@
 // that the row owns, and gives back the module's count.
 #include <gtest/gtest.h>
 
-#include <ceplatform/gdi.h>
+#include "support/gdi_count.h"
 
 #include "plugin/player_row_plugin.h"
 #include "server/module_state.h"
@@ -17,7 +17,7 @@ TEST(RowDestruction, DeletesTheFontAndTheIconItOwns) {
     } cases[] = {{"font and icon", true, true}, {"font alone", true, false}, {"icon alone", false, true},
                  {"neither", false, false}};
     for (const Case& c : cases) {
-        DWORD before = CeGdiObjectCount();
+        DWORD before = GdiObjectCount();
         LONG locks = moduleLockCount;
         PlayerRowPlugin* row = new PlayerRowPlugin;
         EXPECT_EQ(moduleLockCount, locks + 1) << c.name;
@@ -25,12 +25,14 @@ TEST(RowDestruction, DeletesTheFontAndTheIconItOwns) {
         font.lfHeight = -12;
         if (c.font) row->Settings.Font = CreateFontIndirectW(&font);
         if (c.icon) row->Settings.IconBitmap = CreateBitmap(16, 16, 1, 1, nullptr);
-        ASSERT_EQ(CeGdiObjectCount(), before + c.font + c.icon) << c.name;
+        if (GdiObjectsCounted()) {
+            ASSERT_EQ(GdiObjectCount(), before + c.font + c.icon) << c.name;
+        }
         HFONT madeFont = row->Settings.Font;
         HBITMAP madeIcon = row->Settings.IconBitmap;
 
         EXPECT_EQ(static_cast<IPersistStream*>(row)->Release(), 0u) << c.name;
-        EXPECT_EQ(CeGdiObjectCount(), before) << c.name;
+        EXPECT_EQ(GdiObjectCount(), before) << c.name;
         EXPECT_EQ(moduleLockCount, locks) << c.name;
         if (madeFont) {
             EXPECT_EQ(GetObjectType(madeFont), 0u) << c.name << ": the font is gone";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include <cstring>
 #include <string>
 
@@ -23,8 +25,8 @@ public:
     explicit LayoutNodes(const std::string& text) {
         WideString wide(Wide(text).c_str());
         EXPECT_EQ(xml_.LoadText(wide, 0), 1) << text;
-        layout = SelectFirst(xml_.document, u"home");
-        row = SelectFirst(xml_.document, u"home/row");
+        layout = SelectFirst(xml_.document, TEXT("home"));
+        row = SelectFirst(xml_.document, TEXT("home/row"));
     }
     ~LayoutNodes() {
         if (row) row->Release();
@@ -46,11 +48,11 @@ inline std::string LayoutText(const std::string& row, const std::string& rest = 
     return "<home>" + rest + "<row " + row + "</row></home>";
 }
 
-inline void FillName(WCHAR* field, const char16_t* text) {
-    std::memcpy(field, text, (std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t));
+inline void FillName(WCHAR* field, const WCHAR* text) {
+    std::memcpy(field, text, (std::char_traits<WCHAR>::length(text) + 1) * sizeof(WCHAR));
 }
 
-inline std::u16string Text(const WCHAR* field) { return std::u16string(field); }
+inline WText Text(const WCHAR* field) { return WText(field); }
 
 class LayoutTest : public SchemeFiles {
 protected:

@@ -1,6 +1,7 @@
 // Configuring a row from its layout nodes: font, paddings, border and colour
 // names, resolved through the scheme current during the call.
 #include "layout_fixture.h"
+#include "support/wtext.h"
 
 #include <vector>
 
@@ -36,20 +37,20 @@ TEST_F(RowLayout, EveryAttributeReachesItsField) {
          0xCAFE);
     const RowSettings& s = row.Settings;
     EXPECT_EQ(row.RowHandle, 0xCAFEu);
-    EXPECT_EQ(Text(s.LogFont.lfFaceName), u"Liberation Sans");
+    EXPECT_EQ(Text(s.LogFont.lfFaceName), TEXT("Liberation Sans"));
     EXPECT_EQ(s.LogFont.lfHeight, -13);
     EXPECT_EQ(s.LogFont.lfItalic, 1);
     EXPECT_EQ(s.LogFont.lfWeight, 600);
     EXPECT_EQ(s.BorderWidth, 2);
     EXPECT_EQ(s.PaddingLeft, 4);
     EXPECT_EQ(s.PaddingTop, 3);
-    EXPECT_EQ(Text(s.BorderColorName), u"COLOR_HOMERULE");
+    EXPECT_EQ(Text(s.BorderColorName), TEXT("COLOR_HOMERULE"));
     EXPECT_EQ(s.BorderColor, RGB(0xC5, 0xCC, 0xD6));
-    EXPECT_EQ(Text(s.NormalTextColorName), u"color_hometext") << "the name is kept as written";
+    EXPECT_EQ(Text(s.NormalTextColorName), TEXT("color_hometext")) << "the name is kept as written";
     EXPECT_EQ(s.NormalTextColor, RGB(0x1C, 0x24, 0x30));
-    EXPECT_EQ(Text(s.SelectedTextColorName), u"COLOR_HOMEHIGHLIGHTTEXT");
+    EXPECT_EQ(Text(s.SelectedTextColorName), TEXT("COLOR_HOMEHIGHLIGHTTEXT"));
     EXPECT_EQ(s.SelectedTextColor, RGB(0xFF, 0xFF, 0xFF));
-    EXPECT_EQ(Text(s.BackgroundTextColorName), u"COLOR_HOMEBACKGROUNDTEXT");
+    EXPECT_EQ(Text(s.BackgroundTextColorName), TEXT("COLOR_HOMEBACKGROUNDTEXT"));
     EXPECT_EQ(s.BackgroundTextColor, RGB(0x5A, 0x64, 0x72));
     EXPECT_EQ(s.HighlightColor, RGB(0x1F, 0x5F, 0xBF)) << "no bgcolor: the scheme's highlight";
     EXPECT_EQ(s.Font, nullptr) << "only a Load makes the font";
@@ -73,7 +74,7 @@ TEST_F(RowLayout, NodesWithoutAttributesChangeOnlyTheHandleAndHighlight) {
         PlayerRowPlugin& row = Row();
         row.Settings.LogFont.lfWeight = 123;
         row.Settings.PaddingLeft = 9;
-        FillName(row.Settings.NormalTextColorName, u"Kept");
+        FillName(row.Settings.NormalTextColorName, TEXT("Kept"));
         std::vector<BYTE> expected = BytesOf(row.Settings);
         if (c.layout) {
             Init(row, c.layout, 0x77);
@@ -141,8 +142,8 @@ TEST_F(RowLayout, OverlongNamesAreCutToTheirFields) {
     PlayerRowPlugin& row = Row();
     Init(row, LayoutText("font-face=\"" + std::string(40, 'f') + "\" fgcolor=\"" + longColor + "\">"));
     const RowSettings& s = row.Settings;
-    EXPECT_EQ(Text(s.LogFont.lfFaceName), std::u16string(LF_FACESIZE - 1, u'f'));
-    EXPECT_EQ(Text(s.NormalTextColorName), std::u16string(ROW_COLOR_NAME_UNITS - 1, u'c'));
+    EXPECT_EQ(Text(s.LogFont.lfFaceName), WText(LF_FACESIZE - 1, TEXT('f')));
+    EXPECT_EQ(Text(s.NormalTextColorName), WText(ROW_COLOR_NAME_UNITS - 1, TEXT('c')));
     EXPECT_EQ(s.NormalTextColor, RGB(0x10, 0x20, 0x30)) << "the stored name is the one looked up";
     EXPECT_EQ(s.SelectedTextColorName[0], 0) << "the next field is untouched";
 }
@@ -180,7 +181,7 @@ TEST_F(RowLayout, WithoutASchemeNamesAreStoredAndColoursStay) {
     row.Settings.NormalTextColor = kStale;
     row.Settings.HighlightColor = kStale;
     Init(row, LayoutText("fgcolor=\"COLOR_HOMETEXT\"><format bgcolor=\"COLOR_HOMEHIGHLIGHT\"/>"));
-    EXPECT_EQ(Text(row.Settings.NormalTextColorName), u"COLOR_HOMETEXT");
+    EXPECT_EQ(Text(row.Settings.NormalTextColorName), TEXT("COLOR_HOMETEXT"));
     EXPECT_EQ(row.Settings.NormalTextColor, kStale);
     EXPECT_EQ(row.Settings.HighlightColor, kStale);
 }
@@ -201,11 +202,11 @@ TEST_F(RowLayout, TheRowsFgcolorRefreshesTheHeldSelectedColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerRowPlugin& row = Row();
-        FillName(row.Settings.SelectedTextColorName, u"COLOR_HOMEHIGHLIGHTTEXT");
+        FillName(row.Settings.SelectedTextColorName, TEXT("COLOR_HOMEHIGHLIGHTTEXT"));
         row.Settings.SelectedTextColor = kStale;
         Init(row, LayoutText(c.row));
         EXPECT_EQ(row.Settings.SelectedTextColor, c.selected);
-        EXPECT_EQ(Text(row.Settings.SelectedTextColorName), u"COLOR_HOMEHIGHLIGHTTEXT");
+        EXPECT_EQ(Text(row.Settings.SelectedTextColorName), TEXT("COLOR_HOMEHIGHLIGHTTEXT"));
     }
 }
 

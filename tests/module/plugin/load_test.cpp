@@ -3,7 +3,9 @@
 // record carries are never used, and names never run past their fields.
 #include <gtest/gtest.h>
 
-#include <ceplatform/gdi.h>
+#include "support/wtext.h"
+
+#include "support/gdi_count.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,7 +34,7 @@ std::vector<BYTE> WithoutHandles(std::vector<BYTE> record) {
     return record;
 }
 
-void Fill(WCHAR* field, const char16_t* text) {
+void Fill(WCHAR* field, const WCHAR* text) {
     for (size_t i = 0; text[i] != 0; ++i) field[i] = text[i];
 }
 
@@ -78,16 +80,16 @@ RowSettings Configured() {
     s.LogFont.lfWeight = FW_BOLD;
     s.LogFont.lfItalic = 1;
     s.LogFont.lfCharSet = DEFAULT_CHARSET;
-    Fill(s.LogFont.lfFaceName, u"DejaVu Sans");
+    Fill(s.LogFont.lfFaceName, TEXT("DejaVu Sans"));
     s.BorderColor = RGB(0xAA, 0xBB, 0xCC);
     s.HighlightColor = RGB(0xDD, 0xEE, 0xFF);
     s.BorderWidth = 2;
     s.PaddingLeft = 5;
     s.PaddingTop = 3;
-    Fill(s.NormalTextColorName, u"HomeText");
-    Fill(s.SelectedTextColorName, u"HomeSelectedText");
-    Fill(s.BackgroundTextColorName, u"HomeBackground");
-    Fill(s.BorderColorName, u"HomeBorder");
+    Fill(s.NormalTextColorName, TEXT("HomeText"));
+    Fill(s.SelectedTextColorName, TEXT("HomeSelectedText"));
+    Fill(s.BackgroundTextColorName, TEXT("HomeBackground"));
+    Fill(s.BorderColorName, TEXT("HomeBorder"));
     return s;
 }
 
@@ -103,11 +105,11 @@ protected:
         // The icon comes from the resources linked into this program.
         savedInstance_ = moduleInstance;
         moduleInstance = GetModuleHandleW(nullptr);
-        objects_ = CeGdiObjectCount();
+        objects_ = GdiObjectCount();
     }
     void TearDown() override {
         moduleInstance = savedInstance_;
-        EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked";
+        EXPECT_EQ(GdiObjectCount(), objects_) << "GDI objects leaked";
     }
 
     // A row whose font and icon a first Load made.
@@ -156,7 +158,7 @@ TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
     ASSERT_EQ(GetObjectW(s.Font, sizeof(made), &made), static_cast<int>(sizeof(made)));
     EXPECT_EQ(made.lfHeight, -13);
     EXPECT_EQ(made.lfWeight, FW_BOLD);
-    EXPECT_EQ(std::u16string(made.lfFaceName), u"DejaVu Sans");
+    EXPECT_EQ(WText(made.lfFaceName), TEXT("DejaVu Sans"));
     BITMAP icon = {};
     ASSERT_EQ(GetObjectType(s.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
     GetObjectW(s.IconBitmap, sizeof(icon), &icon);
@@ -168,11 +170,15 @@ TEST_F(LoadTest, EachLoadReplacesTheFontAndTheIcon) {
     PlayerRowPlugin* row = LoadedRow(Configured());
     const HFONT firstFont = row->Settings.Font;
     const HBITMAP firstIcon = row->Settings.IconBitmap;
-    EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
+    if (GdiObjectsCounted()) {
+        EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+    }
 
     RecordStream again(Bytes(Configured()));
     EXPECT_EQ(row->Load(&again), S_OK);
-    EXPECT_EQ(CeGdiObjectCount(), objects_ + 2) << "one font and one bitmap";
+    if (GdiObjectsCounted()) {
+        EXPECT_EQ(GdiObjectCount(), objects_ + 2) << "one font and one bitmap";
+    }
     EXPECT_EQ(GetObjectType(firstFont), 0u) << "the first font is deleted";
     EXPECT_EQ(GetObjectType(firstIcon), 0u) << "the first icon is deleted";
     EXPECT_EQ(GetObjectType(row->Settings.Font), static_cast<DWORD>(OBJ_FONT));
@@ -185,7 +191,7 @@ TEST_F(LoadTest, AnEmptyStreamKeepsTheSettingsAndRemakesFontAndIcon) {
     RowSettings& s = row->Settings;
     s.PaddingLeft = 9;
     s.LogFont.lfHeight = -20;
-    Fill(s.LogFont.lfFaceName, u"DejaVu Sans");
+    Fill(s.LogFont.lfFaceName, TEXT("DejaVu Sans"));
     const std::vector<BYTE> before = Bytes(s);
 
     RecordStream empty({});
@@ -205,8 +211,8 @@ TEST_F(LoadTest, NamesWithoutTerminatorEndAtTheirFieldsLastUnit) {
     WCHAR* names[] = {record.NormalTextColorName, record.SelectedTextColorName, record.BackgroundTextColorName,
                       record.BorderColorName};
     for (WCHAR* name : names)
-        for (int i = 0; i < ROW_COLOR_NAME_UNITS; ++i) name[i] = u'A' + i % 26;
-    for (int i = 0; i < LF_FACESIZE; ++i) record.LogFont.lfFaceName[i] = u'B';
+        for (int i = 0; i < ROW_COLOR_NAME_UNITS; ++i) name[i] = TEXT('A') + i % 26;
+    for (int i = 0; i < LF_FACESIZE; ++i) record.LogFont.lfFaceName[i] = TEXT('B');
 
     PlayerRowPlugin* row = LoadedRow(record);
     const RowSettings& s = row->Settings;
@@ -218,7 +224,7 @@ TEST_F(LoadTest, NamesWithoutTerminatorEndAtTheirFieldsLastUnit) {
             << "the units before the last are kept";
     }
     EXPECT_EQ(s.LogFont.lfFaceName[LF_FACESIZE - 1], 0);
-    EXPECT_EQ(std::u16string(s.LogFont.lfFaceName), std::u16string(LF_FACESIZE - 1, u'B'));
+    EXPECT_EQ(WText(s.LogFont.lfFaceName), WText(LF_FACESIZE - 1, TEXT('B')));
     EXPECT_EQ(GetObjectType(s.Font), static_cast<DWORD>(OBJ_FONT));
     row->Release();
 }
@@ -231,7 +237,7 @@ TEST_F(LoadTest, HandlesInTheRecordAreNeverUsed) {
     std::vector<BYTE> record = Bytes(Configured());
     std::memcpy(&record[kFontSlot], &pen, 4);
     std::memcpy(&record[kIconSlot], &brush, 4);
-    const DWORD withTheirs = CeGdiObjectCount();
+    const DWORD withTheirs = GdiObjectCount();
 
     PlayerRowPlugin* row = new PlayerRowPlugin;
     RecordStream first(record);
@@ -242,7 +248,9 @@ TEST_F(LoadTest, HandlesInTheRecordAreNeverUsed) {
     EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
     EXPECT_NE(HGDIOBJ(row->Settings.Font), HGDIOBJ(pen));
     EXPECT_NE(HGDIOBJ(row->Settings.IconBitmap), HGDIOBJ(brush));
-    EXPECT_EQ(CeGdiObjectCount(), withTheirs + 2);
+    if (GdiObjectsCounted()) {
+        EXPECT_EQ(GdiObjectCount(), withTheirs + 2);
+    }
     row->Release();
 
     EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN)) << "destroying the row kept away from them too";
@@ -291,7 +299,9 @@ TEST_F(LoadTest, APartRecordOrAFailedReadKeepsTheSettingsAndStillMakesFontAndIco
                 EXPECT_EQ(GetObjectType(oldFont), 0u) << "the earlier font is deleted";
                 EXPECT_EQ(GetObjectType(oldIcon), 0u) << "the earlier icon is deleted";
             }
-            EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
+            if (GdiObjectsCounted()) {
+                EXPECT_EQ(GdiObjectCount(), objects_ + 2);
+            }
             row->Release();
         }
     }

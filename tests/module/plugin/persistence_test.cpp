@@ -65,7 +65,7 @@ TEST_F(RowPersistenceTest, RecordIsTheSettingsBlockByteForByte) {
     row->Settings.LogFont.lfWeight = 700;
     row->Settings.LogFont.lfItalic = 1;
     row->Settings.PaddingLeft = 0x01020304;
-    std::memcpy(row->Settings.BorderColorName, u"COLOR_X", sizeof(u"COLOR_X"));
+    std::memcpy(row->Settings.BorderColorName, TEXT("COLOR_X"), sizeof(TEXT("COLOR_X")));
     ULONGLONG position = 0;
     std::vector<unsigned char> record = SaveToMemory(position);
     // Where each field lies in the block is fixed where the block is declared.

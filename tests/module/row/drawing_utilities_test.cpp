@@ -1,10 +1,13 @@
 // Gradients, the bevelled frame and shortened text, on real pixels.
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include <string>
 #include <vector>
 
 #include "support/canvas.h"
+#include "support/gdi_count.h"
 #include "row/offscreen_buffer.h"
 
 namespace {
@@ -14,8 +17,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 class DrawingTest : public testing::Test {
 protected:
-    void SetUp() override { objects_ = CeGdiObjectCount(); }
-    void TearDown() override { EXPECT_EQ(CeGdiObjectCount(), objects_) << "GDI objects leaked"; }
+    void SetUp() override { objects_ = GdiObjectCount(); }
+    void TearDown() override { EXPECT_EQ(GdiObjectCount(), objects_) << "GDI objects leaked"; }
 
 private:
     DWORD objects_ = 0;
@@ -62,6 +65,28 @@ TEST_F(GradientTest, ChannelsTruncateEachStep) {
             EXPECT_EQ(canvas.Colour(x, 2), c.columns[x]) << "column " << x;
         }
         EXPECT_EQ(canvas.Colour(c.width, 0), kWhite);
+    }
+}
+
+// Each step's channel is i x increment rounded to a double, plus the start
+// rounded to a double, then truncated. Kept at a wider precision (as the
+// x87 unit of 32-bit x86 does), the product falls just short of a whole
+// number in these steps and truncates one lower.
+TEST_F(GradientTest, StepsRoundToDoubleBeforeTruncating) {
+    struct Case {
+        int start, end, steps, step, value;
+    } cases[] = {
+        {0, 2, 6, 3, 1},    {100, 0, 6, 3, 50}, {0, 3, 9, 6, 2},
+        {0, 5, 15, 12, 4},  {0, 10, 15, 6, 4},  {0, 7, 21, 18, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " in " << c.steps << ", step " << c.step);
+        Canvas canvas(c.steps, 1, kWhite);
+        RECT rect = {0, 0, c.steps, 1};
+        ASSERT_EQ(OffscreenBuffer::FillGradient(canvas.Dc(), &rect, RGB(c.start, c.start, c.start),
+                                                RGB(c.end, c.end, c.end), GradientLeftToRight), 0);
+        const COLORREF expected = RGB(c.value, c.value, c.value);
+        EXPECT_EQ(canvas.Colour(c.step, 0), expected);
     }
 }
 
@@ -207,7 +232,7 @@ protected:
         DrawingTest::TearDown();
     }
 
-    LONG Width(const std::u16string& text) {
+    LONG Width(const WText& text) {
         Canvas canvas(1, 1, kWhite);
         HGDIOBJ old = SelectObject(canvas.Dc(), font_);
         SIZE size = {0, 0};
@@ -219,7 +244,7 @@ protected:
     // Draws with DrawTextEllipsis on one canvas and the expected text with
     // DrawTextW on another; both must agree in result, pixels and what they
     // leave in their rectangles.
-    void ExpectDrawn(const std::u16string& text, LONG available, const std::u16string& shown, UINT flags = 0) {
+    void ExpectDrawn(const WText& text, LONG available, const WText& shown, UINT flags = 0) {
         const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | flags;
         Canvas drawn(120, 20, kWhite);
         Canvas expected(120, 20, kWhite);
@@ -243,10 +268,10 @@ protected:
 };
 
 TEST_F(TextEllipsisTest, ShortensUntilStrictlyNarrower) {
-    const std::u16string text = u"ABCDEF";
+    const WText text = TEXT("ABCDEF");
     const LONG full = Width(text);
-    const LONG three = Width(u"ABC...");
-    const LONG two = Width(u"AB...");
+    const LONG three = Width(TEXT("ABC..."));
+    const LONG two = Width(TEXT("AB..."));
     ASSERT_LT(three, full - 1);
     ASSERT_LT(two, three);
     {
@@ -255,33 +280,33 @@ TEST_F(TextEllipsisTest, ShortensUntilStrictlyNarrower) {
     }
     {
         SCOPED_TRACE("one pixel less: three characters and the dots");
-        ExpectDrawn(text, full - 1, u"ABC...");
+        ExpectDrawn(text, full - 1, TEXT("ABC..."));
     }
     {
         SCOPED_TRACE("exactly as wide as the first candidate: not accepted");
-        ExpectDrawn(text, three, u"AB...");
+        ExpectDrawn(text, three, TEXT("AB..."));
     }
     {
         SCOPED_TRACE("one pixel more than the first candidate");
-        ExpectDrawn(text, three + 1, u"ABC...");
+        ExpectDrawn(text, three + 1, TEXT("ABC..."));
     }
     {
         SCOPED_TRACE("nothing fits: the dots alone");
-        ExpectDrawn(text, 1, u"...");
+        ExpectDrawn(text, 1, TEXT("..."));
     }
 }
 
 TEST_F(TextEllipsisTest, TextsShorterThanTheDotsAreDrawnWhole) {
-    const LONG two = Width(u"WW");
-    ExpectDrawn(u"WW", two - 3, u"WW");
+    const LONG two = Width(TEXT("WW"));
+    ExpectDrawn(TEXT("WW"), two - 3, TEXT("WW"));
 }
 
 // DT_CALCRECT draws nothing and hands back the rectangle of the text that
 // would be drawn, whole or shortened.
 TEST_F(TextEllipsisTest, CalcRectGivesTheCallerTheTextsRectangle) {
-    const LONG full = Width(u"ABCDEF");
-    ExpectDrawn(u"ABCDEF", full + 30, u"ABCDEF", DT_CALCRECT);
-    ExpectDrawn(u"ABCDEF", full - 1, u"ABC...", DT_CALCRECT);
+    const LONG full = Width(TEXT("ABCDEF"));
+    ExpectDrawn(TEXT("ABCDEF"), full + 30, TEXT("ABCDEF"), DT_CALCRECT);
+    ExpectDrawn(TEXT("ABCDEF"), full - 1, TEXT("ABC..."), DT_CALCRECT);
 }
 
 TEST_F(TextEllipsisTest, EmptyOrNullTextDrawsNothingAndLeavesTheRectangleAlone) {

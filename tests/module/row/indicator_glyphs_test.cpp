@@ -13,6 +13,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "support/canvas.h"
+#include "support/gdi_count.h"
 
 namespace {
 
@@ -190,13 +191,13 @@ TEST(IndicatorGlyphs, LeaveTheDcsPenAndBrushAndNoObjects) {
     HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
     HGDIOBJ oldPen = SelectObject(canvas.Dc(), pen);
     HGDIOBJ oldBrush = SelectObject(canvas.Dc(), brush);
-    const DWORD objects = CeGdiObjectCount();
+    const DWORD objects = GdiObjectCount();
     for (Glyph glyph : glyphs) {
         RECT rect = {kLeft, kTop, kLeft + 30, kTop + 20};
         glyph(canvas.Dc(), &rect, kInk);
         EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_PEN), HGDIOBJ(pen));
         EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_BRUSH), HGDIOBJ(brush));
-        EXPECT_EQ(CeGdiObjectCount(), objects);
+        EXPECT_EQ(GdiObjectCount(), objects);
     }
     SelectObject(canvas.Dc(), oldPen);
     SelectObject(canvas.Dc(), oldBrush);

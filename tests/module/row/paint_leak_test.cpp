@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "module/row/row_fixture.h"
+#include "support/gdi_count.h"
 
 namespace {
 
@@ -11,14 +12,14 @@ using namespace rowtest;
 TEST(PaintLeaks, TenThousandPaintsLeaveNoObject) {
     RowObject object;
     std::unique_ptr<Canvas> screen = HostScreen();
-    const DWORD objects = CeGdiObjectCount();
-    const DWORD dcs = CeGdiDcCount();
+    const DWORD objects = GdiObjectCount();
+    const DWORD dcs = GdiDcCount();
     const IndicatorState indicators[] = {IndicatorNone, IndicatorPlayPause, IndicatorNext, IndicatorPrevious};
     for (int i = 0; i < 10000; ++i) {
         object.Paint(*screen, i % 2 == 0, indicators[(i / 2) % 4]);
     }
-    EXPECT_EQ(CeGdiObjectCount(), objects);
-    EXPECT_EQ(CeGdiDcCount(), dcs);
+    EXPECT_EQ(GdiObjectCount(), objects);
+    EXPECT_EQ(GdiDcCount(), dcs);
 }
 
 }  // namespace

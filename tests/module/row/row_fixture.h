@@ -28,7 +28,7 @@ inline LOGFONTW LabelFont() {
     LOGFONTW font = {};
     font.lfHeight = -12;
     font.lfWeight = FW_BOLD;
-    const char16_t face[] = u"DejaVu Sans";
+    const WCHAR face[] = TEXT("DejaVu Sans");
     for (size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i) font.lfFaceName[i] = face[i];
     return font;
 }

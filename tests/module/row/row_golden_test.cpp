@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include <ceplatform/gdi.h>
+
 #include "module/row/row_fixture.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // it, on the real registry (in memory) and real files.
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ constexpr COLORREF kUntouched = 0x00ABCDEF;
 class ColorSchemeTest : public qtp::test::SchemeFiles {
 protected:
     // The answer of one lookup in a fresh scheme, and the colour it left.
-    std::pair<int, COLORREF> Lookup(const char16_t* name) {
+    std::pair<int, COLORREF> Lookup(const WCHAR* name) {
         ColorScheme scheme;
         COLORREF colour = kUntouched;
         int result = scheme.LookupColor(name, colour);
@@ -60,14 +62,14 @@ TEST_F(ColorSchemeTest, EachValueNamesItsShapeOfFile) {
         SCOPED_TRACE(c.name);
         FreshRegistry();
         bool anyValue = c.colorSchemeValue || c.schemeValue;
-        if (c.colorSchemeValue) NameFile(u"ColorScheme", c.colorSchemeValue);
-        if (c.schemeValue) NameFile(u"Scheme", c.schemeValue);
+        if (c.colorSchemeValue) NameFile(TEXT("ColorScheme"), c.colorSchemeValue);
+        if (c.schemeValue) NameFile(TEXT("Scheme"), c.schemeValue);
         if (!anyValue) {
             // The key exists, without either value.
             const DWORD other = 1;
-            SetHomeValue(u"Other", REG_DWORD, &other, sizeof other);
+            SetHomeValue(TEXT("Other"), REG_DWORD, &other, sizeof other);
         }
-        EXPECT_EQ(Lookup(u"Text"), std::make_pair(c.result, c.colour));
+        EXPECT_EQ(Lookup(TEXT("Text")), std::make_pair(c.result, c.colour));
     }
 }
 
@@ -76,7 +78,7 @@ TEST_F(ColorSchemeTest, WithoutTheKeyNothingIsReady) {
     EXPECT_EQ(scheme.ready, 0);
     EXPECT_EQ(scheme.schemeNode, nullptr);
     COLORREF colour = kUntouched;
-    EXPECT_EQ(scheme.LookupColor(u"COLOR_HOMEHIGHLIGHT", colour), -1);
+    EXPECT_EQ(scheme.LookupColor(TEXT("COLOR_HOMEHIGHLIGHT"), colour), -1);
     EXPECT_EQ(scheme.LookupColor(nullptr, colour), 87) << "a null name is refused before readiness";
     EXPECT_EQ(colour, kUntouched);
 }
@@ -100,30 +102,30 @@ TEST_F(ColorSchemeTest, LookupCodesNamesAndTheFirstMatch) {
         "  </scheme>\n"
         "  <scheme><color name=\"Second\" value=\"#020202\"/></scheme>\n"
         "</colorscheme>\n";
-    NameFile(u"ColorScheme", WriteFile("codes.xml", text));
+    NameFile(TEXT("ColorScheme"), WriteFile("codes.xml", text));
     const struct {
-        const char16_t* name;
+        const WCHAR* name;
         int result;
         COLORREF colour;
     } cases[] = {
-        {u"COLOR_HOMEHIGHLIGHT", 0, 0x003C2B1A},
-        {u"color_homehighlight", 0, 0x003C2B1A},
-        {u"Color_HomeHighlight", 0, 0x003C2B1A},
-        {u"Short", 87, kUntouched},             // the first match decides
-        {u"Long", 87, kUntouched},
-        {u"NoValue", 0, RGB(0xFF, 0x80, 0)},    // a match without a value is passed over
-        {u"TWICE", 0, RGB(0, 0, 0xFF)},
-        {u"Junk", 0, 0},
-        {u"", -3, kUntouched},                  // an empty name matches nothing, not even name=""
-        {u"Unknown", -3, kUntouched},
-        {u"Deeper", -3, kUntouched},            // only direct children
-        {u"Second", -3, kUntouched},            // only the first scheme element
+        {TEXT("COLOR_HOMEHIGHLIGHT"), 0, 0x003C2B1A},
+        {TEXT("color_homehighlight"), 0, 0x003C2B1A},
+        {TEXT("Color_HomeHighlight"), 0, 0x003C2B1A},
+        {TEXT("Short"), 87, kUntouched},             // the first match decides
+        {TEXT("Long"), 87, kUntouched},
+        {TEXT("NoValue"), 0, RGB(0xFF, 0x80, 0)},    // a match without a value is passed over
+        {TEXT("TWICE"), 0, RGB(0, 0, 0xFF)},
+        {TEXT("Junk"), 0, 0},
+        {TEXT(""), -3, kUntouched},                  // an empty name matches nothing, not even name=""
+        {TEXT("Unknown"), -3, kUntouched},
+        {TEXT("Deeper"), -3, kUntouched},            // only direct children
+        {TEXT("Second"), -3, kUntouched},            // only the first scheme element
         {nullptr, 87, kUntouched},
     };
     ColorScheme scheme;
     ASSERT_EQ(scheme.ready, 1);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) : "null");
+        SCOPED_TRACE(c.name ? std::string(c.name, c.name + std::char_traits<WCHAR>::length(c.name)) : "null");
         COLORREF colour = kUntouched;
         EXPECT_EQ(scheme.LookupColor(c.name, colour), c.result);
         EXPECT_EQ(colour, c.colour);
@@ -131,18 +133,24 @@ TEST_F(ColorSchemeTest, LookupCodesNamesAndTheFirstMatch) {
 }
 
 TEST_F(ColorSchemeTest, ASchemeWithoutColoursFindsNothing) {
-    NameFile(u"ColorScheme", WriteFile("empty.xml", "<colorscheme><scheme><other/></scheme></colorscheme>"));
-    EXPECT_EQ(Lookup(u"COLOR_HOMEHIGHLIGHT"), std::make_pair(-3, kUntouched));
+    NameFile(TEXT("ColorScheme"), WriteFile("empty.xml", "<colorscheme><scheme><other/></scheme></colorscheme>"));
+    EXPECT_EQ(Lookup(TEXT("COLOR_HOMEHIGHLIGHT")), std::make_pair(-3, kUntouched));
 }
 
 // Values longer than the first 255 characters get a second query in a
 // buffer of the size that the registry reports, whatever the value's type
 // and however odd its size; the path never runs past its buffer.
+// The long path, of 258 characters, needs the second query and still fits
+// the file systems' MAX_PATH (260), which the phone's and Windows' have.
 TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
+    const size_t kLongPath = 258;
+    const std::string file = "/scheme.xml";
     std::string deep = Dir();
-    while (deep.size() < 700) deep += "/" + std::string(60, 'd');
+    while (deep.size() + 1 + 60 + file.size() < kLongPath) deep += "/" + std::string(60, 'd');
+    deep += "/" + std::string(kLongPath - file.size() - deep.size() - 1, 'e');
     std::filesystem::create_directories(deep);
-    const std::string longPath = deep + "/scheme.xml";
+    const std::string longPath = deep + file;
+    ASSERT_EQ(longPath.size(), kLongPath);
     WriteFile(longPath.substr(Dir().size() + 1), SchemeText("colorscheme", kHomeColors));
     const std::string shortPath = WriteFile("short.xml", SchemeText("colorscheme", kHomeColors));
 
@@ -153,7 +161,7 @@ TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
         int result;
     };
     auto bytesOf = [](const std::string& path, size_t extraZeroBytes) {
-        std::u16string wide = Wide(path);
+        WText wide = Wide(path);
         std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(wide.data()),
                                 reinterpret_cast<const BYTE*>(wide.data() + wide.size()));
         bytes.resize(bytes.size() + extraZeroBytes, 0);
@@ -177,19 +185,19 @@ TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshRegistry();
-        SetHomeValue(u"ColorScheme", c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+        SetHomeValue(TEXT("ColorScheme"), c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
         // A home-screen file under "Scheme" shows whether it was asked.
-        NameFile(u"Scheme", WriteFile("home.xml", SchemeText("home", {{"COLOR_HOMEHIGHLIGHT", "#FFFFFF"}})));
+        NameFile(TEXT("Scheme"), WriteFile("home.xml", SchemeText("home", {{"COLOR_HOMEHIGHLIGHT", "#FFFFFF"}})));
         const COLORREF colour = c.result == 0 ? 0x003C2B1A : kUntouched;
-        EXPECT_EQ(Lookup(u"COLOR_HOMEHIGHLIGHT"), std::make_pair(c.result, colour));
+        EXPECT_EQ(Lookup(TEXT("COLOR_HOMEHIGHLIGHT")), std::make_pair(c.result, colour));
     }
 }
 
 TEST_F(ColorSchemeTest, AColorSchemeValueWithoutTextHandsOnToScheme) {
     const std::vector<BYTE> zeros(600, 0);  // a second query, and still no text
-    SetHomeValue(u"ColorScheme", REG_BINARY, zeros.data(), static_cast<DWORD>(zeros.size()));
-    NameFile(u"Scheme", WriteFile("home.xml", SchemeText("home", kHomeColors)));
-    EXPECT_EQ(Lookup(u"COLOR_HOMEHIGHLIGHT"), std::make_pair(0, COLORREF{0x003C2B1A}));
+    SetHomeValue(TEXT("ColorScheme"), REG_BINARY, zeros.data(), static_cast<DWORD>(zeros.size()));
+    NameFile(TEXT("Scheme"), WriteFile("home.xml", SchemeText("home", kHomeColors)));
+    EXPECT_EQ(Lookup(TEXT("COLOR_HOMEHIGHLIGHT")), std::make_pair(0, COLORREF{0x003C2B1A}));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST_F(WithoutDom, NothingLoadsAndNothingIsFound) {
     EXPECT_EQ(xml.document, nullptr);
     EXPECT_EQ(xml.LoadFile(WideString(qtp::test::Wide(path).c_str())), 0);
     EXPECT_EQ(xml.loaded, 0);
-    WideString text(u"<a/>");
+    WideString text(TEXT("<a/>"));
     EXPECT_EQ(xml.LoadText(text, 1), 0);
     xml.ResetDocument(1);
     EXPECT_EQ(xml.document, nullptr);
@@ -32,7 +32,7 @@ TEST_F(WithoutDom, NothingLoadsAndNothingIsFound) {
     ColorScheme scheme;
     COLORREF colour = 0x123456;
     EXPECT_EQ(scheme.ready, 0);
-    EXPECT_EQ(scheme.LookupColor(u"COLOR_HOMEHIGHLIGHT", colour), ColorSchemeNotReady);
+    EXPECT_EQ(scheme.LookupColor(TEXT("COLOR_HOMEHIGHLIGHT"), colour), ColorSchemeNotReady);
     EXPECT_EQ(colour, 0x123456u);
 }
 

@@ -2,6 +2,8 @@
 // reading attributes and texts, and dropping the document for a new one.
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ protected:
 };
 
 // The first node that path selects in the wrapper's document.
-IXMLDOMNode* Select(XmlDocument& xml, const char16_t* path) {
+IXMLDOMNode* Select(XmlDocument& xml, const WCHAR* path) {
     return qtp::test::SelectFirst(xml.document, path);
 }
 
@@ -49,7 +51,7 @@ TEST_F(XmlDocumentTest, EnsureLoadedLoadsOnlyUntilALoadSucceeds) {
     EXPECT_EQ(xml.EnsureLoaded(first), 1);
     EXPECT_EQ(xml.EnsureLoaded(second), 1);
     EXPECT_EQ(xml.EnsureLoaded(missing), 1);
-    IXMLDOMNode* root = Select(xml, u"first");
+    IXMLDOMNode* root = Select(xml, TEXT("first"));
     EXPECT_NE(root, nullptr) << "the first document stays";
     if (root) root->Release();
 }
@@ -57,54 +59,54 @@ TEST_F(XmlDocumentTest, EnsureLoadedLoadsOnlyUntilALoadSucceeds) {
 TEST_F(XmlDocumentTest, ReadAttributeTextAndReadNodeText) {
     XmlDocument xml;
     ASSERT_EQ(xml.LoadFile(PathOf("a.xml", "<a name=\"Blue &amp; Grey\" empty=\"\">  some text  </a>")), 1);
-    IXMLDOMNode* a = Select(xml, u"a");
+    IXMLDOMNode* a = Select(xml, TEXT("a"));
     ASSERT_NE(a, nullptr);
 
     const struct {
-        const char16_t* attribute;
+        const WCHAR* attribute;
         bool found;
-        std::u16string text;
+        WText text;
     } cases[] = {
-        {u"name", true, u"Blue & Grey"},
-        {u"empty", true, u""},
-        {u"missing", false, u"untouched"},
-        {u"NAME", false, u"untouched"},  // attribute names keep their case
+        {TEXT("name"), true, TEXT("Blue & Grey")},
+        {TEXT("empty"), true, TEXT("")},
+        {TEXT("missing"), false, TEXT("untouched")},
+        {TEXT("NAME"), false, TEXT("untouched")},  // attribute names keep their case
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
-        WideString text(u"untouched");
+        WideString text(TEXT("untouched"));
         EXPECT_EQ(XmlDocument::ReadAttributeText(a, c.attribute, text), c.found);
-        EXPECT_EQ(std::u16string(text.GetBuffer()), c.text);
+        EXPECT_EQ(WText(text.GetBuffer()), c.text);
     }
 
-    WideString text(u"untouched");
+    WideString text(TEXT("untouched"));
     EXPECT_TRUE(XmlDocument::ReadNodeText(a, text));
-    EXPECT_EQ(std::u16string(text.GetBuffer()), u"some text");
+    EXPECT_EQ(WText(text.GetBuffer()), TEXT("some text"));
     a->Release();
 }
 
 TEST_F(XmlDocumentTest, LoadTextRewritesTheCallersText) {
     XmlDocument xml;
-    WideString text(u"<?xml version=\"1.0\" encoding=\"utf-8\"?><a>&lt;b&gt;</a>");
+    WideString text(TEXT("<?xml version=\"1.0\" encoding=\"utf-8\"?><a>&lt;b&gt;</a>"));
     EXPECT_EQ(xml.LoadText(text, 0), 1);
-    EXPECT_EQ(std::u16string(text.GetBuffer()), u"<?xml version=\"1.0\" encoding=\"utf-16\"?><a>&lt;b&gt;</a>");
+    EXPECT_EQ(WText(text.GetBuffer()), TEXT("<?xml version=\"1.0\" encoding=\"utf-16\"?><a>&lt;b&gt;</a>"));
     EXPECT_EQ(xml.loaded, 0) << "only LoadFile changes loaded";
-    IXMLDOMNode* a = Select(xml, u"a");
+    IXMLDOMNode* a = Select(xml, TEXT("a"));
     ASSERT_NE(a, nullptr);
     WideString inner;
     EXPECT_TRUE(XmlDocument::ReadNodeText(a, inner));
-    EXPECT_EQ(std::u16string(inner.GetBuffer()), u"<b>");
+    EXPECT_EQ(WText(inner.GetBuffer()), TEXT("<b>"));
     a->Release();
 
     // Decoded first, the references become markup.
-    WideString decoded(u"<a>&lt;b/&gt;</a>");
+    WideString decoded(TEXT("<a>&lt;b/&gt;</a>"));
     EXPECT_EQ(xml.LoadText(decoded, 1), 1);
-    EXPECT_EQ(std::u16string(decoded.GetBuffer()), u"<a><b/></a>");
-    IXMLDOMNode* b = Select(xml, u"a/b");
+    EXPECT_EQ(WText(decoded.GetBuffer()), TEXT("<a><b/></a>"));
+    IXMLDOMNode* b = Select(xml, TEXT("a/b"));
     EXPECT_NE(b, nullptr);
     if (b) b->Release();
 
-    WideString broken(u"<a>&lt;</a>");
+    WideString broken(TEXT("<a>&lt;</a>"));
     EXPECT_EQ(xml.LoadText(broken, 1), 0) << "a decoded \"<\" breaks the markup";
 }
 
@@ -117,9 +119,9 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 TEST_F(XmlDocumentTest, ResetDocumentDispatchesWaitingMessages) {
     WNDCLASSW counting{};
     counting.lpfnWndProc = CountingProc;
-    counting.lpszClassName = u"ResetDocumentCounting";
+    counting.lpszClassName = TEXT("ResetDocumentCounting");
     ASSERT_NE(RegisterClassW(&counting), 0);
-    HWND window = CreateWindowExW(0, u"ResetDocumentCounting", u"", 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
+    HWND window = CreateWindowExW(0, TEXT("ResetDocumentCounting"), TEXT(""), 0, 0, 0, 0, 0, NULL, NULL, NULL, NULL);
     ASSERT_NE(window, nullptr);
 
     XmlDocument xml;
@@ -133,7 +135,7 @@ TEST_F(XmlDocumentTest, ResetDocumentDispatchesWaitingMessages) {
     EXPECT_FALSE(PeekMessageW(&left, NULL, 0, 0, PM_NOREMOVE)) << "the queue is empty";
     EXPECT_NE(xml.document, nullptr);
     EXPECT_EQ(xml.loaded, 1) << "loaded does not change";
-    IXMLDOMNode* a = Select(xml, u"a");
+    IXMLDOMNode* a = Select(xml, TEXT("a"));
     EXPECT_EQ(a, nullptr) << "the new document is empty";
     if (a) a->Release();
 
@@ -141,9 +143,9 @@ TEST_F(XmlDocumentTest, ResetDocumentDispatchesWaitingMessages) {
     EXPECT_EQ(xml.document, nullptr);
     EXPECT_EQ(xml.loaded, 1);
     EXPECT_EQ(xml.LoadFile(PathOf("b.xml", "<b/>")), 0);
-    WideString text(u"<b/>");
+    WideString text(TEXT("<b/>"));
     EXPECT_EQ(xml.LoadText(text, 0), 0);
-    EXPECT_EQ(std::u16string(text.GetBuffer()), u"<b/>") << "left alone without a document";
+    EXPECT_EQ(WText(text.GetBuffer()), TEXT("<b/>")) << "left alone without a document";
 
     // Without a document there is nothing to drop and nothing is dispatched.
     PostMessageW(window, WM_USER, 2, 0);

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include "resources/resource.h"
 
 namespace {
 
-std::u16string Text(const WideString& s) { return s.GetBuffer(); }
+WText Text(const WideString& s) { return s.GetBuffer(); }
 
 // The test program carries the module's resources, so its own handle finds
 // them.
@@ -19,10 +21,10 @@ TEST(WideStringResourceTest, ConstructorLoadsTheStringTable) {
     ASSERT_TRUE(Program());
     const struct {
         UINT id;
-        std::u16string text;
+        WText text;
     } rows[] = {
-        {IDS_ATTR_FONT_FACE, u"font-face"}, {IDS_ATTR_PADDING_LEFT, u"padding-left"}, {IDS_ATTR_FGCOLOR, u"fgcolor"},
-        {IDS_ELEM_FORMAT, u"format"},       {IDS_ATTR_BGCOLOR, u"bgcolor"},
+        {IDS_ATTR_FONT_FACE, TEXT("font-face")}, {IDS_ATTR_PADDING_LEFT, TEXT("padding-left")}, {IDS_ATTR_FGCOLOR, TEXT("fgcolor")},
+        {IDS_ELEM_FORMAT, TEXT("format")},       {IDS_ATTR_BGCOLOR, TEXT("bgcolor")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -33,22 +35,22 @@ TEST(WideStringResourceTest, ConstructorLoadsTheStringTable) {
 }
 
 TEST(WideStringResourceTest, ConstructorGivesTheEmptyStringWhenThereIsNone) {
-    EXPECT_EQ(Text(WideString(Program(), 5)), u"");    // left out of its block
-    EXPECT_EQ(Text(WideString(Program(), 21)), u"");
-    EXPECT_EQ(Text(WideString(Program(), 1000)), u"");  // no such block
-    EXPECT_EQ(Text(WideString(HINSTANCE(nullptr), IDS_ATTR_FONT_FACE)), u"");
+    EXPECT_EQ(Text(WideString(Program(), 5)), TEXT(""));    // left out of its block
+    EXPECT_EQ(Text(WideString(Program(), 21)), TEXT(""));
+    EXPECT_EQ(Text(WideString(Program(), 1000)), TEXT(""));  // no such block
+    EXPECT_EQ(Text(WideString(HINSTANCE(nullptr), IDS_ATTR_FONT_FACE)), TEXT(""));
 }
 
 TEST(WideStringResourceTest, LoadFromResource) {
-    WideString s(u"before");
+    WideString s(TEXT("before"));
     EXPECT_EQ(s.LoadFromResource(HINSTANCE(nullptr), IDS_ATTR_FONT_SIZE), 0);
-    EXPECT_EQ(Text(s), u"before");  // a null module changes nothing
+    EXPECT_EQ(Text(s), TEXT("before"));  // a null module changes nothing
 
     EXPECT_EQ(s.LoadFromResource(Program(), IDS_ATTR_FONT_SIZE), 1);
-    EXPECT_EQ(Text(s), u"font-size");
+    EXPECT_EQ(Text(s), TEXT("font-size"));
 
     EXPECT_EQ(s.LoadFromResource(Program(), 11), 0);  // ids 11..14 have no string
-    EXPECT_EQ(Text(s), u"");
+    EXPECT_EQ(Text(s), TEXT(""));
 }
 
 } // namespace

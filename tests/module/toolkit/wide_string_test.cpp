@@ -8,13 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wtext.h"
+
 #include "module/toolkit/allocation_log.h"
 
 namespace {
 
 using Sizes = std::vector<std::size_t>;
 
-std::u16string Text(const WideString& s) { return s.GetBuffer(); }
+WText Text(const WideString& s) { return s.GetBuffer(); }
 
 // Bytes of a block for a text of that many units.
 std::size_t Block(std::size_t units) { return (units + 1) * sizeof(WCHAR); }
@@ -31,8 +33,8 @@ TEST(WideStringTest, EmptyStringIsOneZeroUnit) {
 TEST(WideStringTest, IntegerGivesItsDecimalText) {
     const struct {
         int value;
-        std::u16string text;
-    } rows[] = {{0, u"0"}, {7, u"7"}, {-5, u"-5"}, {INT_MAX, u"2147483647"}, {INT_MIN, u"-2147483648"}};
+        WText text;
+    } rows[] = {{0, TEXT("0")}, {7, TEXT("7")}, {-5, TEXT("-5")}, {INT_MAX, TEXT("2147483647")}, {INT_MIN, TEXT("-2147483648")}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
         AllocationLog log;
@@ -44,62 +46,70 @@ TEST(WideStringTest, IntegerGivesItsDecimalText) {
 }
 
 TEST(WideStringTest, WideTextIsCopiedIntoAnExactBlock) {
-    WCHAR source[] = u"abc";
+    WCHAR source[] = TEXT("abc");
     AllocationLog log;
     WideString s(source);
-    source[0] = u'x';
-    EXPECT_EQ(Text(s), u"abc");
+    source[0] = TEXT('x');
+    EXPECT_EQ(Text(s), TEXT("abc"));
     EXPECT_NE(s.GetBuffer(), source);
     EXPECT_EQ(log.Sizes(), (Sizes{Block(0), Block(3)}));
     EXPECT_EQ(log.Releases(), 1u);  // the first empty block
 }
 
 TEST(WideStringTest, NullTextsGiveTheEmptyString) {
-    EXPECT_EQ(Text(WideString(static_cast<const WCHAR*>(nullptr))), u"");
-    EXPECT_EQ(Text(WideString(static_cast<const CHAR*>(nullptr))), u"");
+    EXPECT_EQ(Text(WideString(static_cast<const WCHAR*>(nullptr))), TEXT(""));
+    EXPECT_EQ(Text(WideString(static_cast<const CHAR*>(nullptr))), TEXT(""));
 }
 
 TEST(WideStringTest, NarrowTextIsConvertedFromTheAnsiCodePage) {
-    // The ANSI code page of the platform stand-in is UTF-8.
-    EXPECT_EQ(Text(WideString("font-face")), u"font-face");
-    EXPECT_EQ(Text(WideString("Caf\xC3\xA9")), u"Caf\xE9");
-    EXPECT_EQ(Text(WideString("")), u"");
-    EXPECT_EQ(Text(WideString("\xFF")), u"\xFFFD");
+    EXPECT_EQ(Text(WideString("font-face")), TEXT("font-face"));
+    EXPECT_EQ(Text(WideString("")), TEXT(""));
+    // The platform stand-in's ANSI code page is UTF-8; Wine's, in a fresh
+    // English prefix, is Windows-1252.
+    const UINT page = GetACP();
+    ASSERT_TRUE(page == CP_UTF8 || page == 1252) << page;
+    if (page == CP_UTF8) {
+        EXPECT_EQ(Text(WideString("Caf\xC3\xA9")), TEXT("Caf\xE9"));
+        EXPECT_EQ(Text(WideString("\xFF")), TEXT("\xFFFD"));
+    } else {
+        EXPECT_EQ(Text(WideString("Caf\xE9")), TEXT("Caf\xE9"));
+        EXPECT_EQ(Text(WideString("\x80")), TEXT("\x20AC"));
+    }
 }
 
 TEST(WideStringTest, CopyOwnsItsOwnBlock) {
-    WideString original(u"row");
+    WideString original(TEXT("row"));
     WideString copy(original);
     EXPECT_NE(copy.GetBuffer(), original.GetBuffer());
-    copy.GetBuffer()[0] = u'c';
-    EXPECT_EQ(Text(original), u"row");
-    EXPECT_EQ(Text(copy), u"cow");
+    copy.GetBuffer()[0] = TEXT('c');
+    EXPECT_EQ(Text(original), TEXT("row"));
+    EXPECT_EQ(Text(copy), TEXT("cow"));
 }
 
 TEST(WideStringTest, AssignReplacesTheBlock) {
-    WideString s(u"old");
+    WideString s(TEXT("old"));
     AllocationLog log;
-    WCHAR* result = s.Assign(u"newer");
+    WCHAR* result = s.Assign(TEXT("newer"));
     EXPECT_EQ(result, s.GetBuffer());
-    EXPECT_EQ(Text(s), u"newer");
+    EXPECT_EQ(Text(s), TEXT("newer"));
     EXPECT_EQ(log.Sizes(), Sizes{Block(5)});
     EXPECT_EQ(log.Releases(), 1u);
     s.Assign(static_cast<const WCHAR*>(nullptr));
-    EXPECT_EQ(Text(s), u"");
-    WideString other(u"other");
+    EXPECT_EQ(Text(s), TEXT(""));
+    WideString other(TEXT("other"));
     s.Assign(other);
-    EXPECT_EQ(Text(s), u"other");
+    EXPECT_EQ(Text(s), TEXT("other"));
     EXPECT_NE(s.GetBuffer(), other.GetBuffer());
 }
 
 TEST(WideStringTest, AssignFromItsOwnBlock) {
-    WideString s(u"colorscheme");
+    WideString s(TEXT("colorscheme"));
     s.Assign(s.GetBuffer());
-    EXPECT_EQ(Text(s), u"colorscheme");
+    EXPECT_EQ(Text(s), TEXT("colorscheme"));
     s.Assign(s.GetBuffer() + 5);  // a tail of its own text
-    EXPECT_EQ(Text(s), u"scheme");
+    EXPECT_EQ(Text(s), TEXT("scheme"));
     s.Assign(s);
-    EXPECT_EQ(Text(s), u"scheme");
+    EXPECT_EQ(Text(s), TEXT("scheme"));
 }
 
 TEST(WideStringTest, EqualsComparesUnitForUnit) {
@@ -108,12 +118,12 @@ TEST(WideStringTest, EqualsComparesUnitForUnit) {
         const WCHAR* b;
         int equal;
     } rows[] = {
-        {u"abc", u"abc", 1}, {u"Abc", u"abc", 0}, {u"ab", u"abc", 0}, {u"abc", u"ab", 0}, {u"", u"", 1},
-        {u"\xE9", u"e", 0},
+        {TEXT("abc"), TEXT("abc"), 1}, {TEXT("Abc"), TEXT("abc"), 0}, {TEXT("ab"), TEXT("abc"), 0}, {TEXT("abc"), TEXT("ab"), 0}, {TEXT(""), TEXT(""), 1},
+        {TEXT("\xE9"), TEXT("e"), 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(std::u16string(row.a)) + " vs " +
-                     ::testing::PrintToString(std::u16string(row.b)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.a)) + " vs " +
+                     ::testing::PrintToString(WText(row.b)));
         WideString a(row.a);
         EXPECT_EQ(a.Equals(row.b), row.equal);
         EXPECT_EQ(a.Equals(WideString(row.b)), row.equal);
@@ -124,9 +134,9 @@ TEST(WideStringTest, ConcatLeavesBothOperands) {
     const struct {
         const WCHAR* a;
         const WCHAR* b;
-        std::u16string joined;
+        WText joined;
     } rows[] = {
-        {u"ab", u"cd", u"abcd"}, {u"50%", u"%s", u"50%%s"}, {u"%d", u"", u"%d"}, {u"", u"", u""},
+        {TEXT("ab"), TEXT("cd"), TEXT("abcd")}, {TEXT("50%"), TEXT("%s"), TEXT("50%%s")}, {TEXT("%d"), TEXT(""), TEXT("%d")}, {TEXT(""), TEXT(""), TEXT("")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.joined));
@@ -140,21 +150,21 @@ TEST(WideStringTest, ConcatLeavesBothOperands) {
 }
 
 TEST(WideStringTest, AppendChangesThisStringAndAnswersACopy) {
-    WideString s(u"Quillon");
-    WideString result = s.Append(u" Tunes");
-    EXPECT_EQ(Text(s), u"Quillon Tunes");
-    EXPECT_EQ(Text(result), u"Quillon Tunes");
+    WideString s(TEXT("Quillon"));
+    WideString result = s.Append(TEXT(" Tunes"));
+    EXPECT_EQ(Text(s), TEXT("Quillon Tunes"));
+    EXPECT_EQ(Text(result), TEXT("Quillon Tunes"));
     EXPECT_NE(result.GetBuffer(), s.GetBuffer());
-    s.Append(WideString(u" 100%"));
-    EXPECT_EQ(Text(s), u"Quillon Tunes 100%");
+    s.Append(WideString(TEXT(" 100%")));
+    EXPECT_EQ(Text(s), TEXT("Quillon Tunes 100%"));
 }
 
 TEST(WideStringTest, AppendToItself) {
-    WideString s(u"ab");
+    WideString s(TEXT("ab"));
     s.Append(s);
-    EXPECT_EQ(Text(s), u"abab");
+    EXPECT_EQ(Text(s), TEXT("abab"));
     s.Append(s.GetBuffer() + 3);
-    EXPECT_EQ(Text(s), u"ababb");
+    EXPECT_EQ(Text(s), TEXT("ababb"));
 }
 
 TEST(WideStringTest, ReplaceAllTable) {
@@ -162,21 +172,21 @@ TEST(WideStringTest, ReplaceAllTable) {
         const WCHAR* text;
         const WCHAR* pattern;
         const WCHAR* replacement;
-        std::u16string result;
+        WText result;
         int count;
     } rows[] = {
-        {u"aaa", u"aa", u"b", u"ba", 1},  // matches do not overlap
-        {u"aa", u"a", u"aa", u"aaaa", 2},  // a replacement is never searched
-        {u"abcabc", u"abc", u"", u"", 2},
-        {u"a.b.c", u".", u"::", u"a::b::c", 2},
-        {u"xabx", u"x", u"xx", u"xxabxx", 2},
-        {u"&amp;lt;", u"&amp;", u"&", u"&lt;", 1},
-        {u"abc", u"abcd", u"x", u"abc", 0},
+        {TEXT("aaa"), TEXT("aa"), TEXT("b"), TEXT("ba"), 1},  // matches do not overlap
+        {TEXT("aa"), TEXT("a"), TEXT("aa"), TEXT("aaaa"), 2},  // a replacement is never searched
+        {TEXT("abcabc"), TEXT("abc"), TEXT(""), TEXT(""), 2},
+        {TEXT("a.b.c"), TEXT("."), TEXT("::"), TEXT("a::b::c"), 2},
+        {TEXT("xabx"), TEXT("x"), TEXT("xx"), TEXT("xxabxx"), 2},
+        {TEXT("&amp;lt;"), TEXT("&amp;"), TEXT("&"), TEXT("&lt;"), 1},
+        {TEXT("abc"), TEXT("abcd"), TEXT("x"), TEXT("abc"), 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(std::u16string(row.text)) + " " +
-                     ::testing::PrintToString(std::u16string(row.pattern)) + " -> " +
-                     ::testing::PrintToString(std::u16string(row.replacement)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.text)) + " " +
+                     ::testing::PrintToString(WText(row.pattern)) + " -> " +
+                     ::testing::PrintToString(WText(row.replacement)));
         WideString s(row.text);
         AllocationLog log;
         EXPECT_EQ(s.ReplaceAll(row.pattern, row.replacement), row.count);
@@ -190,14 +200,14 @@ TEST(WideStringTest, ReplaceAllThatFindsNothingKeepsTheBlock) {
     const struct {
         const WCHAR* text;
         const WCHAR* pattern;
-    } rows[] = {{u"abc", u"x"}, {u"abc", u""}, {u"", u"a"}, {u"", u""}};
+    } rows[] = {{TEXT("abc"), TEXT("x")}, {TEXT("abc"), TEXT("")}, {TEXT(""), TEXT("a")}, {TEXT(""), TEXT("")}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(std::u16string(row.text)) + " " +
-                     ::testing::PrintToString(std::u16string(row.pattern)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.text)) + " " +
+                     ::testing::PrintToString(WText(row.pattern)));
         WideString s(row.text);
         const WCHAR* before = s.GetBuffer();
         AllocationLog log;
-        EXPECT_EQ(s.ReplaceAll(row.pattern, u"y"), 0);
+        EXPECT_EQ(s.ReplaceAll(row.pattern, TEXT("y")), 0);
         EXPECT_EQ(s.GetBuffer(), before);
         EXPECT_EQ(Text(s), row.text);
         EXPECT_TRUE(log.Sizes().empty());
@@ -206,23 +216,23 @@ TEST(WideStringTest, ReplaceAllThatFindsNothingKeepsTheBlock) {
 }
 
 TEST(WideStringTest, ReplaceAllWithArgumentsFromItsOwnBlock) {
-    WideString s(u"abab");
-    EXPECT_EQ(s.ReplaceAll(s.GetBuffer() + 2, u"x"), 2);  // the pattern "ab" is the string's tail
-    EXPECT_EQ(Text(s), u"xx");
-    WideString t(u"a-b");
-    EXPECT_EQ(t.ReplaceAll(u"-", t.GetBuffer()), 1);  // the replacement is the whole text
-    EXPECT_EQ(Text(t), u"aa-bb");
+    WideString s(TEXT("abab"));
+    EXPECT_EQ(s.ReplaceAll(s.GetBuffer() + 2, TEXT("x")), 2);  // the pattern "ab" is the string's tail
+    EXPECT_EQ(Text(s), TEXT("xx"));
+    WideString t(TEXT("a-b"));
+    EXPECT_EQ(t.ReplaceAll(TEXT("-"), t.GetBuffer()), 1);  // the replacement is the whole text
+    EXPECT_EQ(Text(t), TEXT("aa-bb"));
 }
 
 TEST(WideStringTest, TrimTrailingSpacesInPlace) {
     const struct {
         const WCHAR* text;
-        std::u16string trimmed;
+        WText trimmed;
     } rows[] = {
-        {u"ab  ", u"ab"}, {u"   ", u""}, {u"ab\t", u"ab\t"}, {u" a b ", u" a b"}, {u"", u""}, {u"ab \t ", u"ab \t"},
+        {TEXT("ab  "), TEXT("ab")}, {TEXT("   "), TEXT("")}, {TEXT("ab\t"), TEXT("ab\t")}, {TEXT(" a b "), TEXT(" a b")}, {TEXT(""), TEXT("")}, {TEXT("ab \t "), TEXT("ab \t")},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(std::u16string(row.text)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.text)));
         WideString s(row.text);
         const WCHAR* before = s.GetBuffer();
         AllocationLog log;
@@ -234,23 +244,23 @@ TEST(WideStringTest, TrimTrailingSpacesInPlace) {
 }
 
 TEST(WideStringTest, ClearMakesAFreshEmptyBlock) {
-    WideString s(u"text");
+    WideString s(TEXT("text"));
     AllocationLog log;
     s.Clear();
-    EXPECT_EQ(Text(s), u"");
+    EXPECT_EQ(Text(s), TEXT(""));
     EXPECT_EQ(log.Sizes(), Sizes{Block(0)});
     EXPECT_EQ(log.Releases(), 1u);
 }
 
 TEST(WideStringTest, IndexOfFindsTheFirstUnit) {
-    WideString s(u"abcb");
-    EXPECT_EQ(s.IndexOf(u'b'), 1);
-    EXPECT_EQ(s.IndexOf(u'a'), 0);
-    EXPECT_EQ(s.IndexOf(u'z'), -1);
+    WideString s(TEXT("abcb"));
+    EXPECT_EQ(s.IndexOf(TEXT('b')), 1);
+    EXPECT_EQ(s.IndexOf(TEXT('a')), 0);
+    EXPECT_EQ(s.IndexOf(TEXT('z')), -1);
     EXPECT_EQ(s.IndexOf(0), -1);  // the terminator is not part of the text
-    EXPECT_EQ(s.IndexOf(0x10000 + u'c'), 2);  // only the low 16 bits count
+    EXPECT_EQ(s.IndexOf(0x10000 + TEXT('c')), 2);  // only the low 16 bits count
     EXPECT_EQ(WideString().IndexOf(0), -1);
-    EXPECT_EQ(WideString().IndexOf(u'a'), -1);
+    EXPECT_EQ(WideString().IndexOf(TEXT('a')), -1);
 }
 
 } // namespace

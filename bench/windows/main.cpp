@@ -1,0 +1,4 @@
+// Runs every benchmark of the program, for the Windows build.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

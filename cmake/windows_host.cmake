@@ -1,0 +1,29 @@
+# The host side of the Windows build: the stand-in player and the home-screen
+# emulator's core, from the same sources as the Linux build's, with their
+# own per-system files.
+# Every source of a program but the other systems' parts: the POSIX file,
+# the stand-in's shell names, the SDL window.
+function(qtp_windows_sources out folder)
+  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  list(FILTER _sources EXCLUDE REGEX "(_posix|_linux|_sdl|/registration)\\.cpp$")
+  set(${out} ${_sources} PARENT_SCOPE)
+endfunction()
+
+set(_player ${CMAKE_SOURCE_DIR}/host/player)
+qtp_windows_sources(_player_sources ${_player})
+add_executable(qtp-player ${_player_sources})
+target_include_directories(qtp-player PRIVATE ${_player} ${CMAKE_SOURCE_DIR})
+target_compile_definitions(qtp-player PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_link_libraries(qtp-player PRIVATE ${QTP_WINDOWS_LIBS})
+target_link_options(qtp-player PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(qtp-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# qtp-home scripted: the core, the Windows system file, no interactive window.
+qtp_windows_sources(_home_sources ${CMAKE_SOURCE_DIR}/host/home)
+add_executable(qtp-home ${_home_sources} ${CMAKE_SOURCE_DIR}/host/regsvr/module_registration.cpp)
+target_include_directories(qtp-home PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(qtp-home PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN QTP_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
+target_link_libraries(qtp-home PRIVATE ${QTP_WINDOWS_LIBS})
+target_link_options(qtp-home PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(qtp-home PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(qtp-home QTP_HomePlugin qtp-player)

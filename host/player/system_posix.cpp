@@ -1,0 +1,96 @@
+// The player on the platform stand-in: termination signals, a lock file in
+// the desktop directory, log files through file descriptors.
+#include "system.h"
+
+#include <ceplatform/desktop.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace qtp_player {
+
+namespace {
+
+sigset_t TerminationSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+} // namespace
+
+std::string ProgramPath() {
+    char program[PATH_MAX];
+    return realpath("/proc/self/exe", program) ? program : "";
+}
+
+// Blocked before any thread starts, so that only the waiting thread takes
+// them.
+void PrepareTermination() {
+    sigset_t signals = TerminationSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void CloseOnTermination(HWND window) {
+    std::thread([window] {
+        sigset_t signals = TerminationSignals();
+        int signal = 0;
+        sigwait(&signals, &signal);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }).detach();
+}
+
+std::intptr_t TakeDesktopLock(std::string* error) {
+    DWORD size = CeGetDesktopDirectory(nullptr, 0);
+    std::vector<char> directory(size + 1);
+    if (size == 0 || CeGetDesktopDirectory(directory.data(), size + 1) == 0) {
+        *error = "the desktop directory cannot be used (error " + std::to_string(GetLastError()) + ")";
+        return -1;
+    }
+    std::string path = std::string(directory.data()) + "/qtp-player.lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) *error = "cannot lock " + path + ": " + std::strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void ReleaseDesktopLock(std::intptr_t lock) {
+    if (lock >= 0) close(static_cast<int>(lock));
+}
+
+std::intptr_t OpenAppendFile(const std::string& path, std::string* error) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) *error = "cannot open the log " + path + ": " + std::strerror(errno);
+    return fd;
+}
+
+void AppendToFile(std::intptr_t file, const std::string& text) {
+    ssize_t written = write(static_cast<int>(file), text.data(), text.size());
+    (void)written;
+}
+
+void CloseFile(std::intptr_t file) {
+    if (file >= 0) close(static_cast<int>(file));
+}
+
+} // namespace qtp_player
