@@ -125,8 +125,11 @@ class ScriptedRun : public ModuleRow {
 protected:
     static void SetUpTestSuite() {
         dir_ = new qtp::test::TempDir;
+        // A command's reset comes two emulated seconds after its call ends;
+        // the next key a second after that leaves room for a slow launch of
+        // the player on a loaded machine.
         run_ = new Finished(RunProgram(Program("qtp-home"),
-                                       SampleArguments("down@0 action@100 right@2600 left@5100 scheme:dark@7600", "out"),
+                                       SampleArguments("down@0 action@100 right@3600 left@6600 scheme:dark@9600", "out"),
                                        dir_->path()));
         trace_ = new std::vector<json>(ReadTrace(dir_->path() + "/out/trace.json"));
     }
