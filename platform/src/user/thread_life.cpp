@@ -111,10 +111,13 @@ int ThreadLifeSlot() {
 void ReleaseThreadLifeSlot() {
     if (ownSlot < 0) return;
     OwnPage& own = Own();
-    std::lock_guard<std::mutex> hold(own.mutex);
     Slot& slot = own.page->slots[ownSlot];
     slot.thread.store(0, std::memory_order_release);
+    // The slot's lock goes before the table's lock is taken: a thread that
+    // takes a slot locks it while holding the table's lock. The slot stays
+    // marked used until then, so nobody takes it in between.
     pthread_mutex_unlock(&slot.lock);
+    std::lock_guard<std::mutex> hold(own.mutex);
     own.used[ownSlot] = false;
     ownSlot = -1;
 }
