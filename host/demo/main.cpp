@@ -7,6 +7,7 @@
 #include <ole2.h>
 
 #include "host/demo/private_registry.h"
+#include "host/common/hresult_text.h"
 #include "host/common/text.h"
 #include "plugin/host_contract.h"
 #include "server/class_id.h"
@@ -19,28 +20,6 @@ namespace {
 using ServerFunction = HRESULT(STDAPICALLTYPE*)();
 
 bool allExpected = true;
-
-std::string Name(HRESULT hr) {
-    struct Known {
-        HRESULT hr;
-        const char* name;
-    } const known[] = {
-        {S_OK, "S_OK"},
-        {S_FALSE, "S_FALSE"},
-        {E_FAIL, "E_FAIL"},
-        {E_NOINTERFACE, "E_NOINTERFACE"},
-        {E_POINTER, "E_POINTER"},
-        {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
-        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
-        {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
-        {CO_E_DLLNOTFOUND, "CO_E_DLLNOTFOUND"},
-    };
-    for (const Known& k : known)
-        if (k.hr == hr) return k.name;
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
 
 // One line of the report; a mark shows an answer other than the expected one.
 void Line(const std::string& what, const std::string& answer, bool expected) {
@@ -98,7 +77,7 @@ void ShowInterfaces(IRowPlugin* row) {
                            : out == persistenceFace  ? ", persistence face"
                                                      : ", another pointer";
         bool expected = q.face ? hr == S_OK && face == std::string(", ") + q.face : hr == E_NOINTERFACE && !out;
-        Line(std::string("  ") + q.name, Name(hr) + face, expected);
+        Line(std::string("  ") + q.name, HResultText(hr) + face, expected);
         if (out) static_cast<IUnknown*>(out)->Release();
     }
     if (mainFace) mainFace->Release();
@@ -125,7 +104,7 @@ int Run() {
     }
 
     HRESULT registered = registerServer();
-    Line("DllRegisterServer", Name(registered), registered == S_OK);
+    Line("DllRegisterServer", HResultText(registered), registered == S_OK);
     std::printf("  %-40s HKCR\\%s\n", "class key", Utf8(PLAYER_ROW_PLUGIN_CLASS_KEY).c_str());
     ShowDefaultValue("class key", PLAYER_ROW_PLUGIN_CLASS_KEY);
     ShowDefaultValue("class key\\InprocServer32", PLAYER_ROW_PLUGIN_CLASS_KEY TEXT("\\InprocServer32"));
@@ -134,21 +113,21 @@ int Run() {
     IRowPlugin* row = nullptr;
     HRESULT created = CoCreateInstance(CLSID_PlayerRowPlugin, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
                                        reinterpret_cast<void**>(&row));
-    Line("CoCreateInstance(IRowPlugin)", Name(created), created == S_OK && row);
+    Line("CoCreateInstance(IRowPlugin)", HResultText(created), created == S_OK && row);
     if (row) {
         ShowInterfaces(row);
         LONG height = 0;
         HRESULT hr = row->GetRowHeight(&height);
-        Line("GetRowHeight", Name(hr) + ", " + std::to_string(height), hr == S_OK && height == 20);
+        Line("GetRowHeight", HResultText(hr) + ", " + std::to_string(height), hr == S_OK && height == 20);
         LONG selectable = 0;
         hr = row->GetSelectable(&selectable);
-        Line("GetSelectable", Name(hr) + ", " + std::to_string(selectable), hr == S_OK && selectable == 1);
+        Line("GetSelectable", HResultText(hr) + ", " + std::to_string(selectable), hr == S_OK && selectable == 1);
         HRESULT alive = canUnloadNow();
-        Line("DllCanUnloadNow with the row alive", Name(alive), alive == S_FALSE);
+        Line("DllCanUnloadNow with the row alive", HResultText(alive), alive == S_FALSE);
         ULONG left = row->Release();
         Line("Release", std::to_string(left), left == 0);
         HRESULT released = canUnloadNow();
-        Line("DllCanUnloadNow after the release", Name(released), released == S_OK);
+        Line("DllCanUnloadNow after the release", HResultText(released), released == S_OK);
     }
     CoUninitialize();
     return allExpected ? 0 : 1;

@@ -27,29 +27,6 @@ std::string JsonString(const std::string& text) {
 
 } // namespace
 
-std::string HResultText(HRESULT hr) {
-    struct Known {
-        HRESULT hr;
-        const char* name;
-    } const known[] = {
-        {S_OK, "S_OK"},
-        {S_FALSE, "S_FALSE"},
-        {E_FAIL, "E_FAIL"},
-        {E_NOINTERFACE, "E_NOINTERFACE"},
-        {E_POINTER, "E_POINTER"},
-        {E_INVALIDARG, "E_INVALIDARG"},
-        {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
-        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
-        {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
-        {CO_E_DLLNOTFOUND, "CO_E_DLLNOTFOUND"},
-    };
-    for (const Known& k : known)
-        if (k.hr == hr) return k.name;
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 Trace::Trace() : wallStart_(std::chrono::steady_clock::now()) {}
 
 Trace::~Trace() {

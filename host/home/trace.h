@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "host/common/hresult_text.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -45,7 +47,5 @@ private:
     DWORD start_ = 0;
     std::chrono::steady_clock::time_point wallStart_;
 };
-
-std::string HResultText(HRESULT hr);
 
 } // namespace home
