@@ -10,6 +10,13 @@ const WCHAR kLabel[] = TEXT("Quillon Tunes");
 const int kLabelLength = 13;
 const COLORREF kIconTransparentColor = 0xFF00FF;
 const LONG kGlyphGap = 5;
+// Padding past the widest screen changes nothing that shows; a restored
+// record may carry any number, and the positions below stay in range.
+const LONG kMaxPadding = 0x4000;
+
+LONG BoundedPadding(LONG padding) {
+    return padding < -kMaxPadding ? -kMaxPadding : padding > kMaxPadding ? kMaxPadding : padding;
+}
 
 }  // namespace
 
@@ -21,7 +28,7 @@ int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* rect) {
     HDC memory = buffer.GetMemoryDC();
     BITMAP icon = {};
     SIZE extent = {0, 0};
-    const LONG padding = RowSettings.PaddingLeft;
+    const LONG padding = BoundedPadding(RowSettings.PaddingLeft);
 
     SetBkMode(memory, TRANSPARENT);
     if (selected) {

@@ -51,8 +51,8 @@ constexpr const char* kStatements[] = {
     "UPDATE keys SET written = ?2 WHERE id = ?1",
     "SELECT type, data FROM vals WHERE key = ?1 AND name_folded = ?2",
     // A value set again keeps its place in the order and its spelling.
-    "INSERT INTO vals(key, name, name_folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(key, name_folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+    ("INSERT INTO vals(key, name, name_folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+     " ON CONFLICT(key, name_folded) DO UPDATE SET type = excluded.type, data = excluded.data"),
     "DELETE FROM vals WHERE key = ?1 AND name_folded = ?2",
     "SELECT name, written FROM keys WHERE parent = ?1 ORDER BY name_folded LIMIT 1 OFFSET ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
