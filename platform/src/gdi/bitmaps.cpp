@@ -51,7 +51,7 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, bool mono, bool dib, b
     }
     auto bitmap = std::make_unique<Bitmap>();
     try {
-        bitmap->storage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlack);
+        bitmap->storage = PixelStore(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

@@ -165,12 +165,6 @@ void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int
     }
 }
 
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
 bool PatternOp(const Dc& dc, unsigned rop3, Op& op) {
     op.rop3 = rop3;
     if (!RopUsesPattern(rop3)) return true;

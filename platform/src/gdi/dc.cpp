@@ -20,12 +20,6 @@ Pixel Dc::DevicePixel(COLORREF c) const {
 
 namespace {
 
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
 template <class T>
 HGDIOBJ Swap(T*& slot, T* object) {
     T* previous = slot;

@@ -45,12 +45,6 @@ void FillWith(const Dc& dc, Rect r, SolidOp op) {
     if (!r.Empty()) SolidRect(dc.Target(), r, op);
 }
 
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
 const Brush* BrushOrFail(HBRUSH brush) {
     const Brush* b = Find<Brush>(brush.value, Kind::Brush);
     if (!b) SetLastError(ERROR_INVALID_HANDLE);

@@ -17,7 +17,7 @@ struct Line {
     std::u16string text;
     std::vector<int> advances;
     int prefix = -1;  // the unit to underline, or -1
-    int Width() const { return std::accumulate(advances.begin(), advances.end(), 0); }
+    int Width() const { return Saturated(std::accumulate(advances.begin(), advances.end(), std::int64_t(0))); }
 };
 
 // The text without its prefix marks: "&&" stands for "&", and "&x" shows x
@@ -39,8 +39,8 @@ std::u16string StripPrefixes(std::u16string_view text, int& prefix) {
 
 class Layout {
 public:
-    Layout(RealizedFont& font, UINT format, int width) : font_(font), format_(format), width_(width) {
-        tabStop_ = 8 * font.Metrics().tmAveCharWidth;
+    Layout(RealizedFont& font, UINT format, std::int64_t width) : font_(font), format_(format), width_(width) {
+        tabStop_ = 8 * std::int64_t(font.Metrics().tmAveCharWidth);
     }
 
     std::vector<Line> Lines(std::u16string_view text) {
@@ -70,7 +70,7 @@ private:
         std::size_t start = 0;
         while (start < line.text.size()) {
             std::size_t end = start, lastBreak = std::u16string::npos;
-            int extent = 0;
+            std::int64_t extent = 0;
             for (; end < line.text.size(); ++end) {
                 if (line.text[end] == u' ') lastBreak = end;
                 extent += line.advances[end];
@@ -96,10 +96,10 @@ private:
         if (format_ & DT_HIDEPREFIX) line.prefix = -1;
         Advances(font_, line.text.data(), static_cast<int>(line.text.size()), line.advances);
         if (format_ & DT_EXPANDTABS) {
-            int x = 0;
+            std::int64_t x = 0;
             for (std::size_t i = 0; i < line.text.size(); ++i) {
                 if (line.text[i] == u'\t' && tabStop_ > 0) {
-                    line.advances[i] = tabStop_ - x % tabStop_;
+                    line.advances[i] = static_cast<int>(tabStop_ - x % tabStop_);
                     line.text[i] = u' ';
                 }
                 x += line.advances[i];
@@ -114,7 +114,7 @@ private:
             std::vector<int> dots;
             const int dotsWidth = Advances(font_, u"...", 3, dots);
             std::size_t keep = 0;
-            for (int extent = 0; keep < line.text.size(); ++keep) {
+            for (std::int64_t extent = 0; keep < line.text.size(); ++keep) {
                 extent += line.advances[keep];
                 if (extent > width_ - dotsWidth) break;
             }
@@ -128,19 +128,16 @@ private:
 
     RealizedFont& font_;
     UINT format_;
-    int width_;
-    int tabStop_;
+    std::int64_t width_;
+    std::int64_t tabStop_;
 };
 
 } // namespace
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     auto lock = Guard();
-    Dc* dc = FindDc(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    Dc* dc = DcOrFail(hdc);
+    if (!dc) return 0;
     if (!text || !rect) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

@@ -59,16 +59,22 @@ struct Match {
     std::string file;
     int index = 0;
     std::u16string family;
-    bool embolden = false;  // bold asked for, and the face found is not
-    bool oblique = false;   // italic asked for, and the face found is upright
 };
 
-// What fontconfig finds for a face name, weight, slant and pitch.
+// The weight a logical font asks for, 1 .. 1000.
+int AskedWeight(const LOGFONTW& log) {
+    return log.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(log.lfWeight, 1, 1000);
+}
+
+// What fontconfig finds for a face name, weight, slant and pitch. Only the
+// file is taken from its answer: whether the face must be slanted or
+// emboldened is decided from the face itself, whatever styles fontconfig's
+// configuration claims to have made up.
 std::optional<Match> FindFont(const LOGFONTW& log) {
     static std::map<std::tuple<std::string, int, bool, int>, std::optional<Match>>* cache =
         new std::map<std::tuple<std::string, int, bool, int>, std::optional<Match>>;
     std::string face = ToUtf8(std::u16string_view(log.lfFaceName, Utf16Length(log.lfFaceName)));
-    const int weight = log.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(log.lfWeight, 1, 1000);
+    const int weight = AskedWeight(log);
     const bool italic = log.lfItalic != 0;
     const int pitch = log.lfPitchAndFamily;
     auto key = std::make_tuple(Lower(face), weight, italic, pitch);
@@ -103,11 +109,6 @@ std::optional<Match> FindFont(const LOGFONTW& log) {
             FcPatternGetInteger(match, FC_INDEX, 0, &m.index);
             if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
                 m.family = FromUtf8(reinterpret_cast<const char*>(family));
-            int matchedWeight = FC_WEIGHT_REGULAR, matchedSlant = FC_SLANT_ROMAN;
-            FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
-            FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
-            m.embolden = weight >= FW_SEMIBOLD && matchedWeight < FC_WEIGHT_DEMIBOLD;
-            m.oblique = italic && matchedSlant == FC_SLANT_ROMAN;
             result = m;
         }
         if (match) FcPatternDestroy(match);
@@ -154,9 +155,11 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONTW& log) {
         return nullptr;
     }
     const bool mono = log.lfQuality == NONANTIALIASED_QUALITY;
-    using Key = std::tuple<std::string, int, LONG, LONG, bool, bool, bool>;
+    const bool italic = log.lfItalic != 0;
+    const int weight = AskedWeight(log);
+    using Key = std::tuple<std::string, int, LONG, LONG, bool, bool, int>;
     static auto* cache = new std::map<Key, std::shared_ptr<RealizedFont>>;
-    Key key{match->file, match->index, log.lfHeight, log.lfWidth, mono, match->embolden, match->oblique};
+    Key key{match->file, match->index, log.lfHeight, log.lfWidth, mono, italic, weight};
     if (auto found = cache->find(key); found != cache->end()) return found->second;
 
     auto p = std::make_unique<Private>();
@@ -166,13 +169,16 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONTW& log) {
         return nullptr;
     }
     FT_Face face = p->face;
-    p->mono = mono;
-    p->embolden = match->embolden;
-    p->oblique = match->oblique;
-
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     if (os2 && os2->version == 0xFFFF) os2 = nullptr;
+    // A style that the face lacks is made up: glyphs slanted for italic,
+    // emboldened for a weight of semibold or more.
+    const int faceWeight = os2 && os2->usWeightClass ? os2->usWeightClass
+                                                     : ((face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL);
+    p->mono = mono;
+    p->oblique = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    p->embolden = weight >= FW_SEMIBOLD && faceWeight < FW_SEMIBOLD;
     FT_Long ascent = os2 ? os2->usWinAscent : 0, descent = os2 ? os2->usWinDescent : 0;
     if (ascent + descent == 0) {
         ascent = hhea ? hhea->Ascender : face->ascender;
@@ -202,20 +208,21 @@ std::shared_ptr<RealizedFont> RealizedFont::For(const LOGFONTW& log) {
     int average = std::max(1, Px(os2 ? os2->xAvgCharWidth : upem / 2, xs));
     int widest = Px(hhea ? hhea->advance_Width_Max : face->max_advance_width, xs);
     if (log.lfWidth != 0) {
-        LONG width = log.lfWidth < 0 ? -log.lfWidth : log.lfWidth;
+        // The average width asked for, whatever its sign, capped as the em is.
+        const auto width = static_cast<FT_Long>(std::min<std::int64_t>(std::llabs(log.lfWidth), kMaxEm));
         p->transformed = true;
         p->matrix.xx = FT_DivFix(width, average);
-        widest = static_cast<int>((FT_MulFix(widest * 64, p->matrix.xx) + 63) >> 6);
-        average = width;
+        widest = static_cast<int>((FT_MulFix(FT_Long(widest) * 64, p->matrix.xx) + 63) >> 6);
+        average = static_cast<int>(width);
     }
     tm.tmAveCharWidth = average;
     tm.tmMaxCharWidth = widest;
-    tm.tmWeight = match->embolden ? FW_BOLD : (os2 && os2->usWeightClass ? os2->usWeightClass : FW_NORMAL);
+    tm.tmWeight = p->embolden ? weight : faceWeight;
     tm.tmDigitizedAspectX = 96;
     tm.tmDigitizedAspectY = 96;
     tm.tmDefaultChar = os2 && os2->version >= 2 ? os2->usDefaultChar : 0;
     tm.tmBreakChar = os2 && os2->version >= 2 && os2->usBreakChar ? os2->usBreakChar : 0x20;
-    tm.tmItalic = (log.lfItalic != 0) ? 255 : 0;
+    tm.tmItalic = italic ? 255 : 0;
     tm.tmCharSet = log.lfCharSet == SYMBOL_CHARSET ? SYMBOL_CHARSET : ANSI_CHARSET;
     BYTE family = FF_SWISS;
     if (FT_IS_FIXED_WIDTH(face)) {

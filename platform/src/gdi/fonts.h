@@ -9,7 +9,8 @@
 // - ascent, descent, leadings and the average width are the font's OS/2
 //   values scaled to the em and rounded to the nearest pixel.
 // - advances are FreeType's hinted advances; with lfWidth set, glyphs are
-//   scaled horizontally by lfWidth / average width and advances rounded up.
+//   scaled horizontally by |lfWidth| / average width and advances rounded
+//   up; |lfWidth| is capped at 1000 pixels, as the em is.
 #pragma once
 
 #include "gdi/objects.h"

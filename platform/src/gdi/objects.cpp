@@ -22,7 +22,7 @@ int BitmapRecord(const Bitmap& b, int count, LPVOID buffer) {
               b.WidthBytes(),
               1,
               static_cast<WORD>(b.BitsPixel()),
-              b.dib ? const_cast<Pixel*>(b.storage.data()) : nullptr};
+              b.dib ? b.storage.data() : nullptr};
     if (!b.dib) return CopyRecord(bm, count, buffer);
     DIBSECTION ds{};
     ds.dsBm = bm;

@@ -5,6 +5,7 @@
 // entry point (Guard below); the functions of this header expect it held.
 #pragma once
 
+#include "gdi/pixel_store.h"
 #include "gdi/surface.h"
 #include "gdi/values.h"
 
@@ -61,7 +62,7 @@ struct Font : Object {
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     Surface surface;
-    std::vector<Pixel> storage;  // in memory order: a bottom-up DIB section's last row first
+    PixelStore storage;  // in memory order: a bottom-up DIB section's last row first
     bool dib = false;
     BITMAPINFOHEADER header{};  // of a DIB section
     Dc* owner = nullptr;        // the memory DC it is selected into
@@ -117,6 +118,8 @@ T* Find(std::uint32_t handle, Kind kind) {
     return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
 }
 Dc* FindDc(HDC hdc);
+// FindDc, setting ERROR_INVALID_HANDLE when hdc is no DC.
+Dc* DcOrFail(HDC hdc);
 // Destroys an object that nothing holds any more.
 void DestroyObject(Object* object);
 

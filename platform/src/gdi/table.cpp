@@ -144,6 +144,12 @@ Object* FindObject(std::uint32_t handle) {
 
 Dc* FindDc(HDC hdc) { return Find<Dc>(hdc.value, Kind::Dc); }
 
+Dc* DcOrFail(HDC hdc) {
+    Dc* dc = FindDc(hdc);
+    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
+    return dc;
+}
+
 void DestroyObject(Object* object) {
     State& s = TheState();
     if (object->stock) return;

@@ -10,7 +10,7 @@ RealizedFont* DcFont(Dc& dc) { return Realize(*dc.font); }
 
 int Advances(RealizedFont& font, const WCHAR* text, int count, std::vector<int>& advances) {
     advances.assign(static_cast<std::size_t>(count), 0);
-    int total = 0;
+    std::int64_t total = 0;
     for (int i = 0; i < count; ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
@@ -23,7 +23,7 @@ int Advances(RealizedFont& font, const WCHAR* text, int count, std::vector<int>&
         advances[static_cast<std::size_t>(i)] = font.Advance(c);
         total += advances[static_cast<std::size_t>(i)];
     }
-    return total;
+    return Saturated(total);
 }
 
 void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int count, const std::vector<int>& advances,
@@ -33,7 +33,7 @@ void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int c
     if (clip) box = box.Intersect(*clip);
     if (box.Empty()) return;
     const TEXTMETRICW& tm = font.Metrics();
-    const int width = std::accumulate(advances.begin(), advances.end(), 0);
+    const int width = Saturated(std::accumulate(advances.begin(), advances.end(), std::int64_t(0)));
     if (dc.bkMode == OPAQUE) {
         Rect cell = Rect::Sized(x, y, width, tm.tmHeight).Intersect(box);
         if (!cell.Empty()) SolidRect(target, cell, SolidOp::Copy(dc.DevicePixel(dc.bkColor)));
@@ -70,16 +70,6 @@ void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int c
 } // namespace ce::gdi
 
 using namespace ce::gdi;
-
-namespace {
-
-Dc* DcOrFail(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
-
-} // namespace
 
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics) {
     auto lock = Guard();
@@ -124,10 +114,11 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExten
     if (!font) return FALSE;
     std::vector<int> advances;
     int total = Advances(*font, text, count, advances);
-    int sum = 0, fitting = 0;
+    std::int64_t sum = 0;
+    int fitting = 0;
     for (int i = 0; i < count; ++i) {
         sum += advances[static_cast<std::size_t>(i)];
-        if (widths) widths[i] = sum;
+        if (widths) widths[i] = Saturated(sum);
         if (sum <= maxExtent) fitting = i + 1;
     }
     if (fit) *fit = fitting;

@@ -4,6 +4,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -126,6 +129,35 @@ TEST(FontMapper, HeightsPositiveNegativeAndDefault) {
     EXPECT_LT(Line(c.dc()), 1300);
 }
 
+namespace {
+
+// How far right the ink of an upright stroke ("l") leans from its bottom
+// quarter to its top quarter, in pixels.
+double Lean(BYTE italic) {
+    Canvas c(40, 40);
+    WithFont f(c.dc(), MakeFont(u"DejaVu Sans", -32, FW_NORMAL, italic, NONANTIALIASED_QUALITY));
+    SetBkMode(c.dc(), TRANSPARENT);
+    TextOutW(c.dc(), 10, 2, u"l", 1);
+    int top = c.height(), bottom = -1;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (c.Rgb(x, y) == 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    auto meanX = [&](int from, int to) {
+        double sum = 0;
+        int n = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < c.width(); ++x)
+                if (c.Rgb(x, y) == 0) sum += x, ++n;
+        return n ? sum / n : 0.0;
+    };
+    const int quarter = (bottom - top + 1) / 4;
+    return meanX(top, top + quarter) - meanX(bottom + 1 - quarter, bottom + 1);
+}
+
+} // namespace
+
+// Whether the installed files have these styles or not: a face without them
+// gets them made up, as the device does.
 TEST(FontMapper, WeightAndSlantPickTheirFaces) {
     gdi_test::NoLeaks noLeaks;
     Canvas c(10, 10);
@@ -140,12 +172,89 @@ TEST(FontMapper, WeightAndSlantPickTheirFaces) {
         TEXTMETRICW tm{};
         GetTextMetricsW(c.dc(), &tm);
         EXPECT_EQ(tm.tmWeight, FW_BOLD);
+        EXPECT_EQ(tm.tmItalic, 0);
     }
     EXPECT_GT(bold.cx, regular.cx);
-    WithFont italic(c.dc(), MakeFont(u"DejaVu Sans", -20, FW_NORMAL, TRUE));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(c.dc(), &tm);
-    EXPECT_EQ(tm.tmItalic, 255);
+    {
+        WithFont italic(c.dc(), MakeFont(u"DejaVu Sans", -20, FW_NORMAL, TRUE));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(c.dc(), &tm);
+        EXPECT_EQ(tm.tmItalic, 255);
+        EXPECT_EQ(tm.tmWeight, FW_NORMAL);
+    }
+    EXPECT_LT(std::abs(Lean(FALSE)), 0.5) << "upright";
+    EXPECT_GT(Lean(TRUE), 3.0) << "slanted";
+}
+
+// Logical fonts with fields at the ends of their range, as a damaged or
+// hostile settings record carries them: the font is made, its metrics stay
+// within the caps of the em (1000 pixels) and of the average width (1000
+// pixels), and measuring and drawing with it stay sane.
+TEST(FontMapper, ExtremeFieldsGiveCappedMetrics) {
+    gdi_test::NoLeaks noLeaks;
+    constexpr LONG kMin = std::numeric_limits<LONG>::min(), kMax = std::numeric_limits<LONG>::max();
+    struct Case {
+        const char* name;
+        LONG height, width, weight, escapement;
+        LONG averageWidth;  // expected, or 0 for "the face's own"
+    };
+    const Case cases[] = {
+        {"width INT_MIN", -12, kMin, FW_BOLD, 0, 1000},
+        {"width INT_MAX", -12, kMax, FW_BOLD, 0, 1000},
+        {"width -7", -12, -7, FW_NORMAL, 0, 7},
+        {"height INT_MIN", kMin, 0, FW_NORMAL, 0, 0},
+        {"height INT_MAX", kMax, 0, FW_NORMAL, 0, 0},
+        {"weight INT_MAX", -12, 0, kMax, 0, 0},
+        {"weight INT_MIN", -12, 0, kMin, 0, 0},
+        {"escapement INT_MIN", -12, 0, FW_NORMAL, kMin, 0},
+        {"all at once", kMin, kMin, kMax, kMax, 1000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c(64, 32);
+        LOGFONTW log{};
+        log.lfHeight = k.height;
+        log.lfWidth = k.width;
+        log.lfWeight = k.weight;
+        log.lfEscapement = k.escapement;
+        log.lfOrientation = k.escapement;
+        std::u16string(u"DejaVu Sans").copy(log.lfFaceName, LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectW(&log);
+        ASSERT_NE(font, nullptr);
+        WithFont selected(c.dc(), font);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(c.dc(), &tm));
+        EXPECT_GE(tm.tmHeight, 1);
+        EXPECT_LE(tm.tmHeight, 1300);
+        EXPECT_GE(tm.tmAscent, 0);
+        EXPECT_GE(tm.tmDescent, 0);
+        if (k.averageWidth) {
+            EXPECT_EQ(tm.tmAveCharWidth, k.averageWidth);
+        } else {
+            EXPECT_GE(tm.tmAveCharWidth, 1);
+        }
+        EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+        EXPECT_LE(tm.tmMaxCharWidth, 4000);
+        EXPECT_GE(tm.tmWeight, 1);
+        EXPECT_LE(tm.tmWeight, 1000);
+
+        int widths[13] = {};
+        SIZE extent{-1, -1};
+        ASSERT_TRUE(GetTextExtentExPointW(c.dc(), u"Quillon Tunes", 13, 0, nullptr, widths, &extent));
+        for (int i = 1; i < 13; ++i) EXPECT_GE(widths[i], widths[i - 1]) << i;
+        EXPECT_EQ(extent.cx, widths[12]);
+        EXPECT_LE(extent.cx, 13 * tm.tmMaxCharWidth);
+
+        // Tabs stop at eight average widths; the rectangle comes back.
+        RECT r{0, 0, 0, 0};
+        EXPECT_GT(DrawTextW(c.dc(), u"a\tb", -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE), 0);
+        EXPECT_GE(r.right, std::min<LONG>(8 * tm.tmAveCharWidth, 8000));
+        // Drawn into a small canvas and into a rectangle over the whole range.
+        RECT all{kMin, kMin, kMax, kMax};
+        EXPECT_GT(DrawTextW(c.dc(), u"Quillon\tTunes", -1, &all, DT_EXPANDTABS | DT_WORDBREAK | DT_END_ELLIPSIS), 0);
+        RECT row{0, 0, 64, 32};
+        EXPECT_GT(DrawTextW(c.dc(), u"Quillon Tunes", -1, &row, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS), 0);
+    }
 }
 
 TEST(TextOutput, QualityUnderlineAndStrikeout) {
