@@ -1,9 +1,16 @@
-// Colour refresh: the stored colour names resolved through the current
-// colour scheme.
+// Colour refresh: the stored colour names resolved again through the scheme
+// that is current now, after a scheme change or a restored record. The
+// highlight has no stored name and stays; a name that the scheme lacks, or
+// an empty one, leaves its colour as it was.
 #include "plugin/player_row_plugin.h"
 
-// The scheme reader is not part of the module yet: no name resolves, and the
-// stored colour values stay.
+#include "scheme/color_scheme.h"
+
 int PlayerRowPlugin::RefreshColors() {
+    ColorScheme scheme;
+    scheme.LookupColor(Settings.BorderColorName, Settings.BorderColor);
+    scheme.LookupColor(Settings.SelectedTextColorName, Settings.SelectedTextColor);
+    scheme.LookupColor(Settings.NormalTextColorName, Settings.NormalTextColor);
+    scheme.LookupColor(Settings.BackgroundTextColorName, Settings.BackgroundTextColor);
     return 0;
 }

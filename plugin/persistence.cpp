@@ -39,22 +39,22 @@ STDMETHODIMP PlayerRowPlugin::IsDirty() {
 // nothing: the settings never mix two records.
 STDMETHODIMP PlayerRowPlugin::Load(IStream* stream) {
     if (!stream) return E_POINTER;
-    ::RowSettings record;
+    RowSettings record;
     ULONG read = 0;
     HRESULT result = stream->Read(&record, sizeof(record), &read);
     if (FAILED(result)) return result;
     if (read != 0 && read != sizeof(record)) return STG_E_READFAULT;
 
-    const HFONT oldFont = RowSettings.Font;
-    const HBITMAP oldIcon = RowSettings.IconBitmap;
+    const HFONT oldFont = Settings.Font;
+    const HBITMAP oldIcon = Settings.IconBitmap;
     if (read == sizeof(record)) {
-        RowSettings = record;
-        EndNamesInTheirFields(RowSettings);
+        Settings = record;
+        EndNamesInTheirFields(Settings);
     }
     if (oldFont) DeleteObject(oldFont);
     if (oldIcon) DeleteObject(oldIcon);
-    RowSettings.Font = CreateFontIndirectW(&RowSettings.LogFont);
-    RowSettings.IconBitmap = LoadBitmapW(moduleInstance, MAKEINTRESOURCEW(IDB_ROW_ICON));
+    Settings.Font = CreateFontIndirectW(&Settings.LogFont);
+    Settings.IconBitmap = LoadBitmapW(moduleInstance, MAKEINTRESOURCEW(IDB_ROW_ICON));
     RefreshColors();
     return S_OK;
 }
@@ -64,13 +64,13 @@ STDMETHODIMP PlayerRowPlugin::Load(IStream* stream) {
 STDMETHODIMP PlayerRowPlugin::Save(IStream* stream, BOOL clearDirty) {
     if (!stream) return E_POINTER;
     ULONG written = 0;
-    HRESULT result = stream->Write(&RowSettings, sizeof(RowSettings), &written);
+    HRESULT result = stream->Write(&Settings, sizeof(Settings), &written);
     if (FAILED(result)) return result;
-    return written == sizeof(RowSettings) ? S_OK : STG_E_MEDIUMFULL;
+    return written == sizeof(Settings) ? S_OK : STG_E_MEDIUMFULL;
 }
 
 STDMETHODIMP PlayerRowPlugin::GetSizeMax(ULARGE_INTEGER* size) {
     if (!size) return E_POINTER;
-    size->QuadPart = sizeof(RowSettings);
+    size->QuadPart = sizeof(Settings);
     return S_OK;
 }

@@ -29,18 +29,23 @@ constexpr LONG kRowHeight = 20;
 
 } // namespace
 
-PlayerRowPlugin::PlayerRowPlugin() : RefCount(1), Host(nullptr), RowHandle(0), IndicatorState(IndicatorNone) {
-    ++moduleLockCount;
-    std::memset(&RowSettings, 0, sizeof(RowSettings));
+PlayerRowPlugin::PlayerRowPlugin() : RefCount(1), Host(nullptr), RowHandle(0), Indicator(IndicatorNone) {
+    InterlockedIncrement(&moduleLockCount);
+    InitializeCriticalSection(&HostLock);
+    std::memset(&Settings, 0, sizeof(Settings));
 }
 
+// The last reference may drop on an indicator reset thread, which then runs
+// all of this there. No other thread can reach the row any more by then.
 PlayerRowPlugin::~PlayerRowPlugin() {
-    --moduleLockCount;
-    if (RowSettings.Font) DeleteObject(RowSettings.Font);
-    if (RowSettings.IconBitmap) DeleteObject(RowSettings.IconBitmap);
+    if (Settings.Font) DeleteObject(Settings.Font);
+    if (Settings.IconBitmap) DeleteObject(Settings.IconBitmap);
     // A host that lets the row go without taking its site back still gets
     // its reference back.
     if (Host) Host->Release();
+    DeleteCriticalSection(&HostLock);
+    // Last: once the count is 0 the module may be unloaded.
+    InterlockedDecrement(&moduleLockCount);
 }
 
 STDMETHODIMP PlayerRowPlugin::QueryInterface(REFIID iid, void** out) {
@@ -59,11 +64,12 @@ STDMETHODIMP PlayerRowPlugin::QueryInterface(REFIID iid, void** out) {
 }
 
 STDMETHODIMP_(ULONG) PlayerRowPlugin::AddRef() {
-    return ++RefCount;
+    return InterlockedIncrement(&RefCount);
 }
 
 STDMETHODIMP_(ULONG) PlayerRowPlugin::Release() {
-    if (--RefCount > 0) return RefCount;
+    const LONG count = InterlockedDecrement(&RefCount);
+    if (count > 0) return count;
     delete this;
     return 0;
 }

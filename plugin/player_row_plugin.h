@@ -49,6 +49,19 @@ public:
     // Colours: resolves the stored colour names through the current scheme.
     int RefreshColors();
 
+    // Indicator timer (row/indicator_timer.cpp). A reset thread sleeps for
+    // the indicator's time, clears it and asks for a repaint; it holds a
+    // reference on the row from before it starts until it ends.
+    HRESULT ClearIndicator();
+    static DWORD WINAPI IndicatorResetThread(LPVOID parameter);
+    void StartIndicatorReset();
+
+    // Layout (plugin/layout.cpp): one attribute of a node's map. Each answers
+    // false, leaving its output alone, when the attribute is absent or its
+    // value does not convert. The text is a new BSTR, the caller's to free.
+    static bool GetAttributeText(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, BSTR* text);
+    static bool GetAttributeInt(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, LONG* value);
+
     // Painting (row/row_painter.cpp): the whole row into the host's device
     // context, through an off-screen buffer. Always answers 0.
     int PaintRow(BOOL selected, HDC dc, const RECT* rect);
@@ -59,13 +72,25 @@ public:
     static void DrawNextGlyph(HDC dc, const RECT* rect, COLORREF colour);
     static void DrawPreviousGlyph(HDC dc, const RECT* rect, COLORREF colour);
 
-    LONG RefCount;
-    IRowHost* Host;  // from the site; null without one
-    ::RowSettings RowSettings;
-    HROW RowHandle;  // as InitFromLayout received it
+    LONG RefCount;  // changed only through InterlockedIncrement and InterlockedDecrement
+    // From the site; null without one. Changed only by SetSite, on the
+    // host's thread, and only while HostLock is held; a reset thread reads
+    // it and calls it only while it holds HostLock, so once SetSite has given
+    // a host up no reset thread calls that host again.
+    IRowHost* Host;
+    CRITICAL_SECTION HostLock;
+    RowSettings Settings;
+    // As InitFromLayout received it; read by reset threads.
+    std::atomic<HROW> RowHandle;
     // Written whole by the host's thread and by indicator reset threads.
-    std::atomic<::IndicatorState> IndicatorState;
+    std::atomic<IndicatorState> Indicator;
+
+private:
+    // Asks the host to repaint the row, from the host's thread.
+    void RequestRepaint();
 };
 
 static_assert(sizeof(std::atomic<IndicatorState>) == 4 && std::atomic<IndicatorState>::is_always_lock_free,
               "the indicator is one lock-free 32-bit word");
+static_assert(sizeof(std::atomic<HROW>) == 4 && std::atomic<HROW>::is_always_lock_free,
+              "the row handle is one lock-free 32-bit word");

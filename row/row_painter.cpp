@@ -28,31 +28,31 @@ int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* rect) {
     HDC memory = buffer.GetMemoryDC();
     BITMAP icon = {};
     SIZE extent = {0, 0};
-    const LONG padding = BoundedPadding(RowSettings.PaddingLeft);
+    const LONG padding = BoundedPadding(Settings.PaddingLeft);
 
     SetBkMode(memory, TRANSPARENT);
     if (selected) {
-        HBRUSH highlight = CreateSolidBrush(RowSettings.HighlightColor);
+        HBRUSH highlight = CreateSolidBrush(Settings.HighlightColor);
         FillRect(memory, rect, highlight);
         DeleteObject(highlight);
     }
 
-    if (RowSettings.IconBitmap != NULL) {
-        GetObjectW(RowSettings.IconBitmap, sizeof(icon), &icon);
-        buffer.DrawBitmap(RowSettings.IconBitmap, rect->left + padding,
+    if (Settings.IconBitmap != NULL) {
+        GetObjectW(Settings.IconBitmap, sizeof(icon), &icon);
+        buffer.DrawBitmap(Settings.IconBitmap, rect->left + padding,
                           rect->top + (rect->bottom - rect->top - icon.bmHeight) / 2, &kIconTransparentColor);
     }
 
     RECT label = *rect;
     label.left = rect->left + icon.bmWidth + 2 * padding;
-    HGDIOBJ previousFont = SelectObject(memory, RowSettings.Font);
-    const COLORREF textColor = selected ? RowSettings.SelectedTextColor : RowSettings.NormalTextColor;
+    HGDIOBJ previousFont = SelectObject(memory, Settings.Font);
+    const COLORREF textColor = selected ? Settings.SelectedTextColor : Settings.NormalTextColor;
     SetTextColor(memory, textColor);
     DrawTextW(memory, kLabel, -1, &label, DT_SINGLELINE | DT_VCENTER);
     GetTextExtentExPointW(memory, kLabel, kLabelLength, 0, NULL, NULL, &extent);
 
     // Read once: a reset thread may change it while the row paints.
-    const ::IndicatorState indicator = IndicatorState.load();
+    const IndicatorState indicator = Indicator.load();
     RECT glyph = label;
     glyph.left = label.left + extent.cx + kGlyphGap;
     switch (indicator) {
@@ -69,7 +69,7 @@ int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* rect) {
         break;
     }
 
-    HPEN border = CreatePen(PS_SOLID, 1, RowSettings.BorderColor);
+    HPEN border = CreatePen(PS_SOLID, 1, Settings.BorderColor);
     HGDIOBJ previousPen = SelectObject(memory, border);
     const POINT line[2] = {{rect->left, rect->bottom - 1}, {rect->right, rect->bottom - 1}};
     Polyline(memory, line, 2);

@@ -11,6 +11,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev llvm
+  libsdl2-dev xvfb xauth xdotool
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux build, the same unit tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer with a short run of
-# every fuzz target, and the Windows build of the module.
+# every fuzz target, the reset-thread stress test under ThreadSanitizer, and
+# the Windows build of the module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -20,6 +21,11 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 QTP_FUZZ_BUILD=build-sanitize scripts/fuzz.sh "${QTP_FUZZ_SECONDS:-20}"
+
+# The reset-thread stress test under ThreadSanitizer: only its own target.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTP_TSAN=ON -DQTP_BENCHMARKS=OFF
+cmake --build build-tsan -j "$jobs" --target row_events_stress_test
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --no-tests=error -R '^RowStress\.'
 
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build-windows -j "$jobs"

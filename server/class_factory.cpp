@@ -23,11 +23,12 @@ STDMETHODIMP PluginClassFactory::QueryInterface(REFIID iid, void** out) {
 }
 
 STDMETHODIMP_(ULONG) PluginClassFactory::AddRef() {
-    return ++RefCount;
+    return InterlockedIncrement(&RefCount);
 }
 
 STDMETHODIMP_(ULONG) PluginClassFactory::Release() {
-    if (--RefCount > 0) return RefCount;
+    const LONG count = InterlockedDecrement(&RefCount);
+    if (count > 0) return count;
     delete this;
     return 0;
 }
@@ -46,8 +47,8 @@ STDMETHODIMP PluginClassFactory::CreateInstance(IUnknown* outer, REFIID iid, voi
 
 STDMETHODIMP PluginClassFactory::LockServer(BOOL lock) {
     if (lock)
-        ++moduleLockCount;
+        InterlockedIncrement(&moduleLockCount);
     else
-        --moduleLockCount;
+        InterlockedDecrement(&moduleLockCount);
     return S_OK;
 }

@@ -19,7 +19,9 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) {
     return result;
 }
 
-// Live rows and server locks keep the module; factories do not.
+// Live rows and server locks keep the module; factories do not. A row's
+// last reference may drop on an indicator reset thread, so the count is read
+// as the interlocked word it is.
 STDAPI DllCanUnloadNow() {
-    return moduleLockCount == 0 ? S_OK : S_FALSE;
+    return InterlockedCompareExchange(&moduleLockCount, 0, 0) == 0 ? S_OK : S_FALSE;
 }

@@ -26,7 +26,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "resources/resource.h"
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
     Canvas host(screen.cx, screen.cy, kWhite);
     const Floor floor(host);
     PlayerRowPlugin* row = new PlayerRowPlugin;
-    RowSettings& settings = row->RowSettings;
+    RowSettings& settings = row->Settings;
     settings.NormalTextColor = RGB(0x20, 0x20, 0x28);
     settings.SelectedTextColor = RGB(0xFF, 0xFF, 0xFF);
     settings.HighlightColor = RGB(0x1C, 0x5F, 0xB8);
@@ -111,7 +111,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
     for (size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i) settings.LogFont.lfFaceName[i] = face[i];
     settings.Font = CreateFontIndirectW(&settings.LogFont);
     settings.IconBitmap = LoadBitmapW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDB_ROW_ICON));
-    row->IndicatorState = IndicatorPlayPause;
+    row->Indicator = IndicatorPlayPause;
     const RECT rect = {0, 40, host.Width(), 60};
     Clock::duration painting{}, floors{};
     for (auto _ : state) {

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RECT rect = {rest.ConsumeIntegralInRange(-40, 80), rest.ConsumeIntegralInRange(-40, 40),
                      rest.ConsumeIntegralInRange(-40, 120), rest.ConsumeIntegralInRange(-40, 60)};
         for (LONG indicator = IndicatorNone; indicator <= IndicatorPrevious; ++indicator) {
-            row->IndicatorState = static_cast<IndicatorState>(indicator);
+            row->Indicator = static_cast<IndicatorState>(indicator);
             row->PaintRow(indicator & 1, surface->dc, &rect);
         }
     }

@@ -7,7 +7,7 @@
 #include <ole2.h>
 
 #include "host/demo/private_registry.h"
-#include "host/demo/utf8.h"
+#include "host/common/text.h"
 #include "plugin/host_contract.h"
 #include "server/class_id.h"
 

@@ -30,6 +30,11 @@ EXTERN_C HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SI
                                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                                     LPDWORD lpThreadId);
 EXTERN_C DWORD WINAPI ResumeThread(HANDLE hThread);
+// Ends the calling thread with an exit code; nothing of its caller runs again.
+EXTERN_C [[noreturn]] void WINAPI ExitThread(DWORD dwExitCode);
+// Drops one reference on a module, then ends the calling thread: a thread
+// running a module's code can let that module go last.
+EXTERN_C [[noreturn]] void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode);
 EXTERN_C BOOL WINAPI CloseHandle(HANDLE hObject);
 EXTERN_C DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 EXTERN_C BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
@@ -43,4 +48,5 @@ EXTERN_C int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
 EXTERN_C int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
 EXTERN_C int WINAPI lstrlenW(LPCWSTR lpString);
 
+#include "detail/winbase_sync.h"
 #include "detail/winbase_version.h"

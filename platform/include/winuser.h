@@ -2,6 +2,7 @@
 #pragma once
 
 #include "windef.h"
+#include "detail/winuser_keys.h"
 #include "detail/winuser_window.h"
 #include "detail/winuser_paint.h"
 #include "detail/winuser_resource.h"

@@ -23,3 +23,7 @@ EXTERN_C HRESULT WINAPI CeRevokeBuiltinClass(REFCLSID clsid);
 // loaded once, by its first class object request, and freed by
 // CoFreeUnusedLibraries once its DllCanUnloadNow answers S_OK.
 EXTERN_C UINT WINAPI CeLoadedServerCount();
+// The number of live objects of the built-in classes (the XML DOM's
+// documents, nodes, node lists, attribute maps and parse errors), so that
+// tests can show that every reference was given back.
+EXTERN_C UINT WINAPI CeComObjectCount();

@@ -3,6 +3,7 @@
 #include "com/com.h"
 
 #include <ceplatform/com.h>
+#include <msxml2.h>
 
 #include <mutex>
 #include <vector>
@@ -27,10 +28,15 @@ struct BuiltinTable {
     }
 };
 
+// The classes the platform serves itself, registered before any request.
 // Never destroyed: services may register from their own static initialisers
 // and objects may be asked for until the process ends.
 BuiltinTable& Table() {
-    static BuiltinTable* table = new BuiltinTable;
+    static BuiltinTable* table = [] {
+        auto* made = new BuiltinTable;
+        made->classes.push_back({CLSID_DOMDocument, ce::xml::DocumentClassObject});
+        return made;
+    }();
     return *table;
 }
 

@@ -17,3 +17,22 @@ bool GetBuiltinClassObject(REFCLSID clsid, REFIID riid, void** ppv, HRESULT& hr)
 HRESULT GetServerClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 
 } // namespace ce::com
+
+namespace ce::xml {
+// The class object of the XML DOM's document class (CLSID_DOMDocument).
+HRESULT STDAPICALLTYPE DocumentClassObject(REFCLSID clsid, REFIID riid, void** ppv);
+} // namespace ce::xml
+
+namespace ce::com {
+
+// One member of every object of a built-in class: the object counts as live
+// from its construction to its destruction (CeComObjectCount).
+class LiveObject {
+public:
+    LiveObject();
+    ~LiveObject();
+    LiveObject(const LiveObject&) = delete;
+    LiveObject& operator=(const LiveObject&) = delete;
+};
+
+} // namespace ce::com

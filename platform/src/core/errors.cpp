@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <libxml/xmlerror.h>
 #include <sqlite3.h>
 
 namespace {
@@ -60,6 +61,17 @@ LONG ErrorFromSqlite(int code) {
     case SQLITE_CANTOPEN: return ERROR_CANTOPEN;
     case SQLITE_TOOBIG: return ERROR_INVALID_PARAMETER;
     default: return ERROR_GEN_FAILURE;
+    }
+}
+
+// A DOM tells only "failed" for a document it cannot read or parse, and for
+// a selection it cannot make; lack of memory is the one cause it names.
+HRESULT HresultFromXmlError(int code) {
+    switch (code) {
+    case XML_ERR_OK: return S_OK;
+    case XML_ERR_NO_MEMORY:
+    case XML_XPATH_MEMORY_ERROR: return E_OUTOFMEMORY;
+    default: return E_FAIL;
     }
 }
 

@@ -13,6 +13,11 @@ DWORD ErrorFromErrno(int err);
 // Win32 error number for an SQLite result code (primary or extended).
 LONG ErrorFromSqlite(int code);
 
+// HRESULT for a libxml2 error code (parser, encoding or XPath): what the XML
+// DOM reports for a document it could not load or a selection it could not
+// make. S_OK for XML_ERR_OK.
+HRESULT HresultFromXmlError(int code);
+
 // HRESULT for a Win32 error number (HRESULT_FROM_WIN32).
 HRESULT HresultFromError(DWORD error);
 

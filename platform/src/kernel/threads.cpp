@@ -5,6 +5,7 @@
 #include "kernel/clock.h"
 #include "kernel/objects.h"
 
+#include <csetjmp>
 #include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -12,6 +13,30 @@
 namespace ce::kernel {
 
 namespace {
+
+// Where ExitThread returns to on a thread that CreateThread started: the
+// frame that called the start routine. The jump skips the frames of the
+// start routine without unwinding them, so a module whose code they ran may
+// already be gone.
+struct ExitPoint {
+    std::jmp_buf frame;
+    DWORD code = 0;
+};
+
+thread_local ExitPoint* currentExitPoint = nullptr;
+
+// Kept apart from every object with a destructor, as a jump target must be.
+DWORD RunStartRoutine(LPTHREAD_START_ROUTINE start, LPVOID parameter) {
+    ExitPoint exit;
+    currentExitPoint = &exit;
+    DWORD code;
+    if (setjmp(exit.frame) == 0)
+        code = start(parameter);
+    else
+        code = exit.code;
+    currentExitPoint = nullptr;
+    return code;
+}
 
 // Every field is read and written under the dispatcher lock.
 class ThreadObject : public KernelObject {
@@ -29,7 +54,7 @@ public:
             WakeWaiters();
             WaitUntil(lock, std::nullopt, [this] { return suspendCount_ == 0; });
         }
-        DWORD code = start_(parameter_);
+        DWORD code = RunStartRoutine(start_, parameter_);
         std::lock_guard<std::mutex> hold(DispatcherLock());
         exitCode_ = code;
         finished_ = true;
@@ -137,3 +162,18 @@ EXTERN_C BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
 EXTERN_C DWORD WINAPI GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
 
 EXTERN_C DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+// A thread that CreateThread did not start (the program's first thread, for
+// instance) ends through the thread library.
+EXTERN_C void WINAPI ExitThread(DWORD dwExitCode) {
+    if (ExitPoint* exit = currentExitPoint) {
+        exit->code = dwExitCode;
+        std::longjmp(exit->frame, 1);
+    }
+    pthread_exit(nullptr);
+}
+
+EXTERN_C void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
+    FreeLibrary(hLibModule);
+    ExitThread(dwExitCode);
+}

@@ -23,11 +23,11 @@ TEST(RowDestruction, DeletesTheFontAndTheIconItOwns) {
         EXPECT_EQ(moduleLockCount, locks + 1) << c.name;
         LOGFONTW font = {};
         font.lfHeight = -12;
-        if (c.font) row->RowSettings.Font = CreateFontIndirectW(&font);
-        if (c.icon) row->RowSettings.IconBitmap = CreateBitmap(16, 16, 1, 1, nullptr);
+        if (c.font) row->Settings.Font = CreateFontIndirectW(&font);
+        if (c.icon) row->Settings.IconBitmap = CreateBitmap(16, 16, 1, 1, nullptr);
         ASSERT_EQ(CeGdiObjectCount(), before + c.font + c.icon) << c.name;
-        HFONT madeFont = row->RowSettings.Font;
-        HBITMAP madeIcon = row->RowSettings.IconBitmap;
+        HFONT madeFont = row->Settings.Font;
+        HBITMAP madeIcon = row->Settings.IconBitmap;
 
         EXPECT_EQ(static_cast<IPersistStream*>(row)->Release(), 0u) << c.name;
         EXPECT_EQ(CeGdiObjectCount(), before) << c.name;

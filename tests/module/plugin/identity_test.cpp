@@ -107,10 +107,10 @@ TEST_F(RowIdentityTest, FacesShareOneCount) {
 TEST_F(RowIdentityTest, NewRowHoldsNothing) {
     EXPECT_EQ(row->RefCount, 1);
     EXPECT_EQ(row->Host, nullptr);
-    EXPECT_EQ(row->RowHandle, 0u);
-    EXPECT_EQ(row->IndicatorState.load(), IndicatorNone);
+    EXPECT_EQ(row->RowHandle.load(), 0u);
+    EXPECT_EQ(row->Indicator.load(), IndicatorNone);
     unsigned char zeros[sizeof(RowSettings)] = {};
-    EXPECT_EQ(std::memcmp(&row->RowSettings, zeros, sizeof zeros), 0) << "all 532 bytes are zero";
+    EXPECT_EQ(std::memcmp(&row->Settings, zeros, sizeof zeros), 0) << "all 532 bytes are zero";
 }
 
 TEST_F(RowIdentityTest, HeightAndSelectabilityIgnoreTheRowsState) {
@@ -122,9 +122,9 @@ TEST_F(RowIdentityTest, HeightAndSelectabilityIgnoreTheRowsState) {
         EXPECT_EQ(height, 20) << "round " << round;
         EXPECT_EQ(selectable, 1) << "round " << round;
         EXPECT_EQ(main->InitFromLayout(0x1234, nullptr, nullptr), S_OK);
-        row->RowSettings.PaddingLeft = 9;
-        row->RowSettings.LogFont.lfHeight = -40;
-        row->IndicatorState = IndicatorNext;
+        row->Settings.PaddingLeft = 9;
+        row->Settings.LogFont.lfHeight = -40;
+        row->Indicator = IndicatorNext;
     }
 }
 

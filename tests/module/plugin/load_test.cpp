@@ -136,20 +136,20 @@ TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
     PlayerRowPlugin* restored = new PlayerRowPlugin;
     Held heldRestored{restored};
     restored->RowHandle = 0x1234;
-    restored->IndicatorState = IndicatorNext;
+    restored->Indicator = IndicatorNext;
     EXPECT_EQ(restored->Load(stream), S_OK);
     ULARGE_INTEGER position;
     stream->Seek(start, STREAM_SEEK_CUR, &position);
     EXPECT_EQ(position.QuadPart, kRecordSize) << "the position is left behind the record";
     stream->Release();
 
-    EXPECT_EQ(WithoutHandles(Bytes(restored->RowSettings)), WithoutHandles(Bytes(saver->RowSettings)));
-    EXPECT_EQ(restored->RowHandle, 0x1234u);
-    EXPECT_EQ(restored->IndicatorState.load(), IndicatorNext);
+    EXPECT_EQ(WithoutHandles(Bytes(restored->Settings)), WithoutHandles(Bytes(saver->Settings)));
+    EXPECT_EQ(restored->RowHandle.load(), 0x1234u);
+    EXPECT_EQ(restored->Indicator.load(), IndicatorNext);
 
-    const RowSettings& s = restored->RowSettings;
-    EXPECT_NE(s.Font, saver->RowSettings.Font);
-    EXPECT_NE(s.IconBitmap, saver->RowSettings.IconBitmap);
+    const RowSettings& s = restored->Settings;
+    EXPECT_NE(s.Font, saver->Settings.Font);
+    EXPECT_NE(s.IconBitmap, saver->Settings.IconBitmap);
     EXPECT_EQ(GetObjectType(s.Font), static_cast<DWORD>(OBJ_FONT));
     LOGFONTW made = {};
     ASSERT_EQ(GetObjectW(s.Font, sizeof(made), &made), static_cast<int>(sizeof(made)));
@@ -165,8 +165,8 @@ TEST_F(LoadTest, SaveThenLoadKeepsEveryFieldAndMakesTheRowsOwnFontAndIcon) {
 
 TEST_F(LoadTest, EachLoadReplacesTheFontAndTheIcon) {
     PlayerRowPlugin* row = LoadedRow(Configured());
-    const HFONT firstFont = row->RowSettings.Font;
-    const HBITMAP firstIcon = row->RowSettings.IconBitmap;
+    const HFONT firstFont = row->Settings.Font;
+    const HBITMAP firstIcon = row->Settings.IconBitmap;
     EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
 
     RecordStream again(Bytes(Configured()));
@@ -174,14 +174,14 @@ TEST_F(LoadTest, EachLoadReplacesTheFontAndTheIcon) {
     EXPECT_EQ(CeGdiObjectCount(), objects_ + 2) << "one font and one bitmap";
     EXPECT_EQ(GetObjectType(firstFont), 0u) << "the first font is deleted";
     EXPECT_EQ(GetObjectType(firstIcon), 0u) << "the first icon is deleted";
-    EXPECT_EQ(GetObjectType(row->RowSettings.Font), static_cast<DWORD>(OBJ_FONT));
-    EXPECT_EQ(GetObjectType(row->RowSettings.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
+    EXPECT_EQ(GetObjectType(row->Settings.Font), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(GetObjectType(row->Settings.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
     row->Release();
 }
 
 TEST_F(LoadTest, AnEmptyStreamKeepsTheSettingsAndRemakesFontAndIcon) {
     PlayerRowPlugin* row = new PlayerRowPlugin;
-    RowSettings& s = row->RowSettings;
+    RowSettings& s = row->Settings;
     s.PaddingLeft = 9;
     s.LogFont.lfHeight = -20;
     Fill(s.LogFont.lfFaceName, u"DejaVu Sans");
@@ -208,7 +208,7 @@ TEST_F(LoadTest, NamesWithoutTerminatorEndAtTheirFieldsLastUnit) {
     for (int i = 0; i < LF_FACESIZE; ++i) record.LogFont.lfFaceName[i] = u'B';
 
     PlayerRowPlugin* row = LoadedRow(record);
-    const RowSettings& s = row->RowSettings;
+    const RowSettings& s = row->Settings;
     const WCHAR* loaded[] = {s.NormalTextColorName, s.SelectedTextColorName, s.BackgroundTextColorName,
                              s.BorderColorName};
     for (const WCHAR* name : loaded) {
@@ -239,8 +239,8 @@ TEST_F(LoadTest, HandlesInTheRecordAreNeverUsed) {
     EXPECT_EQ(row->Load(&second), S_OK);
     EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN));
     EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
-    EXPECT_NE(HGDIOBJ(row->RowSettings.Font), HGDIOBJ(pen));
-    EXPECT_NE(HGDIOBJ(row->RowSettings.IconBitmap), HGDIOBJ(brush));
+    EXPECT_NE(HGDIOBJ(row->Settings.Font), HGDIOBJ(pen));
+    EXPECT_NE(HGDIOBJ(row->Settings.IconBitmap), HGDIOBJ(brush));
     EXPECT_EQ(CeGdiObjectCount(), withTheirs + 2);
     row->Release();
 
@@ -265,13 +265,13 @@ TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerRowPlugin* row = LoadedRow(Configured());
-        const std::vector<BYTE> before = Bytes(row->RowSettings);
+        const std::vector<BYTE> before = Bytes(row->Settings);
         RowSettings other = Configured();
         other.PaddingLeft = 77;
         other.NormalTextColor = RGB(9, 9, 9);
         RecordStream stream(Bytes(other), c.limit, c.answer);
         EXPECT_EQ(row->Load(&stream), c.expected);
-        EXPECT_EQ(Bytes(row->RowSettings), before) << "settings, font and icon stay";
+        EXPECT_EQ(Bytes(row->Settings), before) << "settings, font and icon stay";
         EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
         row->Release();
     }
@@ -280,8 +280,8 @@ TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
 TEST_F(LoadTest, ANullStreamIsRefused) {
     PlayerRowPlugin* row = new PlayerRowPlugin;
     EXPECT_EQ(row->Load(nullptr), E_POINTER);
-    EXPECT_EQ(row->RowSettings.Font, nullptr);
-    EXPECT_EQ(row->RowSettings.IconBitmap, nullptr);
+    EXPECT_EQ(row->Settings.Font, nullptr);
+    EXPECT_EQ(row->Settings.IconBitmap, nullptr);
     row->Release();
 }
 

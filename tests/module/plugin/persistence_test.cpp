@@ -61,11 +61,11 @@ TEST_F(RowPersistenceTest, NewRowSavesZeroBytesAndStaysDirty) {
 }
 
 TEST_F(RowPersistenceTest, RecordIsTheSettingsBlockByteForByte) {
-    row->RowSettings.NormalTextColor = RGB(0x11, 0x22, 0x33);
-    row->RowSettings.LogFont.lfWeight = 700;
-    row->RowSettings.LogFont.lfItalic = 1;
-    row->RowSettings.PaddingLeft = 0x01020304;
-    std::memcpy(row->RowSettings.BorderColorName, u"COLOR_X", sizeof(u"COLOR_X"));
+    row->Settings.NormalTextColor = RGB(0x11, 0x22, 0x33);
+    row->Settings.LogFont.lfWeight = 700;
+    row->Settings.LogFont.lfItalic = 1;
+    row->Settings.PaddingLeft = 0x01020304;
+    std::memcpy(row->Settings.BorderColorName, u"COLOR_X", sizeof(u"COLOR_X"));
     ULONGLONG position = 0;
     std::vector<unsigned char> record = SaveToMemory(position);
     ASSERT_EQ(record.size(), 532u);

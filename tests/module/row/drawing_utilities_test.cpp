@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 #include "row/offscreen_buffer.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plugin/player_row_plugin.h"
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The off-screen buffer and bitmap drawing, on real pixels of the platform.
 #include <gtest/gtest.h>
 
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 #include "row/offscreen_buffer.h"
 #include "support/gdi_balance.h"
 

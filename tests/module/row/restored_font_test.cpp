@@ -68,7 +68,7 @@ TEST(RestoredFont, ExtremeFieldsPaintInsideTheRow) {
         RecordStream stream(settings);
         rowtest::RowObject restored;
         ASSERT_EQ(restored.row->Load(&stream), S_OK);
-        ASSERT_NE(restored.row->RowSettings.Font, nullptr);
+        ASSERT_NE(restored.row->Settings.Font, nullptr);
 
         std::unique_ptr<Canvas> screen = rowtest::HostScreen();
         for (IndicatorState glyph : {IndicatorPlayPause, IndicatorNext, IndicatorPrevious}) {

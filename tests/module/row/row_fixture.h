@@ -7,7 +7,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "resources/resource.h"
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 
 #include <memory>
 
@@ -38,7 +38,7 @@ struct RowObject {
     PlayerRowPlugin* row = new PlayerRowPlugin;
 
     RowObject() {
-        RowSettings& s = row->RowSettings;
+        RowSettings& s = row->Settings;
         s.NormalTextColor = kNormalText;
         s.SelectedTextColor = kSelectedText;
         s.HighlightColor = kHighlight;
@@ -53,7 +53,7 @@ struct RowObject {
     RowObject& operator=(const RowObject&) = delete;
 
     void Paint(Canvas& screen, bool selected, IndicatorState indicator, const RECT& rect = kRow) {
-        row->IndicatorState = indicator;
+        row->Indicator = indicator;
         row->PaintRow(selected ? TRUE : FALSE, screen.Dc(), &rect);
     }
 };

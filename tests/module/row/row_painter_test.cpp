@@ -121,7 +121,7 @@ TEST_F(RowPainterTest, DrawsEachSceneAtItsPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RowObject object;
-        RowSettings& settings = object.row->RowSettings;
+        RowSettings& settings = object.row->Settings;
         if (!c.scene.icon) {
             DeleteObject(settings.IconBitmap);
             settings.IconBitmap = NULL;
@@ -164,7 +164,7 @@ TEST_F(RowPainterTest, CentresTheIconVerticallyWithTruncation) {
     for (const auto& c : cases) {
         SCOPED_TRACE("icon " + std::to_string(c.height) + " high");
         RowObject object;
-        RowSettings& settings = object.row->RowSettings;
+        RowSettings& settings = object.row->Settings;
         DeleteObject(settings.IconBitmap);
         settings.IconBitmap = CreatePicture(6, c.height, [&](int, int) { return green; });
         std::unique_ptr<Canvas> screen = HostScreen();
@@ -207,7 +207,7 @@ TEST_F(RowPainterTest, LeavesTheHostsDeviceContextAsItWas) {
 
 TEST_F(RowPainterTest, WithoutADeviceContextPaintsNothingAndAnswersZero) {
     RowObject object;
-    object.row->IndicatorState = IndicatorPlayPause;
+    object.row->Indicator = IndicatorPlayPause;
     EXPECT_EQ(object.row->PaintRow(TRUE, NULL, &kRow), 0);
     std::unique_ptr<Canvas> screen = HostScreen();
     EXPECT_EQ(object.row->PaintRow(TRUE, screen->Dc(), NULL), 0);

@@ -178,7 +178,7 @@ TEST(Png, ABitmapWrittenAndReadBackKeepsItsPixels) {
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) canvas.At(x, y) = static_cast<DWORD>((x * 37) << 16 | (y * 51) << 8 | (x ^ y) * 9);
     const std::string path = TempPath("roundtrip.png");
-    ASSERT_TRUE(CeWriteBitmapPng(canvas.bitmap(), path.c_str()));
+    ASSERT_TRUE(CeWriteBitmapPng(canvas.Bitmap(), path.c_str()));
     HBITMAP read = CeReadPng(path.c_str());
     ASSERT_TRUE(read);
     CePixels pixels{};
@@ -252,14 +252,14 @@ TEST(Png, BadFilesGiveClearErrors) {
     // A real PNG cut short.
     Canvas canvas(32, 32);
     const std::string whole = TempPath("whole.png");
-    ASSERT_TRUE(CeWriteBitmapPng(canvas.bitmap(), whole.c_str()));
+    ASSERT_TRUE(CeWriteBitmapPng(canvas.Bitmap(), whole.c_str()));
     std::filesystem::resize_file(whole, std::filesystem::file_size(whole) / 2);
     SetLastError(0);
     EXPECT_FALSE(CeReadPng(whole.c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
 
     SetLastError(0);
-    EXPECT_FALSE(CeWriteBitmapPng(canvas.bitmap(), "/nonexistent-directory/x.png"));
+    EXPECT_FALSE(CeWriteBitmapPng(canvas.Bitmap(), "/nonexistent-directory/x.png"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(CeWriteBitmapPng(HBITMAP(std::uint32_t(0x7FFF0001)), whole.c_str()));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));

@@ -6,6 +6,8 @@
 
 #include <ceplatform/gdi.h>
 
+#include "support/canvas.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -42,51 +44,8 @@ inline SIZE ExpectedScreen() {
     return {176, 220};
 }
 
-// A top-down 32-bit DIB section selected into a memory DC on the screen.
-class Canvas {
-public:
-    Canvas(int width, int height, DWORD fill = 0xFFFFFF) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        screen_ = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen_);
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<DWORD*>(bits);
-        previous_ = SelectObject(dc_, bitmap_);
-        width_ = width;
-        height_ = height;
-        for (int i = 0; i < width * height; ++i) bits_[i] = fill;
-    }
-    ~Canvas() {
-        SelectObject(dc_, previous_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-        ReleaseDC(nullptr, screen_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC dc() const { return dc_; }
-    HBITMAP bitmap() const { return bitmap_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    DWORD& At(int x, int y) const { return bits_[y * width_ + x]; }
-    DWORD Rgb(int x, int y) const { return At(x, y) & 0xFFFFFF; }
-
-private:
-    HDC screen_{};
-    HDC dc_{};
-    HBITMAP bitmap_{};
-    HGDIOBJ previous_{};
-    DWORD* bits_ = nullptr;
-    int width_ = 0, height_ = 0;
-};
+// The one canvas of the tests, under the name these tests use.
+using ::Canvas;
 
 // Fails the test when the live GDI objects or DCs at the end differ from
 // those at the start.

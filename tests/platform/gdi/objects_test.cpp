@@ -262,8 +262,9 @@ TEST(GdiObjects, EveryRecordedObjectCase) {
 TEST(GdiObjects, AlphaBytesAsRecorded) {
     gdi_test::NoLeaks noLeaks;
     const json& alpha = Pixels()["alpha"];
-    Canvas canvas(12, 12, 0xFFFFFFFF);
-    HDC dc = canvas.dc();
+    Canvas canvas(12, 12);
+    canvas.FillPixels(0xFFFFFFFF);
+    HDC dc = canvas.Dc();
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     RECT square{0, 0, 4, 4};
     FillRect(dc, &square, blue);
@@ -282,14 +283,14 @@ TEST(GdiObjects, AlphaBytesAsRecorded) {
     Canvas source(2, 2);
     source.At(0, 0) = 0x80112233, source.At(1, 0) = 0x00445566;
     source.At(0, 1) = 0xFF778899, source.At(1, 1) = 0x12AABBCC;
-    BitBlt(dc, 8, 0, 2, 2, source.dc(), 0, 0, SRCCOPY);
+    BitBlt(dc, 8, 0, 2, 2, source.Dc(), 0, 0, SRCCOPY);
     const json& copied = alpha[4]["dest_raw"];
     EXPECT_EQ(canvas.At(8, 0), gdi_test::Hex(copied[0]));
     EXPECT_EQ(canvas.At(9, 0), gdi_test::Hex(copied[1]));
     EXPECT_EQ(canvas.At(8, 1), gdi_test::Hex(copied[2]));
     EXPECT_EQ(canvas.At(9, 1), gdi_test::Hex(copied[3]));
 
-    TransparentBlt(dc, 8, 3, 2, 2, source.dc(), 0, 0, 2, 2, RGB(0x44, 0x55, 0x66));
+    TransparentBlt(dc, 8, 3, 2, 2, source.Dc(), 0, 0, 2, 2, RGB(0x44, 0x55, 0x66));
     const json& transparent = alpha[5]["dest_raw"];
     EXPECT_EQ(canvas.At(8, 3), gdi_test::Hex(transparent[0]));
     // The recorded platform also clears the alpha byte of the pixel it

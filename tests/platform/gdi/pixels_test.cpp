@@ -47,13 +47,13 @@ HGDIOBJ BrushFrom(const std::string& text) {
 class Source {
 public:
     explicit Source(const json& source) : canvas_(source["w"].get<int>(), source["h"].get<int>()) {
-        for (int y = 0; y < canvas_.height(); ++y)
-            for (int x = 0; x < canvas_.width(); ++x) {
+        for (int y = 0; y < canvas_.Height(); ++y)
+            for (int x = 0; x < canvas_.Width(); ++x) {
                 std::string key(1, source["rows"][y].get<std::string>()[x]);
                 canvas_.At(x, y) = Hex(source["legend"][key]);
             }
     }
-    HDC dc() const { return canvas_.dc(); }
+    HDC Dc() const { return canvas_.Dc(); }
 
 private:
     Canvas canvas_;
@@ -71,7 +71,7 @@ DWORD Rop(const std::string& name) {
 json Draw(const json& c, Canvas& canvas) {
     const std::string name = c["name"];
     const json& in = c["inputs"];
-    const HDC dc = canvas.dc();
+    const HDC dc = canvas.Dc();
     json results;
     switch (name[0]) {
     case 'a':
@@ -122,7 +122,7 @@ json Draw(const json& c, Canvas& canvas) {
         Source source(in["source"]);
         const json &d = in["dest"], &s = in["src"];
         SetLastError(0);
-        results["TransparentBlt_return"] = TransparentBlt(dc, d[0], d[1], d[2], d[3], source.dc(), s[0], s[1], s[2],
+        results["TransparentBlt_return"] = TransparentBlt(dc, d[0], d[1], d[2], d[3], source.Dc(), s[0], s[1], s[2],
                                                           s[3], ColorFromHex(in["transparent_colour"]));
         results["GetLastError"] = GetLastError();
         break;
@@ -130,7 +130,7 @@ json Draw(const json& c, Canvas& canvas) {
     case 'e': {
         Source source(in["source"]);
         const json &d = in["dest_xy"], &size = in["size"], &s = in["src_xy"];
-        results["BitBlt_return"] = BitBlt(dc, d[0], d[1], size[0], size[1], source.dc(), s[0], s[1], Rop(in["rop"]));
+        results["BitBlt_return"] = BitBlt(dc, d[0], d[1], size[0], size[1], source.Dc(), s[0], s[1], Rop(in["rop"]));
         break;
     }
     default: ADD_FAILURE() << "no replay for case " << name;
@@ -143,10 +143,10 @@ std::string Differences(const json& c, const Canvas& canvas) {
     const json& pixels = c["pixels"];
     std::ostringstream out;
     int shown = 0, total = 0;
-    for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < canvas.width(); ++x) {
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
             std::string key(1, pixels["rows"][y].get<std::string>()[x]);
-            DWORD want = Hex(pixels["legend"][key]), got = canvas.Rgb(x, y);
+            DWORD want = Hex(pixels["legend"][key]), got = canvas.Pixel(x, y);
             if (want == got) continue;
             ++total;
             if (shown++ < 12)
@@ -164,13 +164,14 @@ TEST(GdiPixels, EveryRecordedCaseDrawsTheRecordedPixels) {
     for (const json& c : Pixels()["cases"]) {
         SCOPED_TRACE(c["name"].get<std::string>());
         const json& canvasSpec = c["pixels"]["canvas"];
-        Canvas canvas(canvasSpec["w"], canvasSpec["h"], Hex(canvasSpec["background"]));
+        Canvas canvas(canvasSpec["w"], canvasSpec["h"]);
+        canvas.FillPixels(Hex(canvasSpec["background"]));
         json results = Draw(c, canvas);
         EXPECT_EQ(results, c["results"]) << c["name"];
         EXPECT_EQ(Differences(c, canvas), "") << c["name"];
         bool alpha = false;
-        for (int y = 0; y < canvas.height(); ++y)
-            for (int x = 0; x < canvas.width(); ++x) alpha |= (canvas.At(x, y) >> 24) != 0;
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x) alpha |= (canvas.At(x, y) >> 24) != 0;
         EXPECT_EQ(alpha, c["pixels"]["alpha_byte_nonzero_anywhere"].get<bool>()) << c["name"];
         ++replayed;
     }

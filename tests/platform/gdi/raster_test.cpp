@@ -28,17 +28,17 @@ private:
 
 std::set<std::pair<int, int>> Marked(const Canvas& c, DWORD background = 0xFFFFFF) {
     std::set<std::pair<int, int>> marked;
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x)
-            if (c.Rgb(x, y) != background) marked.insert({x, y});
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (c.Pixel(x, y) != background) marked.insert({x, y});
     return marked;
 }
 
 std::vector<POINT> LinePixels(POINT a, POINT b) {
     Canvas c(64, 64);
-    Selected pen(c.dc(), CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    MoveToEx(c.dc(), a.x, a.y, nullptr);
-    LineTo(c.dc(), b.x, b.y);
+    Selected pen(c.Dc(), CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    MoveToEx(c.Dc(), a.x, a.y, nullptr);
+    LineTo(c.Dc(), b.x, b.y);
     std::vector<POINT> points;
     for (auto [x, y] : Marked(c)) points.push_back({x, y});
     return points;
@@ -87,26 +87,26 @@ TEST(Lines, TiesGoByDirection) {
 
 TEST(Lines, FarCoordinatesAreClippedWithoutWalkingTheWholeLine) {
     Canvas c(16, 16);
-    Selected pen(c.dc(), CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    MoveToEx(c.dc(), -2000000000, 5, nullptr);
-    LineTo(c.dc(), 2000000000, 5);
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(c.Rgb(x, 5), 0u) << x;
+    Selected pen(c.Dc(), CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+    MoveToEx(c.Dc(), -2000000000, 5, nullptr);
+    LineTo(c.Dc(), 2000000000, 5);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(c.Pixel(x, 5), 0u) << x;
     EXPECT_EQ(Marked(c).size(), 16u);
 
     // A steep line from far above to far below crosses at the expected column.
-    MoveToEx(c.dc(), 7, -2147483647, nullptr);
-    LineTo(c.dc(), 9, 2147483647);
-    EXPECT_EQ(c.Rgb(8, 0), 0u);
-    EXPECT_EQ(c.Rgb(8, 15), 0u);
+    MoveToEx(c.Dc(), 7, -2147483647, nullptr);
+    LineTo(c.Dc(), 9, 2147483647);
+    EXPECT_EQ(c.Pixel(8, 0), 0u);
+    EXPECT_EQ(c.Pixel(8, 15), 0u);
 }
 
 TEST(Polygons, FarCoordinatesFillTheCanvas) {
     Canvas c(12, 9);
-    Selected brush(c.dc(), CreateSolidBrush(RGB(0, 0, 255)));
-    Selected pen(c.dc(), GetStockObject(NULL_PEN));
+    Selected brush(c.Dc(), CreateSolidBrush(RGB(0, 0, 255)));
+    Selected pen(c.Dc(), GetStockObject(NULL_PEN));
     const POINT huge[4] = {
         {-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
-    EXPECT_TRUE(Polygon(c.dc(), huge, 4));
+    EXPECT_TRUE(Polygon(c.Dc(), huge, 4));
     EXPECT_EQ(Marked(c).size(), 12u * 9u);
 }
 
@@ -126,15 +126,15 @@ TEST(Polygons, AFanOfTrianglesCoversEachPixelOnce) {
         }
         Canvas whole(64, 64, 0), fan(64, 64, 0);
         for (Canvas* c : {&whole, &fan}) {
-            SelectObject(c->dc(), GetStockObject(NULL_PEN));
-            SelectObject(c->dc(), GetStockObject(WHITE_BRUSH));
-            SetROP2(c->dc(), R2_XORPEN);
+            SelectObject(c->Dc(), GetStockObject(NULL_PEN));
+            SelectObject(c->Dc(), GetStockObject(WHITE_BRUSH));
+            SetROP2(c->Dc(), R2_XORPEN);
         }
-        Polygon(whole.dc(), ring.data(), corners);
+        Polygon(whole.Dc(), ring.data(), corners);
         const POINT apex{32, 32};
         for (int i = 0; i < corners; ++i) {
             const POINT triangle[3] = {apex, ring[i], ring[(i + 1) % corners]};
-            Polygon(fan.dc(), triangle, 3);
+            Polygon(fan.Dc(), triangle, 3);
         }
         EXPECT_EQ(Marked(fan, 0), Marked(whole, 0));
     }
@@ -145,7 +145,7 @@ TEST(Rectangles, PiecesOfASplitRectangleCoverItExactlyOnce) {
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
         Canvas c(40, 30, 0);
-        Selected brush(c.dc(), CreateSolidBrush(RGB(255, 255, 255)));
+        Selected brush(c.Dc(), CreateSolidBrush(RGB(255, 255, 255)));
         const RECT whole{3, 2, 35, 27};
         int cutX = whole.left + static_cast<int>(random() % (whole.right - whole.left + 1));
         int cutY = whole.top + static_cast<int>(random() % (whole.bottom - whole.top + 1));
@@ -153,7 +153,7 @@ TEST(Rectangles, PiecesOfASplitRectangleCoverItExactlyOnce) {
                                 {cutX, whole.top, whole.right, cutY},
                                 {whole.left, cutY, cutX, whole.bottom},
                                 {cutX, cutY, whole.right, whole.bottom}};
-        for (const RECT& p : pieces) PatBlt(c.dc(), p.left, p.top, p.right - p.left, p.bottom - p.top, PATINVERT);
+        for (const RECT& p : pieces) PatBlt(c.Dc(), p.left, p.top, p.right - p.left, p.bottom - p.top, PATINVERT);
         std::set<std::pair<int, int>> expected;
         for (int y = whole.top; y < whole.bottom; ++y)
             for (int x = whole.left; x < whole.right; ++x) expected.insert({x, y});
@@ -164,9 +164,9 @@ TEST(Rectangles, PiecesOfASplitRectangleCoverItExactlyOnce) {
 TEST(Rectangles, PenAndBrushRules) {
     Canvas c(10, 10);
     {
-        Selected pen(c.dc(), GetStockObject(NULL_PEN));
-        Selected brush(c.dc(), CreateSolidBrush(RGB(0, 0, 255)));
-        Rectangle(c.dc(), 2, 3, 6, 8);
+        Selected pen(c.Dc(), GetStockObject(NULL_PEN));
+        Selected brush(c.Dc(), CreateSolidBrush(RGB(0, 0, 255)));
+        Rectangle(c.Dc(), 2, 3, 6, 8);
     }
     std::set<std::pair<int, int>> fill;
     for (int y = 3; y < 7; ++y)
@@ -174,103 +174,104 @@ TEST(Rectangles, PenAndBrushRules) {
     EXPECT_EQ(Marked(c), fill) << "without a pen the fill is a pixel narrower and shorter";
 
     Canvas reversed(10, 10);
-    Selected pen(reversed.dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
-    Rectangle(reversed.dc(), 6, 8, 2, 3);
+    Selected pen(reversed.Dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+    Rectangle(reversed.Dc(), 6, 8, 2, 3);
     Canvas straight(10, 10);
-    Selected pen2(straight.dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
-    Rectangle(straight.dc(), 2, 3, 6, 8);
+    Selected pen2(straight.Dc(), CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+    Rectangle(straight.Dc(), 2, 3, 6, 8);
     EXPECT_EQ(Marked(reversed), Marked(straight)) << "corners in any order";
 
     Canvas frame(10, 10);
     HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
     RECT r{1, 1, 5, 4};
-    FrameRect(frame.dc(), &r, brush);
+    FrameRect(frame.Dc(), &r, brush);
     DeleteObject(brush);
     EXPECT_EQ(Marked(frame).size(), 10u);
-    EXPECT_EQ(frame.Rgb(2, 2), 0xFFFFFFu);
+    EXPECT_EQ(frame.Pixel(2, 2), 0xFFFFFFu);
 }
 
 TEST(WidePens, BandsWithRoundEndsThatDoNotDependOnOrientation) {
     for (int width : {2, 3, 4, 5, 8}) {
         SCOPED_TRACE(width);
         Canvas across(32, 32), down(32, 32);
-        Selected a(across.dc(), CreatePen(PS_SOLID, width, 0));
-        Selected d(down.dc(), CreatePen(PS_SOLID, width, 0));
-        MoveToEx(across.dc(), 8, 15, nullptr);
-        LineTo(across.dc(), 22, 15);
-        MoveToEx(down.dc(), 15, 8, nullptr);
-        LineTo(down.dc(), 15, 22);
+        Selected a(across.Dc(), CreatePen(PS_SOLID, width, 0));
+        Selected d(down.Dc(), CreatePen(PS_SOLID, width, 0));
+        MoveToEx(across.Dc(), 8, 15, nullptr);
+        LineTo(across.Dc(), 22, 15);
+        MoveToEx(down.Dc(), 15, 8, nullptr);
+        LineTo(down.Dc(), 15, 22);
         std::set<std::pair<int, int>> transposed;
         for (auto [x, y] : Marked(down)) transposed.insert({y, x});
         EXPECT_EQ(Marked(across), transposed);
         // The band is `width` rows tall in the middle, ends included.
         int rows = 0;
-        for (int y = 0; y < 32; ++y) rows += across.Rgb(15, y) == 0;
+        for (int y = 0; y < 32; ++y) rows += across.Pixel(15, y) == 0;
         EXPECT_EQ(rows, width);
-        EXPECT_EQ(across.Rgb(22, 15), 0u) << "the end point is inside the round end";
+        EXPECT_EQ(across.Pixel(22, 15), 0u) << "the end point is inside the round end";
     }
 }
 
 TEST(WidePens, ADotOfZeroLengthIsRound) {
     Canvas c(16, 16);
-    Selected pen(c.dc(), CreatePen(PS_SOLID, 5, 0));
-    MoveToEx(c.dc(), 8, 8, nullptr);
-    LineTo(c.dc(), 8, 8);
+    Selected pen(c.Dc(), CreatePen(PS_SOLID, 5, 0));
+    MoveToEx(c.Dc(), 8, 8, nullptr);
+    LineTo(c.Dc(), 8, 8);
     // Rows of 3, 5, 5, 5, 3 pixels.
     std::vector<int> rows;
     for (int y = 0; y < 16; ++y) {
         int n = 0;
-        for (int x = 0; x < 16; ++x) n += c.Rgb(x, y) == 0;
+        for (int x = 0; x < 16; ++x) n += c.Pixel(x, y) == 0;
         if (n) rows.push_back(n);
     }
     EXPECT_EQ(rows, (std::vector<int>{3, 5, 5, 5, 3}));
 }
 
 TEST(RasterModes, XorTwiceRestoresAndNotInverts) {
-    Canvas c(8, 8, 0x123456);
-    Selected pen(c.dc(), CreatePen(PS_SOLID, 1, RGB(0xFF, 0x0F, 0xF0)));
-    EXPECT_EQ(SetROP2(c.dc(), R2_XORPEN), R2_COPYPEN);
+    Canvas c(8, 8);
+    c.FillPixels(0x123456);
+    Selected pen(c.Dc(), CreatePen(PS_SOLID, 1, RGB(0xFF, 0x0F, 0xF0)));
+    EXPECT_EQ(SetROP2(c.Dc(), R2_XORPEN), R2_COPYPEN);
     for (int i = 0; i < 2; ++i) {
-        MoveToEx(c.dc(), 0, 3, nullptr);
-        LineTo(c.dc(), 8, 3);
+        MoveToEx(c.Dc(), 0, 3, nullptr);
+        LineTo(c.Dc(), 8, 3);
         if (i == 0) {
-            EXPECT_EQ(c.Rgb(2, 3), 0x123456u ^ 0xFF0FF0u);
+            EXPECT_EQ(c.Pixel(2, 3), 0x123456u ^ 0xFF0FF0u);
         }
     }
-    EXPECT_EQ(c.Rgb(2, 3), 0x123456u);
-    SetROP2(c.dc(), R2_NOT);
-    MoveToEx(c.dc(), 0, 3, nullptr);
-    LineTo(c.dc(), 8, 3);
-    EXPECT_EQ(c.Rgb(2, 3), 0xEDCBA9u);
-    EXPECT_EQ(SetROP2(c.dc(), 0), 0) << "out of range";
-    EXPECT_EQ(GetROP2(c.dc()), R2_NOT);
+    EXPECT_EQ(c.Pixel(2, 3), 0x123456u);
+    SetROP2(c.Dc(), R2_NOT);
+    MoveToEx(c.Dc(), 0, 3, nullptr);
+    LineTo(c.Dc(), 8, 3);
+    EXPECT_EQ(c.Pixel(2, 3), 0xEDCBA9u);
+    EXPECT_EQ(SetROP2(c.Dc(), 0), 0) << "out of range";
+    EXPECT_EQ(GetROP2(c.Dc()), R2_NOT);
 }
 
 TEST(Clipping, AClipRegionBoundsEveryOperation) {
     Canvas c(20, 20);
     HRGN region = CreateRectRgn(5, 5, 10, 10);
-    EXPECT_EQ(SelectClipRgn(c.dc(), region), SIMPLEREGION);
+    EXPECT_EQ(SelectClipRgn(c.Dc(), region), SIMPLEREGION);
     DeleteObject(region);  // the DC keeps its own copy
     RECT box{};
-    EXPECT_EQ(GetClipBox(c.dc(), &box), SIMPLEREGION);
+    EXPECT_EQ(GetClipBox(c.Dc(), &box), SIMPLEREGION);
     EXPECT_EQ(box.left, 5);
     EXPECT_EQ(box.bottom, 10);
 
     HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
     RECT all{0, 0, 20, 20};
-    FillRect(c.dc(), &all, brush);
+    FillRect(c.Dc(), &all, brush);
     DeleteObject(brush);
     std::set<std::pair<int, int>> inside;
     for (int y = 5; y < 10; ++y)
         for (int x = 5; x < 10; ++x) inside.insert({x, y});
     EXPECT_EQ(Marked(c), inside);
-    EXPECT_EQ(SetPixel(c.dc(), 2, 2, RGB(1, 2, 3)), CLR_INVALID);
-    EXPECT_EQ(GetPixel(c.dc(), 2, 2), CLR_INVALID);
+    EXPECT_EQ(SetPixel(c.Dc(), 2, 2, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_EQ(GetPixel(c.Dc(), 2, 2), CLR_INVALID);
 
-    EXPECT_EQ(SelectClipRgn(c.dc(), nullptr), SIMPLEREGION);
-    EXPECT_EQ(SetPixel(c.dc(), 2, 2, RGB(1, 2, 3)), RGB(1, 2, 3));
-    EXPECT_EQ(GetPixel(c.dc(), 2, 2), RGB(1, 2, 3));
-    EXPECT_EQ(GetPixel(c.dc(), 20, 0), CLR_INVALID);
+    EXPECT_EQ(SelectClipRgn(c.Dc(), nullptr), SIMPLEREGION);
+    EXPECT_EQ(SetPixel(c.Dc(), 2, 2, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(c.Dc(), 2, 2), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(c.Dc(), 20, 0), CLR_INVALID);
 }
 
 TEST(Monochrome, DrawingAndBlitsMapToBlackAndWhite) {
@@ -287,18 +288,18 @@ TEST(Monochrome, DrawingAndBlitsMapToBlackAndWhite) {
     // Colour to monochrome: the source's background colour becomes white.
     Canvas colour(4, 1, 0x00FF00);
     colour.At(2, 0) = 0xFF0000;
-    SetBkColor(colour.dc(), RGB(0, 255, 0));
-    BitBlt(mono, 0, 0, 4, 1, colour.dc(), 0, 0, SRCCOPY);
+    SetBkColor(colour.Dc(), RGB(0, 255, 0));
+    BitBlt(mono, 0, 0, 4, 1, colour.Dc(), 0, 0, SRCCOPY);
     EXPECT_EQ(GetPixel(mono, 0, 0), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(mono, 2, 0), RGB(0, 0, 0));
 
     // Monochrome to colour: black takes the text colour, white the background.
     Canvas out(4, 1);
-    SetTextColor(out.dc(), RGB(0, 0, 255));
-    SetBkColor(out.dc(), RGB(255, 255, 0));
-    BitBlt(out.dc(), 0, 0, 4, 1, mono, 0, 0, SRCCOPY);
-    EXPECT_EQ(out.Rgb(0, 0), 0xFFFF00u);
-    EXPECT_EQ(out.Rgb(2, 0), 0x0000FFu);
+    SetTextColor(out.Dc(), RGB(0, 0, 255));
+    SetBkColor(out.Dc(), RGB(255, 255, 0));
+    BitBlt(out.Dc(), 0, 0, 4, 1, mono, 0, 0, SRCCOPY);
+    EXPECT_EQ(out.Pixel(0, 0), 0xFFFF00u);
+    EXPECT_EQ(out.Pixel(2, 0), 0x0000FFu);
     SelectObject(mono, previous);
     DeleteObject(bitmap);
     DeleteDC(mono);
@@ -308,10 +309,10 @@ TEST(Blits, OverlappingCopiesOnOneSurfaceReadTheOldPixels) {
     Canvas c(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) c.At(x, y) = static_cast<DWORD>(y * 8 + x);
-    BitBlt(c.dc(), 1, 2, 6, 5, c.dc(), 0, 0, SRCCOPY);  // down and right
+    BitBlt(c.Dc(), 1, 2, 6, 5, c.Dc(), 0, 0, SRCCOPY);  // down and right
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(c.At(x + 1, y + 2), DWORD(y * 8 + x)) << x << "," << y;
-    BitBlt(c.dc(), 0, 0, 6, 5, c.dc(), 1, 2, SRCCOPY);  // and back
+    BitBlt(c.Dc(), 0, 0, 6, 5, c.Dc(), 1, 2, SRCCOPY);  // and back
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(c.At(x, y), DWORD(y * 8 + x));
 }
@@ -320,23 +321,23 @@ TEST(Blits, StretchGrowsByRepeatingAndMirrorsOnNegativeExtents) {
     Canvas src(3, 1);
     src.At(0, 0) = 0x0000FF, src.At(1, 0) = 0x00FF00, src.At(2, 0) = 0xFF0000;
     Canvas dst(6, 2, 0);
-    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, 6, 2, src.dc(), 0, 0, 3, 1, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.Dc(), 0, 0, 6, 2, src.Dc(), 0, 0, 3, 1, SRCCOPY));
     const DWORD grown[6] = {0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000};
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.Rgb(x, 1), grown[x]) << x;
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.Pixel(x, 1), grown[x]) << x;
     Canvas mirrored(3, 1, 0);
     // The destination x = 3, width -3 is the span 0 .. 2, mirrored.
-    EXPECT_TRUE(StretchBlt(mirrored.dc(), 3, 0, -3, 1, src.dc(), 0, 0, 3, 1, SRCCOPY));
-    EXPECT_EQ(mirrored.Rgb(0, 0), 0xFF0000u);
-    EXPECT_EQ(mirrored.Rgb(2, 0), 0x0000FFu);
+    EXPECT_TRUE(StretchBlt(mirrored.Dc(), 3, 0, -3, 1, src.Dc(), 0, 0, 3, 1, SRCCOPY));
+    EXPECT_EQ(mirrored.Pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(mirrored.Pixel(2, 0), 0x0000FFu);
 
     // Shrinking merges by the stretch mode: AND by default, OR on request.
     Canvas two(1, 1, 0);
-    StretchBlt(two.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(two.Rgb(0, 0), 0x000000u);
-    EXPECT_EQ(SetStretchBltMode(two.dc(), WHITEONBLACK), BLACKONWHITE);
-    StretchBlt(two.dc(), 0, 0, 1, 1, src.dc(), 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(two.Rgb(0, 0), 0x00FFFFu);
-    EXPECT_EQ(SetStretchBltMode(two.dc(), HALFTONE), 0) << "not supported";
+    StretchBlt(two.Dc(), 0, 0, 1, 1, src.Dc(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(two.Pixel(0, 0), 0x000000u);
+    EXPECT_EQ(SetStretchBltMode(two.Dc(), WHITEONBLACK), BLACKONWHITE);
+    StretchBlt(two.Dc(), 0, 0, 1, 1, src.Dc(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(two.Pixel(0, 0), 0x00FFFFu);
+    EXPECT_EQ(SetStretchBltMode(two.Dc(), HALFTONE), 0) << "not supported";
 }
 
 TEST(Blits, TransparentImageTakesABitmapOrADc) {
@@ -347,29 +348,29 @@ TEST(Blits, TransparentImageTakesABitmapOrADc) {
     SetPixel(dc, 0, 0, RGB(255, 0, 255));
     SetPixel(dc, 1, 0, RGB(1, 2, 3));
     Canvas byDc(2, 1, 0x777777), byBitmap(2, 1, 0x777777);
-    EXPECT_TRUE(TransparentImage(byDc.dc(), 0, 0, 2, 1, dc, 0, 0, 2, 1, RGB(255, 0, 255)));
+    EXPECT_TRUE(TransparentImage(byDc.Dc(), 0, 0, 2, 1, dc, 0, 0, 2, 1, RGB(255, 0, 255)));
     SelectObject(dc, previous);
-    EXPECT_TRUE(TransparentImage(byBitmap.dc(), 0, 0, 2, 1, icon, 0, 0, 2, 1, RGB(255, 0, 255)));
+    EXPECT_TRUE(TransparentImage(byBitmap.Dc(), 0, 0, 2, 1, icon, 0, 0, 2, 1, RGB(255, 0, 255)));
     for (Canvas* c : {&byDc, &byBitmap}) {
-        EXPECT_EQ(c->Rgb(0, 0), 0x777777u);
-        EXPECT_EQ(c->Rgb(1, 0), 0x010203u);
+        EXPECT_EQ(c->Pixel(0, 0), 0x777777u);
+        EXPECT_EQ(c->Pixel(1, 0), 0x010203u);
     }
     SetLastError(0);
-    EXPECT_FALSE(TransparentImage(byDc.dc(), 0, 0, -2, 1, icon, 0, 0, 2, 1, 0));
+    EXPECT_FALSE(TransparentImage(byDc.Dc(), 0, 0, -2, 1, icon, 0, 0, 2, 1, 0));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
-    EXPECT_FALSE(TransparentImage(byDc.dc(), 0, 0, 2, 1, HBITMAP(), 0, 0, 2, 1, 0));
+    EXPECT_FALSE(TransparentImage(byDc.Dc(), 0, 0, 2, 1, HBITMAP(), 0, 0, 2, 1, 0));
     DeleteObject(icon);
     DeleteDC(dc);
 }
 
 TEST(Blits, PatBltRefusesSourceOperations) {
     Canvas c(4, 4, 0x00FF00);
-    EXPECT_TRUE(PatBlt(c.dc(), 0, 0, 4, 4, DSTINVERT));
-    EXPECT_EQ(c.Rgb(3, 3), 0xFF00FFu);
-    EXPECT_TRUE(PatBlt(c.dc(), 4, 4, -2, -2, BLACKNESS)) << "negative extents go left and up";
-    EXPECT_EQ(c.Rgb(2, 2), 0u);
-    EXPECT_EQ(c.Rgb(1, 1), 0xFF00FFu);
-    EXPECT_FALSE(PatBlt(c.dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(PatBlt(c.Dc(), 0, 0, 4, 4, DSTINVERT));
+    EXPECT_EQ(c.Pixel(3, 3), 0xFF00FFu);
+    EXPECT_TRUE(PatBlt(c.Dc(), 4, 4, -2, -2, BLACKNESS)) << "negative extents go left and up";
+    EXPECT_EQ(c.Pixel(2, 2), 0u);
+    EXPECT_EQ(c.Pixel(1, 1), 0xFF00FFu);
+    EXPECT_FALSE(PatBlt(c.Dc(), 0, 0, 4, 4, SRCCOPY));
 }
 
 TEST(Screen, SizeSettingAndDeviceCaps) {
@@ -395,19 +396,19 @@ TEST(Screen, SizeSettingAndDeviceCaps) {
 TEST(Blits, FarCoordinatesAndHugeExtents) {
     Canvas src(4, 4, 0x00FF00), dst(8, 8);
     const int big = 2147483647, small = -2147483647 - 1;
-    EXPECT_TRUE(BitBlt(dst.dc(), big - 2, 0, 100, 100, src.dc(), 0, 0, SRCCOPY));
-    EXPECT_TRUE(BitBlt(dst.dc(), 0, 0, big, big, src.dc(), small, small, SRCCOPY));
-    EXPECT_TRUE(BitBlt(dst.dc(), small, small, big, big, src.dc(), big, big, SRCCOPY));
-    EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, big, big, src.dc(), 0, 0, 4, 4, SRCCOPY));
-    EXPECT_TRUE(StretchBlt(dst.dc(), big, big, small, small, src.dc(), 0, 0, 4, 4, SRCCOPY));
-    EXPECT_TRUE(TransparentBlt(dst.dc(), 0, 0, big, big, src.dc(), 0, 0, big, big, 0));
-    EXPECT_TRUE(PatBlt(dst.dc(), big, big, small, small, BLACKNESS));
+    EXPECT_TRUE(BitBlt(dst.Dc(), big - 2, 0, 100, 100, src.Dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.Dc(), 0, 0, big, big, src.Dc(), small, small, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.Dc(), small, small, big, big, src.Dc(), big, big, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.Dc(), 0, 0, big, big, src.Dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst.Dc(), big, big, small, small, src.Dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(TransparentBlt(dst.Dc(), 0, 0, big, big, src.Dc(), 0, 0, big, big, 0));
+    EXPECT_TRUE(PatBlt(dst.Dc(), big, big, small, small, BLACKNESS));
     RECT huge{small, small, big, big};
     HBRUSH brush = CreateSolidBrush(0);
-    EXPECT_TRUE(FillRect(dst.dc(), &huge, brush));
-    EXPECT_TRUE(FrameRect(dst.dc(), &huge, brush));
+    EXPECT_TRUE(FillRect(dst.Dc(), &huge, brush));
+    EXPECT_TRUE(FrameRect(dst.Dc(), &huge, brush));
     DeleteObject(brush);
-    EXPECT_EQ(dst.Rgb(3, 3), 0u) << "the huge rectangle covers the canvas";
-    EXPECT_TRUE(Rectangle(dst.dc(), small, small, big, big));
-    EXPECT_EQ(dst.Rgb(3, 3), 0xFFFFFFu) << "filled with the DC's white brush; its frame lies far outside";
+    EXPECT_EQ(dst.Pixel(3, 3), 0u) << "the huge rectangle covers the canvas";
+    EXPECT_TRUE(Rectangle(dst.Dc(), small, small, big, big));
+    EXPECT_EQ(dst.Pixel(3, 3), 0xFFFFFFu) << "filled with the DC's white brush; its frame lies far outside";
 }

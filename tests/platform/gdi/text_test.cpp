@@ -67,9 +67,9 @@ std::u16string FontconfigFamily(const char* name) {
 
 int Ink(const Canvas& c, int* grey = nullptr) {
     int ink = 0;
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x) {
-            DWORD p = c.Rgb(x, y);
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            DWORD p = c.Pixel(x, y);
             if (p == 0xFFFFFF) continue;
             ++ink;
             if (grey && p != 0) ++*grey;
@@ -91,19 +91,19 @@ TEST(FontMapper, MissingFacesFallBackAsFontconfigChooses) {
     for (const char* name : {"Tahoma", "No Such Face At All", "DejaVu Sans", "Liberation Serif", "Arial"}) {
         SCOPED_TRACE(name);
         std::u16string wide(name, name + std::strlen(name));
-        WithFont font(c.dc(), MakeFont(wide.c_str(), -12));
-        EXPECT_EQ(Face(c.dc()), FontconfigFamily(name));
+        WithFont font(c.Dc(), MakeFont(wide.c_str(), -12));
+        EXPECT_EQ(Face(c.Dc()), FontconfigFamily(name));
     }
     // The device's logical faces, and the stock fonts that use them.
     for (const char16_t* logical : {u"System", u"MS Shell Dlg", u"ms sans serif"}) {
-        WithFont font(c.dc(), MakeFont(logical, -12));
-        EXPECT_EQ(Face(c.dc()), u"Liberation Sans");
+        WithFont font(c.Dc(), MakeFont(logical, -12));
+        EXPECT_EQ(Face(c.Dc()), u"Liberation Sans");
     }
-    EXPECT_EQ(Face(c.dc()), u"Liberation Sans") << "the stock system font";
+    EXPECT_EQ(Face(c.Dc()), u"Liberation Sans") << "the stock system font";
     WCHAR tiny[4] = {u'x', u'x', u'x', u'x'};
-    EXPECT_EQ(GetTextFaceW(c.dc(), 4, tiny), 4);
+    EXPECT_EQ(GetTextFaceW(c.Dc(), 4, tiny), 4);
     EXPECT_EQ(std::u16string(tiny), u"Lib");
-    EXPECT_EQ(GetTextFaceW(c.dc(), 0, nullptr), 16);
+    EXPECT_EQ(GetTextFaceW(c.Dc(), 0, nullptr), 16);
 }
 
 TEST(FontMapper, HeightsPositiveNegativeAndDefault) {
@@ -111,22 +111,22 @@ TEST(FontMapper, HeightsPositiveNegativeAndDefault) {
     Canvas c(10, 10);
     for (LONG h = 6; h <= 48; ++h) {
         SCOPED_TRACE(h);
-        WithFont cell(c.dc(), MakeFont(u"Liberation Sans", h));
-        EXPECT_LE(std::abs(Line(c.dc()) - h), 1) << "a positive height asks for the cell";
+        WithFont cell(c.Dc(), MakeFont(u"Liberation Sans", h));
+        EXPECT_LE(std::abs(Line(c.Dc()) - h), 1) << "a positive height asks for the cell";
     }
     int defaultHeight, sixteen;
     {
-        WithFont zero(c.dc(), MakeFont(u"Liberation Sans", 0));
-        defaultHeight = Line(c.dc());
+        WithFont zero(c.Dc(), MakeFont(u"Liberation Sans", 0));
+        defaultHeight = Line(c.Dc());
     }
     {
-        WithFont cell(c.dc(), MakeFont(u"Liberation Sans", 16));
-        sixteen = Line(c.dc());
+        WithFont cell(c.Dc(), MakeFont(u"Liberation Sans", 16));
+        sixteen = Line(c.Dc());
     }
     EXPECT_EQ(defaultHeight, sixteen) << "0 asks for the default cell of 16 pixels";
-    WithFont em(c.dc(), MakeFont(u"Liberation Sans", -100000));
-    EXPECT_GT(Line(c.dc()), 900) << "huge sizes are capped, not refused";
-    EXPECT_LT(Line(c.dc()), 1300);
+    WithFont em(c.Dc(), MakeFont(u"Liberation Sans", -100000));
+    EXPECT_GT(Line(c.Dc()), 900) << "huge sizes are capped, not refused";
+    EXPECT_LT(Line(c.Dc()), 1300);
 }
 
 namespace {
@@ -135,19 +135,19 @@ namespace {
 // quarter to its top quarter, in pixels.
 double Lean(BYTE italic) {
     Canvas c(40, 40);
-    WithFont f(c.dc(), MakeFont(u"DejaVu Sans", -32, FW_NORMAL, italic, NONANTIALIASED_QUALITY));
-    SetBkMode(c.dc(), TRANSPARENT);
-    TextOutW(c.dc(), 10, 2, u"l", 1);
-    int top = c.height(), bottom = -1;
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x)
-            if (c.Rgb(x, y) == 0) top = std::min(top, y), bottom = std::max(bottom, y);
+    WithFont f(c.Dc(), MakeFont(u"DejaVu Sans", -32, FW_NORMAL, italic, NONANTIALIASED_QUALITY));
+    SetBkMode(c.Dc(), TRANSPARENT);
+    TextOutW(c.Dc(), 10, 2, u"l", 1);
+    int top = c.Height(), bottom = -1;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x)
+            if (c.Pixel(x, y) == 0) top = std::min(top, y), bottom = std::max(bottom, y);
     auto meanX = [&](int from, int to) {
         double sum = 0;
         int n = 0;
         for (int y = from; y < to; ++y)
-            for (int x = 0; x < c.width(); ++x)
-                if (c.Rgb(x, y) == 0) sum += x, ++n;
+            for (int x = 0; x < c.Width(); ++x)
+                if (c.Pixel(x, y) == 0) sum += x, ++n;
         return n ? sum / n : 0.0;
     };
     const int quarter = (bottom - top + 1) / 4;
@@ -163,22 +163,22 @@ TEST(FontMapper, WeightAndSlantPickTheirFaces) {
     Canvas c(10, 10);
     SIZE regular{}, bold{};
     {
-        WithFont f(c.dc(), MakeFont(u"DejaVu Sans", -20));
-        GetTextExtentPoint32W(c.dc(), u"Quillon Tunes", 13, &regular);
+        WithFont f(c.Dc(), MakeFont(u"DejaVu Sans", -20));
+        GetTextExtentPoint32W(c.Dc(), u"Quillon Tunes", 13, &regular);
     }
     {
-        WithFont f(c.dc(), MakeFont(u"DejaVu Sans", -20, FW_BOLD));
-        GetTextExtentPoint32W(c.dc(), u"Quillon Tunes", 13, &bold);
+        WithFont f(c.Dc(), MakeFont(u"DejaVu Sans", -20, FW_BOLD));
+        GetTextExtentPoint32W(c.Dc(), u"Quillon Tunes", 13, &bold);
         TEXTMETRICW tm{};
-        GetTextMetricsW(c.dc(), &tm);
+        GetTextMetricsW(c.Dc(), &tm);
         EXPECT_EQ(tm.tmWeight, FW_BOLD);
         EXPECT_EQ(tm.tmItalic, 0);
     }
     EXPECT_GT(bold.cx, regular.cx);
     {
-        WithFont italic(c.dc(), MakeFont(u"DejaVu Sans", -20, FW_NORMAL, TRUE));
+        WithFont italic(c.Dc(), MakeFont(u"DejaVu Sans", -20, FW_NORMAL, TRUE));
         TEXTMETRICW tm{};
-        GetTextMetricsW(c.dc(), &tm);
+        GetTextMetricsW(c.Dc(), &tm);
         EXPECT_EQ(tm.tmItalic, 255);
         EXPECT_EQ(tm.tmWeight, FW_NORMAL);
     }
@@ -221,9 +221,9 @@ TEST(FontMapper, ExtremeFieldsGiveCappedMetrics) {
         std::u16string(u"DejaVu Sans").copy(log.lfFaceName, LF_FACESIZE - 1);
         HFONT font = CreateFontIndirectW(&log);
         ASSERT_NE(font, nullptr);
-        WithFont selected(c.dc(), font);
+        WithFont selected(c.Dc(), font);
         TEXTMETRICW tm{};
-        ASSERT_TRUE(GetTextMetricsW(c.dc(), &tm));
+        ASSERT_TRUE(GetTextMetricsW(c.Dc(), &tm));
         EXPECT_GE(tm.tmHeight, 1);
         EXPECT_LE(tm.tmHeight, 1300);
         EXPECT_GE(tm.tmAscent, 0);
@@ -240,20 +240,20 @@ TEST(FontMapper, ExtremeFieldsGiveCappedMetrics) {
 
         int widths[13] = {};
         SIZE extent{-1, -1};
-        ASSERT_TRUE(GetTextExtentExPointW(c.dc(), u"Quillon Tunes", 13, 0, nullptr, widths, &extent));
+        ASSERT_TRUE(GetTextExtentExPointW(c.Dc(), u"Quillon Tunes", 13, 0, nullptr, widths, &extent));
         for (int i = 1; i < 13; ++i) EXPECT_GE(widths[i], widths[i - 1]) << i;
         EXPECT_EQ(extent.cx, widths[12]);
         EXPECT_LE(extent.cx, 13 * tm.tmMaxCharWidth);
 
         // Tabs stop at eight average widths; the rectangle comes back.
         RECT r{0, 0, 0, 0};
-        EXPECT_GT(DrawTextW(c.dc(), u"a\tb", -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE), 0);
+        EXPECT_GT(DrawTextW(c.Dc(), u"a\tb", -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE), 0);
         EXPECT_GE(r.right, std::min<LONG>(8 * tm.tmAveCharWidth, 8000));
         // Drawn into a small canvas and into a rectangle over the whole range.
         RECT all{kMin, kMin, kMax, kMax};
-        EXPECT_GT(DrawTextW(c.dc(), u"Quillon\tTunes", -1, &all, DT_EXPANDTABS | DT_WORDBREAK | DT_END_ELLIPSIS), 0);
+        EXPECT_GT(DrawTextW(c.Dc(), u"Quillon\tTunes", -1, &all, DT_EXPANDTABS | DT_WORDBREAK | DT_END_ELLIPSIS), 0);
         RECT row{0, 0, 64, 32};
-        EXPECT_GT(DrawTextW(c.dc(), u"Quillon Tunes", -1, &row, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS), 0);
+        EXPECT_GT(DrawTextW(c.Dc(), u"Quillon Tunes", -1, &row, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS), 0);
     }
 }
 
@@ -262,16 +262,16 @@ TEST(TextOutput, QualityUnderlineAndStrikeout) {
     int grey = 0;
     {
         Canvas c(120, 30);
-        WithFont f(c.dc(), MakeFont(u"Liberation Sans", -16));
-        TextOutW(c.dc(), 2, 2, u"Quillon", 7);
+        WithFont f(c.Dc(), MakeFont(u"Liberation Sans", -16));
+        TextOutW(c.Dc(), 2, 2, u"Quillon", 7);
         Ink(c, &grey);
         EXPECT_GT(grey, 0) << "anti-aliased by default";
     }
     int plain = 0;
     {
         Canvas c(120, 30);
-        WithFont f(c.dc(), MakeFont(u"Liberation Sans", -16, FW_NORMAL, 0, NONANTIALIASED_QUALITY));
-        TextOutW(c.dc(), 2, 2, u"Quillon", 7);
+        WithFont f(c.Dc(), MakeFont(u"Liberation Sans", -16, FW_NORMAL, 0, NONANTIALIASED_QUALITY));
+        TextOutW(c.Dc(), 2, 2, u"Quillon", 7);
         grey = 0;
         plain = Ink(c, &grey);
         EXPECT_EQ(grey, 0) << "only the text colour";
@@ -280,21 +280,21 @@ TEST(TextOutput, QualityUnderlineAndStrikeout) {
     for (bool underline : {true, false}) {
         SCOPED_TRACE(underline ? "underline" : "strikeout");
         Canvas c(120, 30);
-        WithFont f(c.dc(),
+        WithFont f(c.Dc(),
                    MakeFont(u"Liberation Sans", -16, FW_NORMAL, 0, NONANTIALIASED_QUALITY, underline, !underline));
-        TextOutW(c.dc(), 2, 2, u"Quillon", 7);
+        TextOutW(c.Dc(), 2, 2, u"Quillon", 7);
         SIZE extent{};
-        GetTextExtentPoint32W(c.dc(), u"Quillon", 7, &extent);
+        GetTextExtentPoint32W(c.Dc(), u"Quillon", 7, &extent);
         // Some row is dark across the whole extent of the text.
         bool bar = false;
         for (int y = 0; y < 30 && !bar; ++y) {
             int run = 0;
-            for (int x = 2; x < 2 + extent.cx; ++x) run += c.Rgb(x, y) == 0;
+            for (int x = 2; x < 2 + extent.cx; ++x) run += c.Pixel(x, y) == 0;
             bar = run == extent.cx;
         }
         EXPECT_TRUE(bar);
         TEXTMETRICW tm{};
-        GetTextMetricsW(c.dc(), &tm);
+        GetTextMetricsW(c.Dc(), &tm);
         EXPECT_EQ(tm.tmUnderlined != 0, underline);
         EXPECT_EQ(tm.tmStruckOut != 0, !underline);
     }
@@ -303,30 +303,30 @@ TEST(TextOutput, QualityUnderlineAndStrikeout) {
 TEST(TextOutput, ExtTextOutOpaqueAndClipped) {
     gdi_test::NoLeaks noLeaks;
     Canvas c(60, 20);
-    WithFont f(c.dc(), MakeFont(u"Liberation Sans", -14));
-    SetBkColor(c.dc(), RGB(0, 255, 0));
-    SetBkMode(c.dc(), TRANSPARENT);
+    WithFont f(c.Dc(), MakeFont(u"Liberation Sans", -14));
+    SetBkColor(c.Dc(), RGB(0, 255, 0));
+    SetBkMode(c.Dc(), TRANSPARENT);
     RECT box{10, 2, 30, 18};
-    EXPECT_TRUE(ExtTextOutW(c.dc(), 12, 3, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWWWW", 6, nullptr));
+    EXPECT_TRUE(ExtTextOutW(c.Dc(), 12, 3, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWWWW", 6, nullptr));
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x) {
             bool inside = x >= 10 && x < 30 && y >= 2 && y < 18;
             if (!inside) {
-                EXPECT_EQ(c.Rgb(x, y), 0xFFFFFFu) << x << "," << y;
+                EXPECT_EQ(c.Pixel(x, y), 0xFFFFFFu) << x << "," << y;
             }
         }
-    EXPECT_EQ(c.Rgb(10, 2), 0x00FF00u);
+    EXPECT_EQ(c.Pixel(10, 2), 0x00FF00u);
     const INT spacing[3] = {20, 20, 20};
     Canvas spaced(70, 20);
-    WithFont g(spaced.dc(), MakeFont(u"Liberation Sans", -14));
-    SetBkMode(spaced.dc(), TRANSPARENT);
-    EXPECT_TRUE(ExtTextOutW(spaced.dc(), 0, 0, 0, nullptr, u"iii", 3, spacing));
+    WithFont g(spaced.Dc(), MakeFont(u"Liberation Sans", -14));
+    SetBkMode(spaced.Dc(), TRANSPARENT);
+    EXPECT_TRUE(ExtTextOutW(spaced.Dc(), 0, 0, 0, nullptr, u"iii", 3, spacing));
     // Three separate strokes, each starting where its spacing puts it.
     std::vector<int> starts;
     bool previous = false;
     for (int x = 0; x < 70; ++x) {
         bool ink = false;
-        for (int y = 0; y < 20; ++y) ink |= spaced.Rgb(x, y) != 0xFFFFFF;
+        for (int y = 0; y < 20; ++y) ink |= spaced.Pixel(x, y) != 0xFFFFFF;
         if (ink && !previous) starts.push_back(x);
         previous = ink;
     }
@@ -338,53 +338,53 @@ TEST(TextOutput, ExtTextOutOpaqueAndClipped) {
 TEST(DrawText, LinesBreaksTabsAndPrefixes) {
     gdi_test::NoLeaks noLeaks;
     Canvas c(200, 100);
-    WithFont f(c.dc(), MakeFont(u"Liberation Sans", -12));
-    const int line = Line(c.dc());
+    WithFont f(c.Dc(), MakeFont(u"Liberation Sans", -12));
+    const int line = Line(c.Dc());
     SIZE quillon{}, tunes{}, both{};
-    GetTextExtentPoint32W(c.dc(), u"Quillon", 7, &quillon);
-    GetTextExtentPoint32W(c.dc(), u"Tunes", 5, &tunes);
-    GetTextExtentPoint32W(c.dc(), u"Quillon Tunes", 13, &both);
+    GetTextExtentPoint32W(c.Dc(), u"Quillon", 7, &quillon);
+    GetTextExtentPoint32W(c.Dc(), u"Tunes", 5, &tunes);
+    GetTextExtentPoint32W(c.Dc(), u"Quillon Tunes", 13, &both);
 
     RECT r{0, 0, 200, 100};
-    EXPECT_EQ(DrawTextW(c.dc(), u"Quillon\r\nTunes\nx", -1, &r, DT_CALCRECT), 3 * line);
+    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon\r\nTunes\nx", -1, &r, DT_CALCRECT), 3 * line);
     EXPECT_EQ(r.right, quillon.cx) << "the widest line";
     EXPECT_EQ(r.bottom, 3 * line);
 
     r = {0, 0, quillon.cx + 5, 100};
-    EXPECT_EQ(DrawTextW(c.dc(), u"Quillon Tunes", -1, &r, DT_WORDBREAK | DT_CALCRECT), 2 * line);
+    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon Tunes", -1, &r, DT_WORDBREAK | DT_CALCRECT), 2 * line);
     EXPECT_EQ(r.right, quillon.cx);
     r = {0, 0, 3, 100};
-    EXPECT_EQ(DrawTextW(c.dc(), u"Quillon", -1, &r, DT_WORDBREAK | DT_CALCRECT), line) << "a word is never split";
+    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", -1, &r, DT_WORDBREAK | DT_CALCRECT), line) << "a word is never split";
     r = {0, 0, 200, 100};
-    EXPECT_EQ(DrawTextW(c.dc(), u"Quillon Tunes", -1, &r, DT_WORDBREAK | DT_SINGLELINE | DT_CALCRECT), line);
+    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon Tunes", -1, &r, DT_WORDBREAK | DT_SINGLELINE | DT_CALCRECT), line);
     EXPECT_EQ(r.right, both.cx);
 
     TEXTMETRICW tm{};
-    GetTextMetricsW(c.dc(), &tm);
+    GetTextMetricsW(c.Dc(), &tm);
     r = {0, 0, 200, 100};
-    DrawTextW(c.dc(), u"\tx", -1, &r, DT_EXPANDTABS | DT_SINGLELINE | DT_CALCRECT);
+    DrawTextW(c.Dc(), u"\tx", -1, &r, DT_EXPANDTABS | DT_SINGLELINE | DT_CALCRECT);
     SIZE x{};
-    GetTextExtentPoint32W(c.dc(), u"x", 1, &x);
+    GetTextExtentPoint32W(c.Dc(), u"x", 1, &x);
     EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + x.cx);
 
     SIZE amp{}, a{};
-    GetTextExtentPoint32W(c.dc(), u"A&B", 3, &amp);
-    GetTextExtentPoint32W(c.dc(), u"A", 1, &a);
+    GetTextExtentPoint32W(c.Dc(), u"A&B", 3, &amp);
+    GetTextExtentPoint32W(c.Dc(), u"A", 1, &a);
     r = {0, 0, 200, 100};
-    DrawTextW(c.dc(), u"A&&B", -1, &r, DT_SINGLELINE | DT_CALCRECT);
+    DrawTextW(c.Dc(), u"A&&B", -1, &r, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(r.right, amp.cx) << "&& stands for one &";
     r = {0, 0, 200, 100};
-    DrawTextW(c.dc(), u"A&", -1, &r, DT_SINGLELINE | DT_CALCRECT);
+    DrawTextW(c.Dc(), u"A&", -1, &r, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(r.right, a.cx) << "a trailing & shows nothing";
 
     r = {0, 0, 200, 100};
-    EXPECT_EQ(DrawTextW(c.dc(), u"Quillon", 0, &r, DT_CALCRECT), 0) << "an empty text";
+    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", 0, &r, DT_CALCRECT), 0) << "an empty text";
     EXPECT_EQ(r.right, 0);
     EXPECT_EQ(r.bottom, 0);
     SetLastError(0);
-    EXPECT_EQ(DrawTextW(c.dc(), nullptr, -1, &r, 0), 0);
+    EXPECT_EQ(DrawTextW(c.Dc(), nullptr, -1, &r, 0), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(DrawTextW(c.dc(), u"x", -1, nullptr, 0), 0);
+    EXPECT_EQ(DrawTextW(c.Dc(), u"x", -1, nullptr, 0), 0);
     EXPECT_EQ(DrawTextW(HDC(std::uint32_t(0x7FFF0003)), u"x", -1, &r, 0), 0);
     EXPECT_EQ(Ink(c), 0) << "measuring drew nothing";
 }
@@ -409,14 +409,14 @@ TEST(DrawText, TextOnAMonochromeBitmapIsBlackAndWhite) {
 TEST(DrawText, ThreadsDrawingAtOnceGetTheSamePixels) {
     auto draw = [](std::vector<DWORD>& out) {
         Canvas c(100, 20);
-        WithFont f(c.dc(), MakeFont(u"Liberation Sans", -13));
-        SetBkMode(c.dc(), TRANSPARENT);
+        WithFont f(c.Dc(), MakeFont(u"Liberation Sans", -13));
+        SetBkMode(c.Dc(), TRANSPARENT);
         for (int i = 0; i < 50; ++i) {
             RECT r{0, 0, 100, 20};
-            DrawTextW(c.dc(), u"Quillon Tunes", -1, &r, DT_SINGLELINE | DT_VCENTER);
+            DrawTextW(c.Dc(), u"Quillon Tunes", -1, &r, DT_SINGLELINE | DT_VCENTER);
         }
         for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 100; ++x) out.push_back(c.Rgb(x, y));
+            for (int x = 0; x < 100; ++x) out.push_back(c.Pixel(x, y));
     };
     std::vector<DWORD> alone;
     draw(alone);
@@ -435,11 +435,11 @@ TEST(DrawText, FarCoordinates) {
     for (UINT format : {UINT(DT_SINGLELINE | DT_VCENTER | DT_CENTER), UINT(DT_SINGLELINE | DT_BOTTOM | DT_RIGHT),
                         UINT(DT_WORDBREAK), UINT(DT_SINGLELINE | DT_CALCRECT)}) {
         RECT r = huge;
-        DrawTextW(c.dc(), u"Quillon &Tunes", -1, &r, format);
+        DrawTextW(c.Dc(), u"Quillon &Tunes", -1, &r, format);
     }
     RECT r{big - 3, big - 3, big, big};
-    EXPECT_GT(DrawTextW(c.dc(), u"Quillon", -1, &r, DT_CALCRECT), 0);
+    EXPECT_GT(DrawTextW(c.Dc(), u"Quillon", -1, &r, DT_CALCRECT), 0);
     EXPECT_EQ(r.right, big) << "held at the edge of the range";
-    EXPECT_TRUE(TextOutW(c.dc(), big - 1, big - 1, u"Quillon", 7));
-    EXPECT_TRUE(TextOutW(c.dc(), small, small, u"Quillon", 7));
+    EXPECT_TRUE(TextOutW(c.Dc(), big - 1, big - 1, u"Quillon", 7));
+    EXPECT_TRUE(TextOutW(c.Dc(), small, small, u"Quillon", 7));
 }

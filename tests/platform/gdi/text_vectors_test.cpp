@@ -117,8 +117,8 @@ TEST(TextVectors, FaceMetricsAndExtentsOfEveryFont) {
     for (const json& c : Text()["fonts"]) {
         SCOPED_TRACE(c["name"].get<std::string>());
         Canvas canvas(200, 24);
-        CaseFont font(c, canvas.dc());
-        HDC dc = canvas.dc();
+        CaseFont font(c, canvas.Dc());
+        HDC dc = canvas.Dc();
 
         WCHAR face[LF_FACESIZE];
         int length = GetTextFaceW(dc, LF_FACESIZE, face);
@@ -148,9 +148,9 @@ TEST(TextVectors, WidestCharacterWithinAPixelOfTheRecording) {
         SCOPED_TRACE(c["name"].get<std::string>());
         if (!c.contains("logfont") || !c["logfont"].is_object()) continue;  // the stock fonts: system font scaled
         Canvas canvas(200, 24);
-        CaseFont font(c, canvas.dc());
+        CaseFont font(c, canvas.Dc());
         int recorded = c["textmetrics"]["tmMaxCharWidth"];
-        int mine = Metrics(canvas.dc())["tmMaxCharWidth"];
+        int mine = Metrics(canvas.Dc())["tmMaxCharWidth"];
         EXPECT_LE(std::abs(mine - recorded), 1) << mine << " vs " << recorded;
     }
 }
@@ -163,8 +163,8 @@ TEST(TextVectors, DrawTextAnswersAndRectangles) {
             const std::string name = c["name"].get<std::string>() + " / " + d["name"].get<std::string>();
             SCOPED_TRACE(name);
             Canvas canvas(200, 24);
-            CaseFont font(c, canvas.dc());
-            HDC dc = canvas.dc();
+            CaseFont font(c, canvas.Dc());
+            HDC dc = canvas.Dc();
             SetTextColor(dc, gdi_test::ColorFromHex(d["text_colour"]));
             const std::string mode = d["bk_mode"];
             SetBkMode(dc, mode.rfind("OPAQUE", 0) == 0 ? OPAQUE : TRANSPARENT);
@@ -180,15 +180,15 @@ TEST(TextVectors, DrawTextAnswersAndRectangles) {
             RECT calc{in[0], in[1], in[2], in[3]};
             Canvas untouched(200, 24);
             {
-                CaseFont again(c, untouched.dc());
-                EXPECT_EQ(DrawTextW(untouched.dc(), text.c_str(), -1, &calc, format | DT_CALCRECT),
+                CaseFont again(c, untouched.Dc());
+                EXPECT_EQ(DrawTextW(untouched.Dc(), text.c_str(), -1, &calc, format | DT_CALCRECT),
                           d["calcrect_return"].get<int>())
                     << name;
             }
             EXPECT_EQ(Rect(calc), d["calcrect_rect"]) << name;
             for (int y = 0; y < 24; ++y)
                 for (int x = 0; x < 200; ++x)
-                    ASSERT_EQ(untouched.Rgb(x, y), 0xFFFFFFu) << "DT_CALCRECT drew at " << x << "," << y;
+                    ASSERT_EQ(untouched.Pixel(x, y), 0xFFFFFFu) << "DT_CALCRECT drew at " << x << "," << y;
 
             // The pixels themselves are anti-aliased here and not there, and
             // the recorded platform places monochrome glyphs by their
@@ -201,7 +201,7 @@ TEST(TextVectors, DrawTextAnswersAndRectangles) {
             int left = 200, top = 24, right = 0, bottom = 0;
             for (int y = 0; y < 24; ++y)
                 for (int x = 0; x < 200; ++x)
-                    if (canvas.Rgb(x, y) != 0xFFFFFF) {
+                    if (canvas.Pixel(x, y) != 0xFFFFFF) {
                         left = std::min(left, x), top = std::min(top, y);
                         right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
                     }

@@ -273,3 +273,22 @@ TEST_F(Modules, StringsOfAModuleWithoutResources) {
     EXPECT_EQ(buffer[0], kSentinelUnit);
     FreeLibrary(h);
 }
+
+TEST_F(Modules, AModulesThreadCanLetTheModuleGoAsItEnds) {
+    HMODULE h = LoadLibraryW(probePath.c_str());
+    ASSERT_NE(h, nullptr);
+    auto routine =
+        reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(GetProcAddress(h, "ProbeLastThread")));
+    ASSERT_NE(routine, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_EQ(GetModuleHandleW(u"kernel_probe.dll"), nullptr) << "the thread's free was the last";
+    ASSERT_EQ(entryCalls.size(), 2u);
+    EXPECT_EQ(entryCalls[1].reason, DLL_PROCESS_DETACH);
+    EXPECT_NE(entryCalls[1].threadId, GetCurrentThreadId());
+}

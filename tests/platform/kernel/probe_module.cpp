@@ -16,3 +16,9 @@ EXTERN_C BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) 
 
 // Of the FARPROC type, so that a test calls it as GetProcAddress gives it.
 EXTERN_C std::intptr_t ProbeAnswer() { return 42; }
+
+// A thread routine that lets the module go as its last act: it drops the
+// load reference that its starter took and ends without returning here.
+EXTERN_C DWORD WINAPI ProbeLastThread(LPVOID parameter) {
+    FreeLibraryAndExitThread(GetModuleHandleW(PROBE_FILE_NAME), 7);
+}

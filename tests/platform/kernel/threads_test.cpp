@@ -187,3 +187,72 @@ TEST(Handles, TheTableHoldsUpUnderConcurrentUse) {
     for (std::thread& t : workers) t.join();
     EXPECT_EQ(faults.load(), 0);
 }
+
+namespace {
+
+[[noreturn]] void EndFromDeepInside(DWORD code) { ExitThread(code); }
+
+DWORD WINAPI ExitsEarly(LPVOID parameter) {
+    EndFromDeepInside(*static_cast<DWORD*>(parameter));
+}
+
+} // namespace
+
+TEST(Threads, ExitThreadEndsTheThreadWithItsCode) {
+    DWORD code = 1234;
+    HANDLE thread = CreateThread(nullptr, 0, ExitsEarly, &code, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &exitCode));
+    EXPECT_EQ(exitCode, 1234u);
+    EXPECT_TRUE(CloseHandle(thread));
+}
+
+TEST(Interlocked, AnswersTheNewOrThePreviousValue) {
+    LONG word = 5;
+    EXPECT_EQ(InterlockedIncrement(&word), 6);
+    EXPECT_EQ(InterlockedDecrement(&word), 5);
+    EXPECT_EQ(InterlockedExchange(&word, -3), 5);
+    EXPECT_EQ(InterlockedCompareExchange(&word, 9, 4), -3) << "no match: unchanged";
+    EXPECT_EQ(word, -3);
+    EXPECT_EQ(InterlockedCompareExchange(&word, 9, -3), -3);
+    EXPECT_EQ(word, 9);
+    LONG low = static_cast<LONG>(0x80000000u);
+    EXPECT_EQ(InterlockedDecrement(&low), 0x7FFFFFFF) << "wraps as a 32-bit word";
+}
+
+// Counters changed from many threads: the interlocked one and the one
+// under a critical section (entered twice by its owner) both come out exact.
+TEST(Interlocked, CountsAndACriticalSectionHoldUnderContention) {
+    struct Shared {
+        LONG interlocked = 0;
+        CRITICAL_SECTION section;
+        long guarded = 0;
+    } shared;
+    InitializeCriticalSection(&shared.section);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    auto work = [](LPVOID parameter) -> DWORD {
+        auto* s = static_cast<Shared*>(parameter);
+        for (int i = 0; i < kRounds; ++i) {
+            InterlockedIncrement(&s->interlocked);
+            EnterCriticalSection(&s->section);
+            EnterCriticalSection(&s->section);
+            ++s->guarded;
+            LeaveCriticalSection(&s->section);
+            LeaveCriticalSection(&s->section);
+        }
+        return 0;
+    };
+    std::vector<HANDLE> threads;
+    for (int t = 0; t < kThreads; ++t) threads.push_back(CreateThread(nullptr, 0, work, &shared, 0, nullptr));
+    for (HANDLE thread : threads) {
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(thread, 60000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+    EXPECT_EQ(shared.interlocked, kThreads * kRounds);
+    EXPECT_EQ(shared.guarded, kThreads * kRounds);
+    DeleteCriticalSection(&shared.section);
+}

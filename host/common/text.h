@@ -1,10 +1,12 @@
-// UTF-16 text of the platform as UTF-8 for the terminal; an unpaired
-// surrogate becomes U+FFFD.
+// Text of the platform (UTF-16 units) and of the terminal and file names
+// (UTF-8), converted both ways. An unpaired surrogate becomes U+FFFD.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+typedef std::basic_string<WCHAR> WideText;
 
 inline std::string Utf8(const WCHAR* text) {
     std::string narrow;
@@ -31,4 +33,16 @@ inline std::string Utf8(const WCHAR* text) {
         }
     }
     return narrow;
+}
+
+inline std::string Utf8(const WideText& text) { return Utf8(text.c_str()); }
+
+// Malformed bytes become U+FFFD.
+inline WideText Wide(const std::string& text) {
+    if (text.empty()) return {};
+    int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (units <= 0) return {};
+    WideText wide(static_cast<std::size_t>(units), 0);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], units);
+    return wide;
 }

@@ -1,4 +1,4 @@
-#include "module/row/canvas.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ HBITMAP CreateTopDownSection(HDC dc, int width, int height) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, COLORREF background) : background_(PixelOf(background)) {
+Canvas::Canvas(int width, int height, COLORREF background) {
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateTopDownSection(dc_, width, height);
     previous_ = SelectObject(dc_, bitmap_);
@@ -32,9 +32,14 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Fill(COLORREF colour) {
+    FillPixels(PixelOf(colour));
+}
+
+void Canvas::FillPixels(DWORD pixel) {
+    background_ = pixel & 0xFFFFFF;
     for (LONG y = 0; y < pixels_.height; ++y) {
         for (LONG x = 0; x < pixels_.width; ++x) {
-            pixels_.At(x, y) = PixelOf(colour);
+            pixels_.At(x, y) = pixel;
         }
     }
 }

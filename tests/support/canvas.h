@@ -1,5 +1,6 @@
 // A small top-down 32-bit DIB section selected into a memory DC, for tests
-// that read the pixels that drawing produced.
+// that read the pixels that drawing produced. Its pixel words are
+// 0x00RRGGBB, as the device's DIB sections hold them.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +18,7 @@ constexpr DWORD PixelOf(COLORREF colour) {
 
 class Canvas {
 public:
-    Canvas(int width, int height, COLORREF background);
+    Canvas(int width, int height, COLORREF background = RGB(0xFF, 0xFF, 0xFF));
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -28,6 +29,11 @@ public:
     int Height() const { return pixels_.height; }
 
     void Fill(COLORREF colour);
+    // Every pixel word becomes `pixel`, the top byte included; it is the
+    // background from then on.
+    void FillPixels(DWORD pixel);
+    // The whole pixel word, the top byte included.
+    DWORD& At(int x, int y) const { return pixels_.At(x, y); }
     DWORD Pixel(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
     COLORREF Colour(int x, int y) const { return PixelOf(Pixel(x, y)); }
     bool SameAs(const Canvas& other) const;

@@ -1,0 +1,603 @@
+#include "host/home/home_screen.h"
+
+#include "host/common/text.h"
+#include "host/home/messages.h"
+#include "host/home/row_cache.h"
+#include "host/regsvr/module_registration.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace home {
+
+namespace {
+
+const WCHAR kWindowClass[] = TEXT("QtpHomeScreen");
+const WCHAR kWindowTitle[] = TEXT("Home");
+const WCHAR kPlayerTitle[] = TEXT("Quillon Tunes");
+const WCHAR kSchemeKey[] = TEXT("ControlPanel\\Home");
+const WCHAR kSchemeValue[] = TEXT("ColorScheme");
+
+// Colours of the host's own drawing where the scheme has none.
+const COLORREF kDefaultBackground = RGB(255, 255, 255);
+const COLORREF kDefaultText = RGB(0, 0, 0);
+const COLORREF kDefaultHighlight = RGB(0, 0, 160);
+const COLORREF kDefaultHighlightText = RGB(255, 255, 255);
+const int kStatusHeight = 18;
+// The virtual-key codes of the phone's Left and Right keys.
+const WORD kKeyLeft = 0x25;
+const WORD kKeyRight = 0x27;
+const int kTextIndent = 4;
+
+std::string Guid(const CLSID& clsid) {
+    WCHAR text[40] = {};
+    StringFromGUID2(clsid, text, 40);
+    return Utf8(text);
+}
+
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+std::string EventText(const HostEvent& event) {
+    switch (event.Kind) {
+    case HostEventKey: return event.KeyCode == kKeyLeft ? "key VK_LEFT" : event.KeyCode == kKeyRight ? "key VK_RIGHT" : "key " + std::to_string(event.KeyCode);
+    case HostEventAction: return "action";
+    case HostEventPaint: return std::string("paint, ") + (event.Selected ? "selected" : "not selected") + ", " + RectText(event.Bounds);
+    case HostEventSchemeChanged: return "scheme changed";
+    }
+    return "kind " + std::to_string(event.Kind);
+}
+
+LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// "next track=2/5 state=paused title=Low Tide": the value of `key`.
+std::string PlayerField(const std::string& line, const std::string& key) {
+    std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return "";
+    at += key.size() + 2;
+    std::size_t end = key == "title" ? std::string::npos : line.find(' ', at);
+    return line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink)
+    : options_(options), files_(files), trace_(trace), sink_(sink) {}
+
+HomeScreen::~HomeScreen() {
+    ReleaseRows();
+    if (window_) DestroyWindow(window_);
+    screen_.reset();
+    status_.reset();
+    if (comInitialised_) CoUninitialize();
+}
+
+bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
+    return PostMessageW(window, WM_HOME_KEY, kind, scheme) != FALSE;
+}
+
+std::string HomeScreen::RowName(std::size_t index) const { return "row " + std::to_string(index + 1); }
+
+LONG HomeScreen::NewCause(const std::string& name) {
+    causes_.push_back(name);
+    return static_cast<LONG>(causes_.size() - 1);
+}
+
+bool HomeScreen::CreateWindowOfHost() {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = HostWindowProcedure;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassW(&windowClass);
+    // Visible, so that the home screen has the foreground, as on the phone.
+    window_ = CreateWindowExW(0, kWindowClass, kWindowTitle, WS_VISIBLE, 0, 0, options_.device.screenWidth,
+                              options_.device.screenHeight, NULL, NULL, NULL, nullptr);
+    return window_ != NULL;
+}
+
+int HomeScreen::Start(std::string* error) {
+    hostThread_ = GetCurrentThreadId();
+    comInitialised_ = SUCCEEDED(CoInitialize(nullptr));
+    screen_.reset(new Surface(options_.device.screenWidth, options_.device.screenHeight));
+    status_.reset(new Surface(options_.device.screenWidth, kStatusHeight));
+    if (!screen_->ok() || !status_->ok() || !CreateWindowOfHost()) {
+        *error = "cannot make the screen and the host's window (error " + std::to_string(GetLastError()) + ")";
+        return ExitBadInput;
+    }
+    trace_.Add("device", "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
+                             std::to_string(options_.device.screenWidth) + "x" +
+                             std::to_string(options_.device.screenHeight) + ", clock at " +
+                             std::to_string(options_.speed).substr(0, std::to_string(options_.speed).find('.') + 3) +
+                             " times real time",
+               {Text("version", options_.device.version), Text("platform", options_.device.platform),
+                Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight)});
+
+    RegistrationOutcome registered = RegisterModule(options_.module, false);
+    trace_.Add("register", registered.message,
+               {Text("module", options_.module), Text("result", HResultText(registered.result)),
+                Number("status", registered.status)});
+    if (registered.status != RegistrationDone) {
+        *error = registered.message;
+        return registered.status;
+    }
+    if (!SetUpPlayer(error)) return ExitBadInput;
+    if (!layout_.Load(options_.layout, error)) return ExitBadInput;
+    trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
+               {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    UseScheme(0);
+    CreateRows();
+    for (std::size_t i = 0; i < rows_.size() && selected_ < 0; ++i)
+        if (rows_[i].selectable) selected_ = static_cast<int>(i);
+
+    playerLog_.reset(new PlayerLog(files_.playerLog, window_));
+    playerLog_->Start();
+    trace_.StartClock();
+    Paint("start");
+    return ExitDone;
+}
+
+bool HomeScreen::SetUpPlayer(std::string* error) {
+    std::string program = std::filesystem::absolute(options_.player).string();
+    if (!MapPlayerShellNames(program, std::filesystem::absolute(files_.playerLog).string(), error)) {
+        *error = "cannot map the player's shell names: " + *error;
+        return false;
+    }
+    trace_.Add("shell", ":QTPLAYER and :QTPLAYER3 -> " + program + " (log " + files_.playerLog + ")",
+               {Text("program", program), Text("log", files_.playerLog)});
+    return true;
+}
+
+bool HomeScreen::UseScheme(std::size_t index) {
+    scheme_ = index;
+    const SchemeChoice& choice = options_.schemes[index];
+    std::string path = std::filesystem::absolute(choice.file).string();
+    WideText wide = Wide(path);
+    HKEY key = NULL;
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kSchemeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS) {
+        status = RegSetValueExW(key, kSchemeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                                static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR)));
+        RegCloseKey(key);
+    }
+    if (status != ERROR_SUCCESS) {
+        trace_.Warn("cannot write HKEY_CURRENT_USER\\ControlPanel\\Home\\ColorScheme (error " + std::to_string(status) + ")");
+        return false;
+    }
+    trace_.Add("scheme", choice.name + ": HKEY_CURRENT_USER\\ControlPanel\\Home\\ColorScheme = " + path,
+               {Text("scheme", choice.name), Text("file", path)});
+    std::string why;
+    if (!colours_.Load(choice.file, &why))
+        trace_.Warn("scheme " + choice.name + ": " + why + "; the rows keep the colours they have");
+    return true;
+}
+
+void HomeScreen::CreateRows() {
+    std::vector<CachedRow> cache;
+    if (options_.fresh) {
+        trace_.Add("cache", "--fresh: every row from the layout");
+    } else {
+        std::string why;
+        switch (ReadRowCache(files_.cache, &cache, &why)) {
+        case CacheRead::Absent: trace_.Add("cache", "no settings cache yet: every row from the layout"); break;
+        case CacheRead::Loaded:
+            trace_.Add("cache", files_.cache + ": " + std::to_string(cache.size()) + " rows saved",
+                       {Text("file", files_.cache), Number("rows", static_cast<long long>(cache.size()))});
+            break;
+        case CacheRead::Ignored:
+            trace_.Warn("the settings cache " + files_.cache + " is ignored: " + why + "; every row from the layout");
+            break;
+        }
+    }
+    rows_.resize(layout_.rows().size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        row.spec = &layout_.rows()[i];
+        if (row.spec->kind == LayoutRow::Text) {
+            row.height = row.spec->height;
+            trace_.Add("row", RowName(i) + ": the host's text \"" + row.spec->text + "\"",
+                       {Number("row", static_cast<long long>(i + 1)), Text("type", "text")});
+        } else {
+            CreatePluginRow(i, &row, cache);
+        }
+    }
+}
+
+void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<CachedRow>& cache) {
+    std::string name = RowName(index);
+    std::vector<TraceField> where = {Number("row", static_cast<long long>(index + 1))};
+    auto call = [&](const std::string& what, HRESULT hr, const std::string& more = "") {
+        std::vector<TraceField> fields = where;
+        fields.push_back(Text("call", what.substr(0, what.find('('))));
+        fields.push_back(Text("result", HResultText(hr)));
+        trace_.Add("call", what + " on " + name + " -> " + HResultText(hr) + more, fields);
+    };
+    HRESULT hr = CoCreateInstance(row->spec->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
+                                  reinterpret_cast<void**>(&row->plugin));
+    call("CoCreateInstance(" + Guid(row->spec->clsid) + ", IRowPlugin)", hr);
+    if (FAILED(hr) || !row->plugin) {
+        row->plugin = nullptr;
+        row->empty = true;
+        row->selectable = false;
+        trace_.Warn(layout_.Where(index) + ": the class " + row->spec->clsidText + " cannot be created (" +
+                    HResultText(hr) + "); the row stays empty");
+        return;
+    }
+    row->site = new RowSite(window_, hostThread_, static_cast<int>(index));
+    call("SetSite(the host's IRowHost)", row->plugin->SetSite(static_cast<IRowHost*>(row->site)));
+    LONG height = 0, selectable = 0;
+    hr = row->plugin->GetRowHeight(&height);
+    call("GetRowHeight", hr, ", " + std::to_string(height));
+    if (SUCCEEDED(hr) && height > 0) row->height = height;
+    hr = row->plugin->GetSelectable(&selectable);
+    call("GetSelectable", hr, ", " + std::to_string(selectable));
+    row->selectable = SUCCEEDED(hr) && selectable != 0;
+
+    for (const CachedRow& cached : cache) {
+        if (cached.row != index + 1 || !IsEqualCLSID(cached.clsid, row->spec->clsid)) continue;
+        IPersistStream* persist = nullptr;
+        IStream* stream = StreamOver(cached.bytes);
+        hr = row->plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
+        if (SUCCEEDED(hr) && stream) {
+            call("IPersistStream::Load(" + std::to_string(cached.bytes.size()) + " bytes from the cache)",
+                 persist->Load(stream));
+        }
+        if (persist) persist->Release();
+        if (stream) stream->Release();
+        if (persist && stream) return;
+    }
+    HROW handle = static_cast<HROW>(index + 1);
+    call("InitFromLayout(handle " + std::to_string(handle) + ", <home>, <plugin>)",
+         row->plugin->InitFromLayout(handle, layout_.root(), row->spec->node));
+}
+
+void HomeScreen::Run() {
+    MSG message;
+    while (!done_ && GetMessageW(&message, NULL, 0, 0) > 0) {
+        if (message.hwnd == window_ && message.message >= WM_APP)
+            Handle(message);
+        else
+            DispatchMessageW(&message);
+    }
+}
+
+void HomeScreen::Handle(const MSG& message) {
+    switch (message.message) {
+    case WM_HOME_KEY: HandleKey(static_cast<KeyKind>(message.wParam), static_cast<int>(message.lParam)); break;
+    case WM_HOME_INVALIDATE: {
+        Invalidation* call = reinterpret_cast<Invalidation*>(message.lParam);
+        HandleInvalidation(*call);
+        delete call;
+        break;
+    }
+    case WM_HOME_PLAYER_LINE: {
+        std::string* line = reinterpret_cast<std::string*>(message.lParam);
+        HandlePlayerLine(*line);
+        delete line;
+        break;
+    }
+    case WM_HOME_END:
+        ending_ = true;
+        CheckEnd();
+        break;
+    case WM_HOME_QUIT:
+        if (resetsOwed_ > 0)
+            trace_.Warn(std::to_string(resetsOwed_) + " repaint requests that the rows owe did not come");
+        done_ = true;
+        break;
+    case WM_HOME_SCREENSHOT: {
+        std::string where, error;
+        if (sink_.Picture(*screen_, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
+            trace_.Add("screenshot", where, {Text("file", where)});
+        else
+            trace_.Warn(error);
+        break;
+    }
+    }
+}
+
+void HomeScreen::HandleKey(KeyKind kind, int scheme) {
+    std::string name = KeyName(kind, kind == KeyScheme && scheme >= 0 && static_cast<std::size_t>(scheme) < options_.schemes.size()
+                                         ? options_.schemes[scheme].name
+                                         : "");
+    std::string target = selected_ >= 0 ? RowName(static_cast<std::size_t>(selected_)) : "no row";
+    trace_.Add("key", name + (kind == KeyUp || kind == KeyDown || kind == KeyScheme ? "" : " -> " + target),
+               {Text("key", name), Number("selected", selected_ + 1)});
+    LONG cause = NewCause(name);
+    switch (kind) {
+    case KeyUp: MoveSelection(-1); break;
+    case KeyDown: MoveSelection(1); break;
+    case KeyScheme: {
+        if (scheme < 0 || static_cast<std::size_t>(scheme) >= options_.schemes.size()) return;
+        UseScheme(static_cast<std::size_t>(scheme));
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (!rows_[i].plugin) continue;
+            HostEvent event = {};
+            event.Kind = HostEventSchemeChanged;
+            SendToRow(i, event, "", cause);
+        }
+        Paint(name);
+        break;
+    }
+    case KeyLeft:
+    case KeyRight:
+    case KeyAction: {
+        if (selected_ < 0 || !rows_[static_cast<std::size_t>(selected_)].plugin) {
+            trace_.Add("key", name + ": " + target + " is the host's own; nothing happens");
+            return;
+        }
+        HostEvent event = {};
+        event.Kind = kind == KeyAction ? HostEventAction : HostEventKey;
+        if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? kKeyLeft : kKeyRight;
+        SendToRow(static_cast<std::size_t>(selected_), event, "", cause);
+        // Each command starts one reset thread, which asks for one more repaint.
+        ++resetsOwed_;
+        break;
+    }
+    }
+}
+
+void HomeScreen::SendToRow(std::size_t index, HostEvent& event, const std::string& what, LONG cause) {
+    Row& row = rows_[index];
+    row.site->SetCause(cause);
+    DWORD begun = trace_.Now();
+    auto started = std::chrono::steady_clock::now();
+    HRESULT hr = row.plugin->HandleEvent(&event);
+    long long real =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    row.site->SetCause(-1);
+    if (event.Kind == HostEventPaint) {
+        trace_.Add("paint", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr),
+                   {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"),
+                    Text("event", "paint"), Number("selected", event.Selected ? 1 : 0), Text("result", HResultText(hr))});
+        return;
+    }
+    HWND foreground = GetForegroundWindow();
+    HWND player = FindWindowW(NULL, kPlayerTitle);
+    std::string front = foreground == window_ ? "home screen" : foreground && foreground == player ? "player" : foreground ? "another window" : "none";
+    DWORD took = trace_.Now() - begun;
+    trace_.Add("call", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr) + ", " +
+                           std::to_string(took) + " ms; foreground: " + front,
+               {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"), Text("event", EventText(event)),
+                Text("result", HResultText(hr)), Number("took_ms", took), Number("took_wall_ms", real),
+                Text("foreground", front)});
+}
+
+void HomeScreen::HandleInvalidation(const Invalidation& call) {
+    bool onHost = call.thread == hostThread_;
+    std::string text = "InvalidateRow(handle " + std::to_string(call.handle) + ", " + std::to_string(call.value) +
+                       ") from " + RowName(static_cast<std::size_t>(call.row)) +
+                       (onHost ? " on the host thread" : " on thread " + std::to_string(call.thread) + ", not the host's");
+    trace_.Add("invalidate", text,
+               {Number("row", call.row + 1), Number("handle", call.handle), Number("value", call.value),
+                Text("thread", onHost ? "host" : "other"), Number("thread_id", call.thread)});
+    if (!onHost && resetsOwed_ > 0) --resetsOwed_;
+    if (done_) return;
+    std::string cause = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size()
+                            ? causes_[static_cast<std::size_t>(call.cause)]
+                            : onHost ? "repaint" : "reset";
+    Paint(cause);
+    CheckEnd();
+}
+
+void HomeScreen::HandlePlayerLine(const std::string& line) {
+    std::string event = line.substr(0, line.find(' '));
+    std::string track = PlayerField(line, "track"), state = PlayerField(line, "state"), title = PlayerField(line, "title");
+    trace_.Add("player", line,
+               {Text("event", event), Text("track", track), Text("state", state), Text("title", title)});
+    playerState_ = event == "closing" ? "player closed" : track + " " + state + ": " + title;
+    PaintStatus();
+}
+
+void HomeScreen::MoveSelection(int step) {
+    int at = selected_;
+    for (int i = selected_ + step; i >= 0 && i < static_cast<int>(rows_.size()); i += step) {
+        if (rows_[static_cast<std::size_t>(i)].selectable) {
+            at = i;
+            break;
+        }
+    }
+    if (at == selected_) {
+        trace_.Add("select", "the selection stays on " + (selected_ >= 0 ? RowName(static_cast<std::size_t>(selected_)) : std::string("no row")),
+                   {Number("selected", selected_ + 1)});
+    } else {
+        selected_ = at;
+        trace_.Add("select", RowName(static_cast<std::size_t>(selected_)) + " is selected", {Number("selected", selected_ + 1)});
+    }
+    Paint(step < 0 ? "up" : "down");
+}
+
+void HomeScreen::PaintRows(Surface& into, bool traced) {
+    RECT whole = {0, 0, into.width(), into.height()};
+    into.Fill(whole, colours_.Get(layout_.backgroundColor(), kDefaultBackground));
+    LONG top = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        RECT bounds = {0, top, into.width(), top + row.height};
+        top += row.height;
+        bool selected = static_cast<int>(i) == selected_;
+        if (row.plugin) {
+            HostEvent event = {};
+            event.Kind = HostEventPaint;
+            event.Dc = into.dc();
+            event.Selected = selected;
+            event.Bounds = bounds;
+            if (traced) {
+                SendToRow(i, event, "", -1);
+            } else {
+                row.plugin->HandleEvent(&event);
+            }
+        } else if (!row.empty) {
+            if (selected) into.Fill(bounds, colours_.Get(layout_.highlightColor(), kDefaultHighlight));
+            RECT text = bounds;
+            text.left += kTextIndent;
+            into.Text(Wide(row.spec->text).c_str(), text,
+                         selected ? colours_.Get(row.spec->selectedTextColor, kDefaultHighlightText)
+                                  : colours_.Get(row.spec->textColor, kDefaultText));
+        }
+    }
+}
+
+void HomeScreen::PaintStatus() {
+    RECT whole = {0, 0, status_->width(), status_->height()};
+    status_->Fill(whole, RGB(32, 32, 32));
+    RECT text = whole;
+    text.left += kTextIndent;
+    status_->Text(Wide(playerState_).c_str(), text, RGB(230, 230, 230));
+}
+
+void HomeScreen::Paint(const std::string& cause) {
+    PaintRows(*screen_, true);
+    PaintStatus();
+    FrameInfo info;
+    info.number = ++frames_;
+    info.at = trace_.Now();
+    info.cause = cause;
+    std::string where, error;
+    if (!sink_.Frame(info, *screen_, *status_, &where, &error)) {
+        trace_.Warn("frame " + std::to_string(info.number) + ": " + error);
+        return;
+    }
+    trace_.Add("frame", "frame " + std::to_string(info.number) + " (" + cause + ")" + (where.empty() ? "" : ": " + where),
+               {Number("frame", info.number), Text("cause", cause), Text("file", where)});
+}
+
+void HomeScreen::CheckEnd() {
+    if (ending_ && resetsOwed_ <= 0) done_ = true;
+}
+
+int HomeScreen::CheckPersistence() {
+    int status = ExitDone;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (!row.plugin) continue;
+        std::string name = RowName(i);
+        std::vector<BYTE> saved;
+        HRESULT hr = SaveRow(row.plugin, &saved);
+        trace_.Add("call", "IPersistStream::Save on " + name + " -> " + HResultText(hr) + ", " + std::to_string(saved.size()) + " bytes",
+                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"), Text("result", HResultText(hr))});
+        IRowPlugin* copy = nullptr;
+        hr = CoCreateInstance(row.spec->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin, reinterpret_cast<void**>(&copy));
+        if (FAILED(hr) || !copy) {
+            trace_.Warn(name + ": a second instance cannot be created (" + HResultText(hr) + ")");
+            status = ExitDifference;
+            continue;
+        }
+        RowSite* site = new RowSite(window_, hostThread_, static_cast<int>(i));
+        copy->SetSite(static_cast<IRowHost*>(site));
+        IPersistStream* persist = nullptr;
+        IStream* stream = StreamOver(saved);
+        if (SUCCEEDED(copy->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) && stream)
+            trace_.Add("call", "IPersistStream::Load(" + std::to_string(saved.size()) + " bytes) on a fresh copy of " + name +
+                                   " -> " + HResultText(persist->Load(stream)));
+        if (persist) persist->Release();
+        if (stream) stream->Release();
+
+        for (int selected = 0; selected < 2; ++selected) {
+            Surface original(screen_->width(), row.height), restored(screen_->width(), row.height);
+            COLORREF background = colours_.Get(layout_.backgroundColor(), kDefaultBackground);
+            RECT bounds = {0, 0, screen_->width(), row.height};
+            original.Fill(bounds, background);
+            restored.Fill(bounds, background);
+            HostEvent event = {};
+            event.Kind = HostEventPaint;
+            event.Selected = selected;
+            event.Bounds = bounds;
+            event.Dc = original.dc();
+            row.plugin->HandleEvent(&event);
+            event.Dc = restored.dc();
+            copy->HandleEvent(&event);
+            long differing = 0;
+            for (long p = 0; p < static_cast<long>(screen_->width()) * row.height; ++p)
+                if ((original.pixels()[p] & 0xFFFFFF) != (restored.pixels()[p] & 0xFFFFFF)) ++differing;
+            std::string state = selected ? "selected" : "not selected";
+            if (differing == 0) {
+                trace_.Add("persistence", name + ", " + state + ": the restored copy paints the same pixels",
+                           {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", 0)});
+                continue;
+            }
+            status = ExitDifference;
+            std::string stem = "persistence-row" + std::to_string(i + 1) + (selected ? "-selected" : "-unselected");
+            std::string first, second, error;
+            if (!sink_.Picture(original, stem + "-row", &first, &error) ||
+                !sink_.Picture(restored, stem + "-restored", &second, &error))
+                trace_.Warn(error);
+            trace_.Add("persistence",
+                       name + ", " + state + ": the restored copy paints " + std::to_string(differing) + " of " +
+                           std::to_string(screen_->width() * row.height) + " pixels differently; the row: " + first +
+                           ", the restored copy: " + second,
+                       {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", differing),
+                        Text("row_picture", first), Text("restored_picture", second)});
+        }
+        copy->SetSite(nullptr);
+        copy->Release();
+        site->Release();
+    }
+    return status;
+}
+
+void HomeScreen::ClosePlayer() {
+    HWND player = FindWindowW(NULL, kPlayerTitle);
+    if (player) {
+        PostMessageW(player, WM_CLOSE, 0, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (FindWindowW(NULL, kPlayerTitle) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (playerLog_) playerLog_->Stop();
+    // What is still queued: the player's last lines, late repaint requests.
+    MSG message;
+    while (PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) {
+        if (message.message >= WM_APP) Handle(message);
+    }
+}
+
+void HomeScreen::SaveCache() {
+    std::vector<CachedRow> cache;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].plugin) continue;
+        CachedRow saved;
+        saved.row = static_cast<DWORD>(i + 1);
+        saved.clsid = rows_[i].spec->clsid;
+        HRESULT hr = SaveRow(rows_[i].plugin, &saved.bytes);
+        trace_.Add("call", "IPersistStream::Save on " + RowName(i) + " -> " + HResultText(hr) + ", " +
+                               std::to_string(saved.bytes.size()) + " bytes",
+                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"),
+                    Text("result", HResultText(hr)), Number("bytes", static_cast<long long>(saved.bytes.size()))});
+        if (SUCCEEDED(hr)) cache.push_back(std::move(saved));
+    }
+    std::string error;
+    if (WriteRowCache(files_.cache, cache, &error))
+        trace_.Add("cache", "saved " + std::to_string(cache.size()) + " rows into " + files_.cache, {Text("file", files_.cache)});
+    else
+        trace_.Warn(error);
+}
+
+void HomeScreen::ReleaseRows() {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (row.plugin) {
+            HRESULT hr = row.plugin->SetSite(nullptr);
+            ULONG left = row.plugin->Release();
+            trace_.Add("call", "SetSite(NULL) on " + RowName(i) + " -> " + HResultText(hr) + "; Release -> " + std::to_string(left),
+                       {Number("row", static_cast<long long>(i + 1)), Text("call", "Release"), Number("left", left)});
+            row.plugin = nullptr;
+        }
+        if (row.site) row.site->Release();
+        row.site = nullptr;
+    }
+}
+
+void HomeScreen::Finish() {
+    done_ = true;
+    ClosePlayer();
+    SaveCache();
+    ReleaseRows();
+}
+
+} // namespace home

@@ -1,0 +1,115 @@
+// The emulated home screen, on its own host thread: it registers the
+// module, reads the layout, creates and sites the plug-in rows (from the
+// layout or from their settings cache), takes keys, paints the whole screen
+// on every repaint request, follows the player, and at the end saves the
+// rows' settings and closes the player.
+#pragma once
+
+#include "host/home/frame_sink.h"
+#include "host/home/key_script.h"
+#include "host/home/layout.h"
+#include "host/home/options.h"
+#include "host/home/player_log.h"
+#include "host/home/row_site.h"
+#include "host/home/scheme_colors.h"
+#include "host/home/trace.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace home {
+
+struct WorldFiles {
+    std::string cache;      // the rows' settings cache
+    std::string playerLog;  // where the player writes what it receives
+};
+
+// Exit statuses of the program.
+enum ExitStatus {
+    ExitDone = 0,
+    ExitDifference = 1,
+    ExitBadInput = 2,
+};
+
+class HomeScreen {
+public:
+    HomeScreen(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink);
+    ~HomeScreen();
+    HomeScreen(const HomeScreen&) = delete;
+    HomeScreen& operator=(const HomeScreen&) = delete;
+
+    // On the host thread. Answers ExitDone, or the exit status of the
+    // failure with `error` set.
+    int Start(std::string* error);
+    // --check-persistence: ExitDone when every row's restored copy paints
+    // as the row does, else ExitDifference.
+    int CheckPersistence();
+    // Handles messages until the script has ended and every repaint that
+    // the rows owe has come, or WM_HOME_QUIT.
+    void Run();
+    // Closes the player, saves the rows' settings, releases the rows.
+    void Finish();
+
+    // For front ends on other threads: the window to post to, valid once
+    // Start has succeeded.
+    HWND window() const { return window_; }
+    // Keys for the front end to post.
+    static bool PostKey(HWND window, KeyKind kind, int scheme);
+
+private:
+    struct Row {
+        const LayoutRow* spec = nullptr;
+        IRowPlugin* plugin = nullptr;  // null for a row of the host's, or one that could not be created
+        RowSite* site = nullptr;
+        LONG height = 20;
+        bool selectable = true;
+        bool empty = false;            // a plug-in row whose class could not be created
+    };
+
+    bool CreateWindowOfHost();
+    bool SetUpPlayer(std::string* error);
+    bool UseScheme(std::size_t index);
+    void CreateRows();
+    void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
+    void Handle(const MSG& message);
+    void HandleKey(KeyKind kind, int scheme);
+    void HandleInvalidation(const struct Invalidation& call);
+    void HandlePlayerLine(const std::string& line);
+    void SendToRow(std::size_t index, HostEvent& event, const std::string& what, LONG cause);
+    void MoveSelection(int step);
+    void Paint(const std::string& cause);
+    void PaintRows(Surface& into, bool traced);
+    void PaintStatus();
+    void CheckEnd();
+    void ClosePlayer();
+    void SaveCache();
+    void ReleaseRows();
+    LONG NewCause(const std::string& name);
+    std::string RowName(std::size_t index) const;
+
+    const Options& options_;
+    WorldFiles files_;
+    Trace& trace_;
+    FrameSink& sink_;
+    HWND window_ = NULL;
+    DWORD hostThread_ = 0;
+    Layout layout_;
+    std::vector<Row> rows_;
+    int selected_ = -1;
+    std::size_t scheme_ = 0;
+    SchemeColors colours_;
+    std::unique_ptr<Surface> screen_;
+    std::unique_ptr<Surface> status_;
+    std::unique_ptr<PlayerLog> playerLog_;
+    std::string playerState_ = "player not started";
+    std::vector<std::string> causes_;
+    int frames_ = 0;
+    int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
+    bool ending_ = false;
+    bool done_ = false;
+    bool comInitialised_ = false;
+};
+
+} // namespace home

@@ -1,0 +1,177 @@
+#include "host/home/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace home {
+
+const char kDemoKeys[] =
+    "down@0 action@600 right@3400 left@6200 scheme:dark@9000 up@9800 down@10400";
+
+const char kUsage[] =
+    "usage: qtp-home [options]\n"
+    "  Runs the home screen of an emulated smartphone with the rows of a home\n"
+    "  layout, the module's row among them, and prints a trace of every event.\n"
+    "  Without options: a short demo on the samples, frames and a contact sheet\n"
+    "  in ./qtp-home-output.\n"
+    "\n"
+    "  --layout FILE          the home layout (default: the sample layout)\n"
+    "  --scheme NAME=FILE     a colour scheme; give it more than once, the first\n"
+    "                         is in force at the start (default: light and dark\n"
+    "                         from the samples)\n"
+    "  --keys SCRIPT          keys with emulated times in ms, for example\n"
+    "                         \"down@0 right@500 action@1500 left@2200 scheme:dark@3000\";\n"
+    "                         keys: up down left right action scheme:NAME\n"
+    "  --interactive          a window for a person instead of a script\n"
+    "  --zoom N               interactive: the screen enlarged N times (1-8, default 3)\n"
+    "  --out DIR              frames (frame-NNN.png) and contact-sheet.png\n"
+    "                         (default ./qtp-home-output)\n"
+    "  --trace FILE           the trace also as JSON lines\n"
+    "  --state DIR            keep the registry, the desktop and the rows'\n"
+    "                         settings cache in DIR across runs (default: a\n"
+    "                         private world, removed at the end)\n"
+    "  --fresh                ignore the settings cache: every row from the layout\n"
+    "  --check-persistence    save each row, restore a fresh one from the stream\n"
+    "                         alone and compare their paints pixel for pixel\n"
+    "  --device 3.0|4.2       the emulated Windows CE smartphone (default 4.2)\n"
+    "  --screen WIDTHxHEIGHT  the screen in pixels (default 176x220)\n"
+    "  --speed N              emulated time runs N times as fast as real time\n"
+    "                         (0.001-1000000; default 10, interactive 1)\n"
+    "  --module FILE          the module (default: QTP_HomePlugin.dll beside this program)\n"
+    "  --player FILE          the stand-in player (default: qtp-player beside this program)\n"
+    "  --help                 this text\n"
+    "\n"
+    "  Exit status: 0 done, 1 a persistence check found a difference, 2 bad\n"
+    "  input, 3-5 the module's registration failed (as qtp-regsvr).\n";
+
+namespace {
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+    char* end = nullptr;
+    errno = 0;
+    long w = std::strtol(text.c_str(), &end, 10);
+    if (errno || end == text.c_str() || (*end != 'x' && *end != 'X')) return false;
+    const char* second = end + 1;
+    long h = std::strtol(second, &end, 10);
+    if (errno || end == second || *end != '\0') return false;
+    if (w < 16 || w > 4096 || h < 16 || h > 4096) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+bool ParseNumber(const std::string& text, double low, double high, double* value) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno || end == text.c_str() || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+    *value = v;
+    return true;
+}
+
+std::string StemOf(const std::string& file) {
+    std::size_t slash = file.find_last_of('/');
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* error) {
+    Options options;
+    auto fail = [error](const std::string& message) {
+        *error = message;
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        auto value = [&](std::string* into) {
+            if (i + 1 >= arguments.size()) return false;
+            *into = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--interactive") {
+            options.interactive = true;
+        } else if (option == "--fresh") {
+            options.fresh = true;
+        } else if (option == "--check-persistence") {
+            options.checkPersistence = true;
+        } else if (option == "--layout" || option == "--out" || option == "--trace" || option == "--state" ||
+                   option == "--module" || option == "--player" || option == "--keys") {
+            if (!value(&text)) return fail(option + " needs a value");
+            if (text.empty() && option != "--keys") return fail(option + " needs a value, not an empty text");
+            if (option == "--layout") options.layout = text;
+            if (option == "--out") options.out = text;
+            if (option == "--trace") options.trace = text;
+            if (option == "--state") options.state = text;
+            if (option == "--module") options.module = text;
+            if (option == "--player") options.player = text;
+            if (option == "--keys") {
+                options.keys = text;
+                options.keysGiven = true;
+            }
+        } else if (option == "--scheme") {
+            if (!value(&text)) return fail("--scheme needs NAME=FILE (or FILE)");
+            std::size_t equals = text.find('=');
+            SchemeChoice choice;
+            choice.file = equals == std::string::npos ? text : text.substr(equals + 1);
+            choice.name = equals == std::string::npos ? StemOf(text) : text.substr(0, equals);
+            if (choice.name.empty() || choice.file.empty())
+                return fail("--scheme " + text + ": give NAME=FILE, both not empty");
+            if (choice.name.find_first_of(" \t@") != std::string::npos)
+                return fail("--scheme " + text + ": a scheme's name has no spaces and no @");
+            for (const SchemeChoice& known : options.schemes)
+                if (known.name == choice.name) return fail("--scheme " + text + ": the name " + choice.name + " is given twice");
+            options.schemes.push_back(choice);
+        } else if (option == "--device") {
+            if (!value(&text)) return fail("--device needs 3.0 or 4.2");
+            if (text == "3.0" || text == "3") {
+                options.device.version = "3.0";
+            } else if (text == "4.2" || text == "4.20") {
+                options.device.version = "4.20";
+            } else {
+                return fail("--device " + text + ": the devices are 3.0 and 4.2 (Windows CE smartphones)");
+            }
+            options.deviceName = text == "3" ? "3.0" : text == "4.20" ? "4.2" : text;
+        } else if (option == "--screen") {
+            if (!value(&text) || !ParseSize(text, &options.device.screenWidth, &options.device.screenHeight))
+                return fail("--screen " + text + ": give WIDTHxHEIGHT, each side from 16 to 4096 pixels");
+        } else if (option == "--speed") {
+            if (!value(&text) || !ParseNumber(text, 0.001, 1000000, &options.speed))
+                return fail("--speed " + text + ": give a number from 0.001 to 1000000");
+            options.speedGiven = true;
+        } else if (option == "--zoom") {
+            double zoom = 0;
+            if (!value(&text) || !ParseNumber(text, 1, 8, &zoom) || zoom != std::floor(zoom))
+                return fail("--zoom " + text + ": give a whole number from 1 to 8");
+            options.zoom = static_cast<int>(zoom);
+        } else {
+            return fail("unknown option " + option);
+        }
+    }
+    if (options.interactive && options.keysGiven) return fail("--interactive and --keys: choose one");
+    if (options.interactive && options.checkPersistence)
+        return fail("--interactive and --check-persistence: choose one");
+    if (options.interactive && !options.speedGiven) options.speed = 1;
+    if (options.device.version.empty()) options.device.version = "4.20";
+    options.device.platform = "SmartPhone";
+
+    std::string samples = SamplesDirectory();
+    std::string programs = ProgramDirectory();
+    if (options.layout.empty()) options.layout = samples + "/home/home.xml";
+    if (options.schemes.empty()) {
+        options.schemes.push_back({"light", samples + "/schemes/light.xml"});
+        options.schemes.push_back({"dark", samples + "/schemes/dark.xml"});
+    }
+    if (!options.keysGiven) options.keys = kDemoKeys;
+    if (options.module.empty()) options.module = programs + "/QTP_HomePlugin.dll";
+    if (options.player.empty()) options.player = programs + "/qtp-player";
+    return options;
+}
+
+} // namespace home

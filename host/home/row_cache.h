@@ -1,0 +1,38 @@
+// The rows' settings cache: what each plug-in row saved through
+// IPersistStream at the end of a run, restored into the row at the start of
+// the next one. The file is the host's own:
+//
+//   "QTPHOMEC"  8 bytes
+//   version     32 bits, little-endian (1)
+//   count       32 bits
+//   count times: row position (32 bits, from 1), class identifier
+//                (16 bytes), byte count (32 bits), the saved bytes
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+namespace home {
+
+struct CachedRow {
+    DWORD row = 0;
+    CLSID clsid = {};
+    std::vector<BYTE> bytes;
+};
+
+enum class CacheRead { Absent, Loaded, Ignored };
+
+// Ignored: the file is from another version, truncated or otherwise not a
+// cache; `why` says which, and nothing of it is used.
+CacheRead ReadRowCache(const std::string& path, std::vector<CachedRow>* rows, std::string* why);
+// Written whole under another name first, then moved into place.
+bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, std::string* error);
+
+// A row's settings, saved into memory; and a stream that reads them back.
+HRESULT SaveRow(IUnknown* row, std::vector<BYTE>* bytes);
+IStream* StreamOver(const std::vector<BYTE>& bytes);
+
+} // namespace home

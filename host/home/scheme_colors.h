@@ -1,0 +1,23 @@
+// The host's own colours, by name, from a colour-scheme file
+// (<colorscheme><scheme><color name="..." value="#RRGGBB"/>...).
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+namespace home {
+
+class SchemeColors {
+public:
+    // An unreadable file leaves no colours and answers false with `error`.
+    bool Load(const std::string& path, std::string* error);
+    // Names match without regard to case; an unknown name gives `fallback`.
+    COLORREF Get(const std::string& name, COLORREF fallback) const;
+
+private:
+    std::map<std::string, COLORREF> colours_;
+};
+
+} // namespace home

@@ -1,0 +1,95 @@
+#include "host/home/trace.h"
+
+namespace home {
+
+namespace {
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': quoted += "\\\""; break;
+        case '\\': quoted += "\\\\"; break;
+        case '\n': quoted += "\\n"; break;
+        case '\t': quoted += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                quoted += escaped;
+            } else {
+                quoted += static_cast<char>(c);
+            }
+        }
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::string HResultText(HRESULT hr) {
+    struct Known {
+        HRESULT hr;
+        const char* name;
+    } const known[] = {
+        {S_OK, "S_OK"},
+        {S_FALSE, "S_FALSE"},
+        {E_FAIL, "E_FAIL"},
+        {E_NOINTERFACE, "E_NOINTERFACE"},
+        {E_POINTER, "E_POINTER"},
+        {E_INVALIDARG, "E_INVALIDARG"},
+        {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
+        {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
+        {CO_E_DLLNOTFOUND, "CO_E_DLLNOTFOUND"},
+    };
+    for (const Known& k : known)
+        if (k.hr == hr) return k.name;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+Trace::Trace() : wallStart_(std::chrono::steady_clock::now()) {}
+
+Trace::~Trace() {
+    if (json_) std::fclose(json_);
+}
+
+bool Trace::OpenJson(const std::string& path, std::string* error) {
+    json_ = std::fopen(path.c_str(), "w");
+    if (!json_) {
+        *error = "--trace " + path + ": cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+void Trace::StartClock() {
+    start_ = GetTickCount();
+    clockStarted_ = true;
+}
+
+DWORD Trace::Now() const { return clockStarted_ ? GetTickCount() - start_ : 0; }
+
+void Trace::Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
+    DWORD now = Now();
+    std::printf("%7lu ms  %-10s %s\n", static_cast<unsigned long>(now), kind.c_str(), text.c_str());
+    std::fflush(stdout);
+    if (!json_) return;
+    long long wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart_).count();
+    std::string line = "{\"t\":" + std::to_string(now) + ",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text);
+    for (const TraceField& field : fields)
+        line += "," + JsonString(field.key) + ":" + (field.number ? field.value : JsonString(field.value));
+    line += ",\"wall_ms\":" + std::to_string(wall) + "}\n";
+    std::fputs(line.c_str(), json_);
+    std::fflush(json_);
+}
+
+void Trace::Warn(const std::string& text) {
+    std::fprintf(stderr, "qtp-home: warning: %s\n", text.c_str());
+    Add("warning", text);
+}
+
+} // namespace home

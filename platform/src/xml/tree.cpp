@@ -1,0 +1,189 @@
+// Navigation, names, values, texts and selection over a parsed tree.
+#include "xml/dom.h"
+
+#include "core/errors.h"
+#include "core/utf.h"
+
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <algorithm>
+
+namespace ce::xml {
+
+namespace {
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+const char* Chars(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+
+// Kinds whose children the DOM shows.
+bool HasShownChildren(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE: return true;
+    default: return false;
+    }
+}
+
+xmlNodePtr FirstShown(xmlNodePtr node) {
+    while (node && !IsShown(node)) node = node->next;
+    return node;
+}
+
+// Text and CDATA under `node`, in document order, appended to `out`.
+void AppendText(xmlNodePtr node, std::string& out) {
+    for (xmlNodePtr child = FirstChild(node); child; child = NextSibling(child)) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            out += Chars(child->content);
+        else if (child->type == XML_ELEMENT_NODE)
+            AppendText(child, out);
+    }
+}
+
+void SilentXPathError(void*, xmlErrorPtr) {}
+
+} // namespace
+
+bool IsShown(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+    case XML_DTD_NODE: return true;
+    default: return false;
+    }
+}
+
+DOMNodeType NodeType(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE: return NODE_ELEMENT;
+    case XML_ATTRIBUTE_NODE: return NODE_ATTRIBUTE;
+    case XML_TEXT_NODE: return NODE_TEXT;
+    case XML_CDATA_SECTION_NODE: return NODE_CDATA_SECTION;
+    case XML_PI_NODE: return NODE_PROCESSING_INSTRUCTION;
+    case XML_COMMENT_NODE: return NODE_COMMENT;
+    case XML_DOCUMENT_NODE: return NODE_DOCUMENT;
+    case XML_DOCUMENT_FRAG_NODE: return NODE_DOCUMENT_FRAGMENT;
+    case XML_DTD_NODE: return NODE_DOCUMENT_TYPE;
+    default: return NODE_INVALID;
+    }
+}
+
+xmlNodePtr FirstChild(xmlNodePtr node) { return HasShownChildren(node) ? FirstShown(node->children) : nullptr; }
+
+// Attributes are not siblings of one another in the DOM.
+xmlNodePtr NextSibling(xmlNodePtr node) {
+    return node->type == XML_ATTRIBUTE_NODE ? nullptr : FirstShown(node->next);
+}
+
+// Attributes and the document have no parent.
+xmlNodePtr ParentNode(xmlNodePtr node) {
+    if (node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_NODE) return nullptr;
+    return node->parent;
+}
+
+xmlDocPtr OwnerDocument(xmlNodePtr node) {
+    return node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc;
+}
+
+std::vector<xmlNodePtr> ChildNodes(xmlNodePtr node) {
+    std::vector<xmlNodePtr> children;
+    for (xmlNodePtr child = FirstChild(node); child; child = NextSibling(child)) children.push_back(child);
+    return children;
+}
+
+std::vector<xmlNodePtr> Attributes(xmlNodePtr element) {
+    std::vector<xmlNodePtr> attributes;
+    if (element->type != XML_ELEMENT_NODE) return attributes;
+    for (xmlAttrPtr a = element->properties; a; a = a->next) attributes.push_back(reinterpret_cast<xmlNodePtr>(a));
+    return attributes;
+}
+
+xmlNodePtr FindAttribute(xmlNodePtr element, std::string_view name) {
+    for (xmlNodePtr a : Attributes(element))
+        if (NodeName(a) == name) return a;
+    return nullptr;
+}
+
+std::string NodeName(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_TEXT_NODE: return "#text";
+    case XML_CDATA_SECTION_NODE: return "#cdata-section";
+    case XML_COMMENT_NODE: return "#comment";
+    case XML_DOCUMENT_NODE: return "#document";
+    case XML_DOCUMENT_FRAG_NODE: return "#document-fragment";
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+        if (node->ns && node->ns->prefix) return std::string(Chars(node->ns->prefix)) + ":" + Chars(node->name);
+        return Chars(node->name);
+    default: return Chars(node->name);
+    }
+}
+
+bool NodeValue(xmlNodePtr node, std::string& value) {
+    switch (node->type) {
+    case XML_ATTRIBUTE_NODE:
+        value.clear();
+        AppendText(node, value);
+        return true;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: value = Chars(node->content); return true;
+    default: return false;
+    }
+}
+
+std::string NodeText(const Tree& tree, xmlNodePtr node) {
+    std::string text;
+    if (!NodeValue(node, text)) AppendText(node, text);
+    if (!tree.preserveWhiteSpace) text = Trimmed(text);
+    return text;
+}
+
+HRESULT Select(const Tree& tree, xmlNodePtr context, BSTR query, std::vector<xmlNodePtr>& matches) {
+    matches.clear();
+    std::string path = ToUtf8(query);
+    if (Trimmed(path).empty()) return E_FAIL;
+    PrepareLibrary();
+    xmlXPathContextPtr xpath = xmlXPathNewContext(tree.doc);
+    if (!xpath) return E_OUTOFMEMORY;
+    xpath->error = SilentXPathError;
+    xpath->node = context;
+    HRESULT hr = S_OK;
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), xpath);
+    if (!result)
+        hr = HresultFromXmlError(xpath->lastError.code);
+    else if (result->type != XPATH_NODESET)
+        hr = E_FAIL;
+    else if (xmlNodeSetPtr set = result->nodesetval) {
+        xmlXPathNodeSetSort(set);
+        for (int i = 0; i < set->nodeNr; ++i)
+            if (IsShown(set->nodeTab[i])) matches.push_back(set->nodeTab[i]);
+    }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(xpath);
+    return hr;
+}
+
+HRESULT NewBstr(std::string_view text, BSTR* out) {
+    std::u16string wide = FromUtf8(text);
+    *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+} // namespace ce::xml

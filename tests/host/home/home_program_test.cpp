@@ -1,0 +1,284 @@
+// qtp-home run as a process with a key script: its frames against the
+// module's own painting of the row, and its trace against the keys and
+// the player.
+#include "home_run.h"
+
+#include "host/home/layout.h"
+#include "host/home/scheme_colors.h"
+#include "host/home/surface.h"
+#include "plugin/player_row_plugin.h"
+#include "server/module_state.h"
+#include "support/scheme_files.h"
+
+#include <ceplatform/gdi.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace home_test;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const int kWidth = 176, kHeight = 220;
+// The sample layout's plug-in row: the second row, 20 pixels high.
+const RECT kPluginRow = {0, 20, kWidth, 40};
+
+std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
+std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
+std::string SampleLayout() { return Source("samples/home/home.xml"); }
+std::string Scheme(const std::string& name) { return Source("samples/schemes/" + name + ".xml"); }
+
+std::vector<std::string> SampleArguments(const std::string& keys, const std::string& out) {
+    return {"--layout", SampleLayout(), "--scheme", "light=" + Scheme("light"), "--scheme", "dark=" + Scheme("dark"),
+            "--keys", keys, "--out", out, "--trace", out + "/trace.json", "--speed", "5"};
+}
+
+// The pixels of a PNG, 0x00RRGGBB.
+class Picture {
+public:
+    explicit Picture(const std::string& path) : bitmap_(CeReadPng(path.c_str())) {
+        if (bitmap_) CeGetBitmapPixels(bitmap_, &pixels_);
+    }
+    ~Picture() {
+        if (bitmap_) DeleteObject(bitmap_);
+    }
+    bool ok() const { return bitmap_ != NULL; }
+    DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
+
+private:
+    HBITMAP bitmap_;
+    CePixels pixels_ = {};
+};
+
+DWORD Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
+
+// How many pixels of the plug-in row differ between a frame and a picture
+// that the module painted in this process.
+int DifferingPixels(const Picture& frame, const home::Surface& painted) {
+    int differing = 0;
+    for (int y = kPluginRow.top; y < kPluginRow.bottom; ++y)
+        for (int x = kPluginRow.left; x < kPluginRow.right; ++x)
+            if (frame.At(x, y) != (painted.pixels()[y * kWidth + x] & 0xFFFFFF)) ++differing;
+    return differing;
+}
+
+// The module's own row, configured from the sample layout as the emulator
+// configures it, painted on the scheme's background.
+class ModuleRow : public qtp::test::SchemeFiles {
+protected:
+    void SetUp() override {
+        SchemeFiles::SetUp();
+        CoInitialize(nullptr);
+        savedInstance_ = moduleInstance;
+        moduleInstance = GetModuleHandleW(nullptr);
+        UseScheme("light");
+        std::string error;
+        ASSERT_TRUE(layout_.Load(SampleLayout(), &error)) << error;
+        row_ = new PlayerRowPlugin;
+        row_->InitFromLayout(2, layout_.root(), layout_.rows()[1].node);
+    }
+    void TearDown() override {
+        if (row_) row_->Release();
+        moduleInstance = savedInstance_;
+        CoUninitialize();
+    }
+
+    void UseScheme(const std::string& name) {
+        NameFile(u"ColorScheme", Scheme(name));
+        std::string error;
+        ASSERT_TRUE(colours_.Load(Scheme(name), &error)) << error;
+    }
+
+    std::unique_ptr<home::Surface> Paint(PlayerRowPlugin* row, bool selected, IndicatorState indicator) {
+        std::unique_ptr<home::Surface> surface(new home::Surface(kWidth, kHeight));
+        RECT whole = {0, 0, kWidth, kHeight};
+        surface->Fill(whole, colours_.Get("COLOR_HOMEBACKGROUND", 0));
+        row->Indicator = indicator;
+        HostEvent event = {};
+        event.Kind = HostEventPaint;
+        event.Dc = surface->dc();
+        event.Selected = selected;
+        event.Bounds = kPluginRow;
+        row->HandleEvent(&event);
+        row->Indicator = IndicatorNone;
+        return surface;
+    }
+
+    home::Layout layout_;
+    home::SchemeColors colours_;
+    PlayerRowPlugin* row_ = nullptr;
+    HINSTANCE savedInstance_ = NULL;
+};
+
+// One scripted run shared by the tests of this suite: each glyph after its
+// key and gone again, then a scheme change.
+class ScriptedRun : public ModuleRow {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new qtp::test::TempDir;
+        run_ = new Finished(RunProgram(Program("qtp-home"),
+                                       SampleArguments("down@0 action@100 right@2600 left@5100 scheme:dark@7600", "out"),
+                                       dir_->path()));
+        trace_ = new std::vector<json>(ReadTrace(dir_->path() + "/out/trace.json"));
+    }
+    static void TearDownTestSuite() {
+        delete trace_;
+        delete run_;
+        delete dir_;
+    }
+    static std::string Frame(int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/out/frame-%03d.png", number);
+        return dir_->path() + name;
+    }
+
+    static qtp::test::TempDir* dir_;
+    static Finished* run_;
+    static std::vector<json>* trace_;
+};
+
+qtp::test::TempDir* ScriptedRun::dir_ = nullptr;
+Finished* ScriptedRun::run_ = nullptr;
+std::vector<json>* ScriptedRun::trace_ = nullptr;
+
+TEST_F(ScriptedRun, FramesShowTheRowAsTheModulePaintsIt) {
+    ASSERT_EQ(run_->exitCode, 0) << run_->errors << run_->output;
+    std::vector<std::string> causes;
+    for (const json& frame : EventsOf(*trace_, "frame")) causes.push_back(frame["cause"]);
+    ASSERT_EQ(causes, (std::vector<std::string>{"start", "down", "action", "reset", "right", "reset", "left", "reset",
+                                                "scheme:dark"}));
+    EXPECT_TRUE(fs::exists(dir_->path() + "/out/contact-sheet.png"));
+
+    struct Expected {
+        int frame;
+        bool selected;
+        IndicatorState indicator;
+    } const expected[] = {
+        {1, false, IndicatorNone}, {2, true, IndicatorNone},  {3, true, IndicatorPlayPause}, {4, true, IndicatorNone},
+        {5, true, IndicatorNext},  {6, true, IndicatorNone},  {7, true, IndicatorPrevious},  {8, true, IndicatorNone},
+    };
+    for (const Expected& e : expected) {
+        Picture frame(Frame(e.frame));
+        ASSERT_TRUE(frame.ok()) << Frame(e.frame);
+        EXPECT_EQ(DifferingPixels(frame, *Paint(row_, e.selected, e.indicator)), 0) << "frame " << e.frame;
+    }
+    // The glyph shows after its key and is gone with the reset.
+    EXPECT_GT(DifferingPixels(Picture(Frame(5)), *Paint(row_, true, IndicatorNone)), 0);
+
+    // The highlight: the scheme's colour across the selected row only.
+    const int x = kWidth - 4, y = (kPluginRow.top + kPluginRow.bottom) / 2;
+    EXPECT_EQ(Picture(Frame(1)).At(x, y), Rgb(colours_.Get("COLOR_HOMEBACKGROUND", 0)));
+    EXPECT_EQ(Picture(Frame(2)).At(x, y), Rgb(colours_.Get("COLOR_HOMEHIGHLIGHT", 0)));
+
+    // After the scheme change the row has the dark scheme's colours.
+    UseScheme("dark");
+    HostEvent changed = {};
+    changed.Kind = HostEventSchemeChanged;
+    row_->HandleEvent(&changed);
+    EXPECT_EQ(DifferingPixels(Picture(Frame(9)), *Paint(row_, true, IndicatorNone)), 0);
+}
+
+TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
+    ASSERT_EQ(run_->exitCode, 0) << run_->errors;
+    for (const json& event : *trace_)
+        if (event.contains("result") && event["kind"] != "register") {
+            EXPECT_EQ(event["result"], "S_OK") << event["text"];
+        }
+
+    struct Command {
+        const char* event;
+        const char* player;
+        const char* track;
+        const char* state;
+    } const commands[] = {
+        {"action", "playpause", "1/5", "playing"},
+        {"key VK_RIGHT", "next", "2/5", "playing"},
+        {"key VK_LEFT", "previous", "1/5", "playing"},
+    };
+    std::vector<json> invalidations = EventsOf(*trace_, "invalidate");
+    for (const Command& c : commands) {
+        std::vector<json> calls;
+        for (const json& call : EventsOf(*trace_, "call", "HandleEvent(" + std::string(c.event) + ")")) calls.push_back(call);
+        ASSERT_EQ(calls.size(), 1u) << c.event;
+        const json& call = calls[0];
+        EXPECT_EQ(call["foreground"], "home screen") << c.event << ": the home screen keeps the foreground";
+        // One repaint request on the host thread during the call, one from a
+        // reset thread two emulated seconds after it.
+        int onHost = 0, fromReset = 0;
+        long t = call["t"];
+        for (const json& i : invalidations) {
+            long at = i["t"];
+            if (i["thread"] == "host" && at >= t - call["took_ms"].get<long>() && at <= t + 50) ++onHost;
+            if (i["thread"] == "other" && at >= t + 2000 && at < t + 2500) ++fromReset;
+        }
+        EXPECT_EQ(onHost, 1) << c.event;
+        EXPECT_EQ(fromReset, 1) << c.event;
+
+        std::vector<json> received = EventsOf(*trace_, "player", std::string(c.player) + " ");
+        ASSERT_EQ(received.size(), 1u) << c.player;
+        EXPECT_EQ(received[0]["track"], c.track);
+        EXPECT_EQ(received[0]["state"], c.state);
+        EXPECT_GE(received[0]["t"].get<long>(), t - call["took_ms"].get<long>()) << "the player obeys after the key";
+    }
+    std::vector<std::string> order;
+    for (const json& line : EventsOf(*trace_, "player")) order.push_back(line["event"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"started", "playpause", "next", "previous", "menuloop-end", "repeat",
+                                               "closing"}));
+    EXPECT_NE(run_->output.find("contact sheet: out/contact-sheet.png"), std::string::npos) << run_->output;
+}
+
+// Two runs on one --state: the second restores the row from the settings
+// that the first saved, and the restored row has its font and icon.
+class StateAcrossRuns : public ModuleRow {};
+
+TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
+    qtp::test::TempDir dir;
+    std::vector<std::string> first = SampleArguments("down@0", "first");
+    first.insert(first.end(), {"--state", "state"});
+    std::vector<std::string> second = SampleArguments("down@0", "second");
+    second.insert(second.end(), {"--state", "state"});
+    Finished one = RunProgram(Program("qtp-home"), first, dir.path());
+    Finished two = RunProgram(Program("qtp-home"), second, dir.path());
+    ASSERT_EQ(one.exitCode, 0) << one.errors;
+    ASSERT_EQ(two.exitCode, 0) << two.errors;
+    std::vector<json> before = ReadTrace(dir.path() + "/first/trace.json");
+    std::vector<json> after = ReadTrace(dir.path() + "/second/trace.json");
+    EXPECT_EQ(EventsOf(before, "call", "InitFromLayout").size(), 1u);
+    EXPECT_EQ(EventsOf(before, "call", "IPersistStream::Save").size(), 1u);
+    EXPECT_EQ(EventsOf(after, "call", "IPersistStream::Load(532 bytes from the cache)").size(), 1u);
+    EXPECT_TRUE(EventsOf(after, "call", "InitFromLayout").empty());
+
+    // The module's own restored row: saved after the layout, loaded into a
+    // second object.
+    std::vector<BYTE> saved(532);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(NULL, TRUE, &stream), S_OK);
+    static_cast<IPersistStream*>(row_)->Save(stream, TRUE);
+    LARGE_INTEGER zero = {};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    PlayerRowPlugin* restored = new PlayerRowPlugin;
+    static_cast<IPersistStream*>(restored)->Load(stream);
+    stream->Release();
+    Picture secondFrame(dir.path() + "/second/frame-002.png");
+    EXPECT_EQ(DifferingPixels(secondFrame, *Paint(restored, true, IndicatorNone)), 0);
+    EXPECT_GT(DifferingPixels(secondFrame, *Paint(row_, true, IndicatorNone)), 0) << "the icon and font came with the cache";
+    restored->Release();
+
+    // A careful host's check: a restored copy paints as the restored row
+    // does; a row fresh from the layout (no font, no icon) does not.
+    Finished same = RunProgram(Program("qtp-home"), {"--state", "state", "--check-persistence", "--out", "check"}, dir.path());
+    EXPECT_EQ(same.exitCode, 0) << same.output;
+    Finished differs = RunProgram(Program("qtp-home"), {"--state", "state", "--fresh", "--check-persistence", "--out", "fresh"},
+                                  dir.path());
+    EXPECT_EQ(differs.exitCode, 1) << differs.output;
+    for (const char* picture : {"persistence-row2-unselected-row.png", "persistence-row2-unselected-restored.png",
+                                "persistence-row2-selected-row.png", "persistence-row2-selected-restored.png"})
+        EXPECT_TRUE(Picture(dir.path() + "/fresh/" + picture).ok()) << picture;
+    EXPECT_NE(differs.output.find("paints"), std::string::npos) << differs.output;
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# qtp-home --interactive on a virtual display: key presses reach the row
+# and the player, S writes a screenshot, Escape ends the run. Without a
+# display it says so and suggests the scripted mode.
+# Arguments: the qtp-home program.
+set -euo pipefail
+home_program=$1
+work=$(mktemp -d)
+xvfb_pid=
+home_pid=
+cleanup() {
+  [ -n "$home_pid" ] && kill "$home_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/trace.txt" ] && cat "$work/trace.txt" >&2; exit 1; }
+
+# No display: a clear message and the scripted mode suggested.
+if env -u DISPLAY -u WAYLAND_DISPLAY "$home_program" --interactive --out "$work/none" 2>"$work/nodisplay.txt"; then
+  fail "--interactive without a display succeeded"
+fi
+grep -q "no display" "$work/nodisplay.txt" || fail "no message about the display: $(cat "$work/nodisplay.txt")"
+grep -q -- "--keys" "$work/nodisplay.txt" || fail "the scripted mode is not suggested"
+
+# A display of our own: Xvfb tells its number on a descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+"$home_program" --interactive --speed 10 --out "$work/out" --trace "$work/trace.json" >"$work/trace.txt" 2>&1 &
+home_pid=$!
+wait_for() {  # a pattern in the trace, within a bound
+  for _ in $(seq 1 200); do grep -q "$1" "$work/trace.txt" && return 0; sleep 0.05; done
+  fail "no \"$1\" in the trace"
+}
+wait_for "frame 1 (start)"
+window=$(xdotool search --sync --name "qtp-home" | head -n1)
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" Down
+wait_for "row 2 is selected"
+xdotool key --window "$window" Return
+wait_for "HandleEvent(action) on row 2 -> S_OK"
+wait_for "player     playpause"
+xdotool key --window "$window" Right
+wait_for "HandleEvent(key VK_RIGHT) on row 2 -> S_OK"
+xdotool key --window "$window" s
+wait_for "screenshot "
+xdotool key --window "$window" Escape
+for _ in $(seq 1 200); do kill -0 "$home_pid" 2>/dev/null || break; sleep 0.05; done
+wait "$home_pid" || fail "qtp-home ended with status $?"
+home_pid=
+ls "$work"/out/screenshot-*.png >/dev/null 2>&1 || fail "no screenshot was written"
+grep -q "player     closing" "$work/trace.txt" || fail "the player was not closed at the end"
+echo "interactive mode: keys, player and screenshot as expected"

@@ -1,0 +1,387 @@
+// The DOM document class: creation through COM, walking a layout, attribute
+// maps, node lists, lifetimes, selection failures, null outputs, encodings,
+// white space, parse errors and the refusals that keep parsing safe.
+#include "platform/xml/dom_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace dom_test;
+
+const char kLayout[] =
+    "<home>\n"
+    "  <background><format fgcolor=\"COLOR_BGTEXT\" bgcolor=\"COLOR_BG\"/></background>\n"
+    "  <row font-face=\"Tahoma\" font-size=\"-12\" Fgcolor=\"upper\" fgcolor=\"COLOR_TEXT\">\n"
+    "    <format fgcolor=\"COLOR_SELTEXT\"/>\n"
+    "    <!-- a comment -->\n"
+    "    <label>  a &amp; b &#65; </label>\n"
+    "  </row>\n"
+    "</home>\n";
+
+class Layout : public DomTest {
+protected:
+    void SetUp() override {
+        DomTest::SetUp();
+        document = NewDocument();
+        ASSERT_TRUE(document);
+        ASSERT_EQ(LoadText(document.Get(), kLayout), S_OK);
+        row = Select(document.Get(), "home/row");
+        ASSERT_TRUE(row);
+    }
+    void TearDown() override {
+        row.Reset();
+        document.Reset();
+        DomTest::TearDown();
+    }
+
+    Com<IXMLDOMDocument> document;
+    Com<IXMLDOMNode> row;
+};
+
+TEST_F(Layout, DocumentAnswersItsInterfacesFromOneTable) {
+    const struct {
+        const IID* iid;
+        HRESULT hr;
+    } cases[] = {
+        {&IID_IUnknown, S_OK},           {&IID_IDispatch, S_OK},           {&IID_IXMLDOMNode, S_OK},
+        {&IID_IXMLDOMDocument, S_OK},    {&IID_IXMLDOMElement, E_NOINTERFACE}, {&IID_IXMLDOMNodeList, E_NOINTERFACE},
+    };
+    for (const auto& c : cases) {
+        void* out = reinterpret_cast<void*>(0x1);
+        EXPECT_EQ(document->QueryInterface(*c.iid, &out), c.hr);
+        if (c.hr == S_OK) {
+            EXPECT_EQ(out, static_cast<void*>(document.Get()));
+            static_cast<IUnknown*>(out)->Release();
+        } else {
+            EXPECT_EQ(out, nullptr);
+        }
+    }
+    EXPECT_EQ(document->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+TEST_F(Layout, SelectionIsRelativeToTheNodeAsked) {
+    EXPECT_EQ(NameOf(Select(row.Get(), "format").Get()), "format");
+    EXPECT_EQ(NameOf(Select(row.Get(), "./format").Get()), "format");
+    EXPECT_EQ(NameOf(Select(row.Get(), ".").Get()), "row");
+    Com<IXMLDOMNode> home = Select(document.Get(), "home");
+    Com<IXMLDOMNode> background = Select(home.Get(), "./background/format");
+    ASSERT_TRUE(background);
+    Com<IXMLDOMNode> fromRow;
+    EXPECT_EQ(row->selectSingleNode(Bstr("./background/format").Get(), fromRow.Out()), S_FALSE);
+    EXPECT_FALSE(fromRow);
+
+    Com<IXMLDOMNodeList> formats;
+    ASSERT_EQ(document->selectNodes(Bstr("//format").Get(), formats.Out()), S_OK);
+    LONG length = -1;
+    EXPECT_EQ(formats->get_length(&length), S_OK);
+    EXPECT_EQ(length, 2);
+}
+
+TEST_F(Layout, WalksChildrenSiblingsAndParents) {
+    Com<IXMLDOMNodeList> children;
+    ASSERT_EQ(row->get_childNodes(children.Out()), S_OK);
+    const struct {
+        const char* name;
+        DOMNodeType type;
+    } expected[] = {{"format", NODE_ELEMENT}, {"#comment", NODE_COMMENT}, {"label", NODE_ELEMENT}};
+    LONG length = 0;
+    ASSERT_EQ(children->get_length(&length), S_OK);
+    ASSERT_EQ(length, 3) << "white-space-only text is dropped";
+
+    Com<IXMLDOMNode> child;
+    ASSERT_EQ(row->get_firstChild(child.Out()), S_OK);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(child);
+        EXPECT_EQ(NameOf(child.Get()), e.name);
+        DOMNodeType type = NODE_INVALID;
+        EXPECT_EQ(child->get_nodeType(&type), S_OK);
+        EXPECT_EQ(type, e.type);
+        Com<IXMLDOMNode> parent;
+        EXPECT_EQ(child->get_parentNode(parent.Out()), S_OK);
+        EXPECT_EQ(NameOf(parent.Get()), "row");
+        Com<IXMLDOMNode> next;
+        child->get_nextSibling(next.Out());
+        child = std::move(next);
+    }
+    EXPECT_FALSE(child) << "the last child has no next sibling";
+
+    Com<IXMLDOMNode> label = Select(row.Get(), "label");
+    Com<IXMLDOMNode> text;
+    ASSERT_EQ(label->get_firstChild(text.Out()), S_OK);
+    EXPECT_EQ(NameOf(text.Get()), "#text");
+    Com<IXMLDOMNode> none;
+    EXPECT_EQ(text->get_firstChild(none.Out()), S_FALSE);
+    EXPECT_FALSE(none);
+
+    // Up to the document node, which has no parent.
+    Com<IXMLDOMNode> home = Select(document.Get(), "home");
+    Com<IXMLDOMNode> top;
+    ASSERT_EQ(home->get_parentNode(top.Out()), S_OK);
+    EXPECT_EQ(NameOf(top.Get()), "#document");
+    EXPECT_EQ(top->get_parentNode(none.Out()), S_FALSE);
+    EXPECT_FALSE(none);
+}
+
+TEST_F(Layout, NodeListsIndexAndIterate) {
+    Com<IXMLDOMNodeList> list;
+    ASSERT_EQ(row->selectNodes(Bstr("*").Get(), list.Out()), S_OK);
+    Com<IXMLDOMNode> node;
+    for (LONG index : {-1, 2, 1000}) {
+        IXMLDOMNode* raw = reinterpret_cast<IXMLDOMNode*>(0x1);
+        EXPECT_EQ(list->get_item(index, &raw), S_FALSE) << index;
+        EXPECT_EQ(raw, nullptr) << index;
+    }
+    ASSERT_EQ(list->get_item(1, node.Out()), S_OK);
+    EXPECT_EQ(NameOf(node.Get()), "label");
+
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string> seen;
+        while (list->nextNode(node.Out()) == S_OK) seen.push_back(NameOf(node.Get()));
+        EXPECT_FALSE(node) << "past the end";
+        EXPECT_EQ(seen, (std::vector<std::string>{"format", "label"})) << "pass " << pass;
+        EXPECT_EQ(list->reset(), S_OK);
+    }
+}
+
+TEST_F(Layout, AttributesByNameAreCaseSensitive) {
+    Com<IXMLDOMNamedNodeMap> attributes;
+    ASSERT_EQ(row->get_attributes(attributes.Out()), S_OK);
+    LONG length = 0;
+    EXPECT_EQ(attributes->get_length(&length), S_OK);
+    EXPECT_EQ(length, 4);
+
+    const struct {
+        const char* name;
+        HRESULT hr;
+        const char* value;
+    } cases[] = {
+        {"fgcolor", S_OK, "COLOR_TEXT"}, {"Fgcolor", S_OK, "upper"}, {"FGCOLOR", S_FALSE, nullptr},
+        {"font-size", S_OK, "-12"},      {"missing", S_FALSE, nullptr}, {"", S_FALSE, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IXMLDOMNode* raw = reinterpret_cast<IXMLDOMNode*>(0x1);
+        EXPECT_EQ(attributes->getNamedItem(Bstr(c.name).Get(), &raw), c.hr);
+        Com<IXMLDOMNode> item(raw == reinterpret_cast<IXMLDOMNode*>(0x1) ? nullptr : raw);
+        if (!c.value) {
+            EXPECT_EQ(raw, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(item);
+        VARIANT value;
+        VariantInit(&value);
+        EXPECT_EQ(item->get_nodeValue(&value), S_OK);
+        ASSERT_EQ(value.vt, VT_BSTR);
+        EXPECT_EQ(qtp::test::Narrow(value.bstrVal), c.value);
+        VariantClear(&value);
+        EXPECT_EQ(TextOf(item.Get()), c.value);
+    }
+
+    Com<IXMLDOMNode> first;
+    ASSERT_EQ(attributes->get_item(0, first.Out()), S_OK);
+    EXPECT_EQ(NameOf(first.Get()), "font-face");
+    EXPECT_EQ(attributes->get_item(4, first.Out()), S_FALSE);
+    EXPECT_FALSE(first);
+
+    // Only elements have a map.
+    Com<IXMLDOMNode> comment = Select(row.Get(), "comment()");
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(comment->get_attributes(attributes.Out()), S_FALSE);
+    EXPECT_FALSE(attributes);
+}
+
+TEST_F(Layout, ElementAttributeValues) {
+    Com<IXMLDOMElement> element;
+    ASSERT_EQ(row->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), S_OK);
+    const struct {
+        const char* name;
+        HRESULT hr;
+        VARTYPE vt;
+        const char* value;
+    } cases[] = {
+        {"font-face", S_OK, VT_BSTR, "Tahoma"},
+        {"FONT-FACE", S_FALSE, VT_NULL, nullptr},
+        {"missing", S_FALSE, VT_NULL, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VARIANT value;
+        value.vt = VT_I4;
+        value.lVal = 77;
+        EXPECT_EQ(element->getAttribute(Bstr(c.name).Get(), &value), c.hr);
+        EXPECT_EQ(value.vt, c.vt);
+        if (c.value) EXPECT_EQ(qtp::test::Narrow(value.bstrVal), c.value);
+        VariantClear(&value);
+    }
+    // A comment is no element.
+    Com<IXMLDOMNode> comment = Select(row.Get(), "comment()");
+    EXPECT_EQ(comment->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), E_NOINTERFACE);
+    EXPECT_FALSE(element);
+}
+
+TEST_F(Layout, TextIsDecodedAndTrimmedOutside) {
+    EXPECT_EQ(TextOf(Select(row.Get(), "label").Get()), "a & b A");
+    Com<IXMLDOMNode> text = Select(row.Get(), "label/text()");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(TextOf(text.Get()), "a & b A");
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(text->get_nodeValue(&value), S_OK);
+    EXPECT_EQ(qtp::test::Narrow(value.bstrVal), "  a & b A ") << "the value is not trimmed";
+    VariantClear(&value);
+    // The comment is not part of the text.
+    EXPECT_EQ(TextOf(row.Get()), "a & b A");
+}
+
+// A node keeps what it points into alive: after its document is released,
+// and after its document has loaded something else.
+TEST_F(DomTest, NodesOutliveTheirDocument) {
+    Com<IXMLDOMDocument> document = NewDocument();
+    ASSERT_EQ(LoadText(document.Get(), kLayout), S_OK);
+    Com<IXMLDOMNode> row = Select(document.Get(), "home/row");
+    Com<IXMLDOMNodeList> children;
+    ASSERT_EQ(row->get_childNodes(children.Out()), S_OK);
+    Com<IXMLDOMNamedNodeMap> attributes;
+    ASSERT_EQ(row->get_attributes(attributes.Out()), S_OK);
+
+    ASSERT_EQ(LoadText(document.Get(), "<other/>"), S_OK);
+    EXPECT_EQ(NameOf(Select(document.Get(), "*").Get()), "other");
+    EXPECT_EQ(NameOf(row.Get()), "row");
+
+    document.Reset();
+    Com<IXMLDOMNode> format = Select(row.Get(), "format");
+    ASSERT_TRUE(format);
+    Com<IXMLDOMNode> label;
+    EXPECT_EQ(children->get_item(2, label.Out()), S_OK);
+    EXPECT_EQ(TextOf(label.Get()), "a & b A");
+    Com<IXMLDOMNode> face;
+    EXPECT_EQ(attributes->getNamedItem(Bstr("font-face").Get(), face.Out()), S_OK);
+    EXPECT_EQ(TextOf(face.Get()), "Tahoma");
+}
+
+// A failed load leaves the document empty, never the earlier content.
+TEST_F(DomTest, FailedLoadEmptiesTheDocument) {
+    Com<IXMLDOMDocument> document = NewDocument();
+    ASSERT_EQ(LoadText(document.Get(), kLayout), S_OK);
+    VARIANT_BOOL loaded = VARIANT_TRUE;
+    EXPECT_EQ(LoadText(document.Get(), "<a><b></a>", &loaded), S_FALSE);
+    EXPECT_EQ(loaded, VARIANT_FALSE);
+    Com<IXMLDOMElement> root;
+    EXPECT_EQ(document->get_documentElement(root.Out()), S_FALSE);
+    EXPECT_FALSE(root);
+    Com<IXMLDOMNode> none;
+    EXPECT_EQ(document->selectSingleNode(Bstr("//row").Get(), none.Out()), S_FALSE);
+}
+
+TEST_F(Layout, BadSelectionPathsFailWithoutCrashing) {
+    const char* paths[] = {"", "   ", "colorscheme/[", "[", "(", "format[", "@@", "//", "]", "count(*)",
+                           "'text'", "1 + 1", "format/", "unknown-function()", "$undefined"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        IXMLDOMNode* node = reinterpret_cast<IXMLDOMNode*>(0x1);
+        EXPECT_TRUE(FAILED(row->selectSingleNode(Bstr(path).Get(), &node)));
+        EXPECT_EQ(node, nullptr);
+        IXMLDOMNodeList* list = reinterpret_cast<IXMLDOMNodeList*>(0x1);
+        EXPECT_TRUE(FAILED(document->selectNodes(Bstr(path).Get(), &list)));
+        EXPECT_EQ(list, nullptr);
+    }
+    IXMLDOMNode* node = reinterpret_cast<IXMLDOMNode*>(0x1);
+    EXPECT_TRUE(FAILED(row->selectSingleNode(nullptr, &node)));
+    EXPECT_EQ(node, nullptr);
+}
+
+TEST_F(Layout, NullOutputsAreRefused) {
+    Com<IXMLDOMNodeList> list;
+    ASSERT_EQ(row->get_childNodes(list.Out()), S_OK);
+    Com<IXMLDOMNamedNodeMap> map;
+    ASSERT_EQ(row->get_attributes(map.Out()), S_OK);
+    Com<IXMLDOMElement> element;
+    ASSERT_EQ(row->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), S_OK);
+    Com<IXMLDOMParseError> error;
+    ASSERT_EQ(document->get_parseError(error.Out()), S_OK);
+    Bstr name("fgcolor");
+    const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls = {
+        {"get_nodeName", [&] { return row->get_nodeName(nullptr); }},
+        {"get_nodeValue", [&] { return row->get_nodeValue(nullptr); }},
+        {"get_nodeType", [&] { return row->get_nodeType(nullptr); }},
+        {"get_parentNode", [&] { return row->get_parentNode(nullptr); }},
+        {"get_childNodes", [&] { return row->get_childNodes(nullptr); }},
+        {"get_firstChild", [&] { return row->get_firstChild(nullptr); }},
+        {"get_nextSibling", [&] { return row->get_nextSibling(nullptr); }},
+        {"get_attributes", [&] { return row->get_attributes(nullptr); }},
+        {"get_text", [&] { return row->get_text(nullptr); }},
+        {"selectNodes", [&] { return row->selectNodes(name.Get(), nullptr); }},
+        {"selectSingleNode", [&] { return row->selectSingleNode(name.Get(), nullptr); }},
+        {"getAttribute", [&] { return element->getAttribute(name.Get(), nullptr); }},
+        {"getAttribute name", [&] {
+             VARIANT v;
+             VariantInit(&v);
+             return element->getAttribute(nullptr, &v);
+         }},
+        {"get_documentElement", [&] { return document->get_documentElement(nullptr); }},
+        {"get_parseError", [&] { return document->get_parseError(nullptr); }},
+        {"list get_length", [&] { return list->get_length(nullptr); }},
+        {"list get_item", [&] { return list->get_item(0, nullptr); }},
+        {"list nextNode", [&] { return list->nextNode(nullptr); }},
+        {"map get_length", [&] { return map->get_length(nullptr); }},
+        {"map get_item", [&] { return map->get_item(0, nullptr); }},
+        {"map getNamedItem", [&] { return map->getNamedItem(name.Get(), nullptr); }},
+        {"error get_errorCode", [&] { return error->get_errorCode(nullptr); }},
+        {"error get_reason", [&] { return error->get_reason(nullptr); }},
+        {"error get_line", [&] { return error->get_line(nullptr); }},
+        {"error get_linepos", [&] { return error->get_linepos(nullptr); }},
+    };
+    for (const auto& [what, call] : calls) EXPECT_EQ(call(), E_INVALIDARG) << what;
+    // Success flags are optional.
+    EXPECT_EQ(document->loadXML(Bstr("<a/>").Get(), nullptr), S_OK);
+}
+
+TEST_F(Layout, OperationsBeyondTheNeedAreNotImplemented) {
+    Com<IXMLDOMNodeList> list;
+    ASSERT_EQ(row->get_childNodes(list.Out()), S_OK);
+    Com<IXMLDOMNamedNodeMap> map;
+    ASSERT_EQ(row->get_attributes(map.Out()), S_OK);
+    Com<IXMLDOMElement> element;
+    ASSERT_EQ(row->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), S_OK);
+    IXMLDOMNode* node = nullptr;
+    IXMLDOMElement* newElement = nullptr;
+    BSTR text = nullptr;
+    UINT count = 0;
+    VARIANT empty;
+    VariantInit(&empty);
+    const std::vector<std::pair<const char*, std::function<HRESULT()>>> calls = {
+        {"createElement", [&] { return document->createElement(Bstr("x").Get(), &newElement); }},
+        {"save", [&] { return document->save(empty); }},
+        {"get_xml", [&] { return row->get_xml(&text); }},
+        {"cloneNode", [&] { return row->cloneNode(VARIANT_TRUE, &node); }},
+        {"appendChild", [&] { return row->appendChild(row.Get(), &node); }},
+        {"put_text", [&] { return row->put_text(Bstr("x").Get()); }},
+        {"setAttribute", [&] { return element->setAttribute(Bstr("x").Get(), empty); }},
+        {"setNamedItem", [&] { return map->setNamedItem(row.Get(), &node); }},
+        {"get__newEnum", [&] {
+             IUnknown* unknown = nullptr;
+             return list->get__newEnum(&unknown);
+         }},
+        {"GetTypeInfoCount", [&] { return row->GetTypeInfoCount(&count); }},
+        {"load from an object", [&] {
+             VARIANT source;
+             VariantInit(&source);
+             source.vt = VT_UNKNOWN;
+             source.punkVal = row.Get();
+             return document->load(source, nullptr);
+         }},
+    };
+    for (const auto& [what, call] : calls) EXPECT_EQ(call(), E_NOTIMPL) << what;
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(newElement, nullptr);
+}
+
+} // namespace
