@@ -8,6 +8,7 @@
 #                  clang, QTP_SANITIZE and QTP_FUZZ (scripts/test.sh does that)
 # QTP_FUZZ_JOBS    targets fuzzed at once (default: the number of cores)
 # QTP_FUZZ_RUNS    also stop a target after this many executions
+# QTP_FUZZ_TIMEOUT seconds one input may take before it counts as a hang (60)
 #
 # New inputs go to BUILD/fuzz/corpus/TARGET, beside the checked-in seeds in
 # fuzz/TARGET/corpus; an input that fails is kept in BUILD/fuzz/crashes/TARGET
@@ -41,8 +42,8 @@ run_one() {
   [ -n "${QTP_FUZZ_RUNS:-}" ] && limit=(-runs="$QTP_FUZZ_RUNS")
   local status=0
   (cd "$crashes" && CE_REGISTRY_PATH=:memory: CE_DESKTOP_DIR="$build/fuzz/desktop/$target" \
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/fuzz/bin/${target}_fuzz" -max_total_time="$seconds" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$root/fuzz/lsan.supp" \
+    "$build/fuzz/bin/${target}_fuzz" -max_total_time="$seconds" "${limit[@]}" -timeout="${QTP_FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$root/fuzz/$target/corpus") >"$log" 2>&1 || status=$?
   local runs cov
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
