@@ -207,13 +207,15 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         const json& call = calls[0];
         EXPECT_EQ(call["foreground"], "home screen") << c.event << ": the home screen keeps the foreground";
         // One repaint request on the host thread during the call, one from a
-        // reset thread two emulated seconds after it.
+        // reset thread two emulated seconds after the reset began, which is
+        // during the call (t is when the call ended).
         int onHost = 0, fromReset = 0;
         long t = call["t"];
+        const long began = t - call["took_ms"].get<long>();
         for (const json& i : invalidations) {
             long at = i["t"];
-            if (i["thread"] == "host" && at >= t - call["took_ms"].get<long>() && at <= t + 50) ++onHost;
-            if (i["thread"] == "other" && at >= t + 2000 && at < t + 2500) ++fromReset;
+            if (i["thread"] == "host" && at >= began && at <= t + 50) ++onHost;
+            if (i["thread"] == "other" && at >= began + 2000 && at < t + 2500) ++fromReset;
         }
         EXPECT_EQ(onHost, 1) << c.event;
         EXPECT_EQ(fromReset, 1) << c.event;
