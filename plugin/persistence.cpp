@@ -34,29 +34,32 @@ STDMETHODIMP PlayerRowPlugin::IsDirty() {
 // Restores the settings from the record at the stream's position and makes
 // the row's own font and icon; the handles that the record carries belonged
 // to the row that saved it and are never used. A stream without a record
-// (nothing read) keeps the settings, and the font and icon are made again
-// from them. A record cut short, or a failed read, is reported and changes
-// nothing: the settings never mix two records.
+// (nothing read) keeps the settings. A record cut short, or a failed read,
+// keeps them too, so that they never mix two records, and is reported. In
+// every case the font and the icon are made anew from the settings the row
+// then has, and the colours resolved again: a host that does not look at
+// the answer still paints a whole row.
 STDMETHODIMP PlayerRowPlugin::Load(IStream* stream) {
     if (!stream) return E_POINTER;
     RowSettings record;
     ULONG read = 0;
     HRESULT result = stream->Read(&record, sizeof(record), &read);
-    if (FAILED(result)) return result;
-    if (read != 0 && read != sizeof(record)) return STG_E_READFAULT;
-
-    const HFONT oldFont = Settings.Font;
-    const HBITMAP oldIcon = Settings.IconBitmap;
-    if (read == sizeof(record)) {
+    if (SUCCEEDED(result)) result = read == 0 || read == sizeof(record) ? S_OK : STG_E_READFAULT;
+    if (result == S_OK && read == sizeof(record)) {
+        const HFONT font = Settings.Font;
+        const HBITMAP icon = Settings.IconBitmap;
         Settings = record;
         EndNamesInTheirFields(Settings);
+        Settings.Font = font;
+        Settings.IconBitmap = icon;
     }
-    if (oldFont) DeleteObject(oldFont);
-    if (oldIcon) DeleteObject(oldIcon);
+
+    if (Settings.Font) DeleteObject(Settings.Font);
+    if (Settings.IconBitmap) DeleteObject(Settings.IconBitmap);
     Settings.Font = CreateFontIndirectW(&Settings.LogFont);
     Settings.IconBitmap = LoadBitmapW(moduleInstance, MAKEINTRESOURCEW(IDB_ROW_ICON));
     RefreshColors();
-    return S_OK;
+    return result;
 }
 
 // A write that fails, or stops short of the whole record, is reported: the

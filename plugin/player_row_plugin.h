@@ -49,18 +49,18 @@ public:
     // Colours: resolves the stored colour names through the current scheme.
     int RefreshColors();
 
+    // Layout (plugin/layout.cpp): one attribute of a node's map. Each answers
+    // false, leaving its output alone, when the attribute is absent or its
+    // value does not convert. The text is a new BSTR, the caller's to free.
+    static bool GetAttributeText(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, BSTR* text);
+    static bool GetAttributeInt(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, LONG* value);
+
     // Indicator timer (row/indicator_timer.cpp). A reset thread sleeps for
     // the indicator's time, clears it and asks for a repaint; it holds a
     // reference on the row from before it starts until it ends.
     HRESULT ClearIndicator();
     static DWORD WINAPI IndicatorResetThread(LPVOID parameter);
     void StartIndicatorReset();
-
-    // Layout (plugin/layout.cpp): one attribute of a node's map. Each answers
-    // false, leaving its output alone, when the attribute is absent or its
-    // value does not convert. The text is a new BSTR, the caller's to free.
-    static bool GetAttributeText(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, BSTR* text);
-    static bool GetAttributeInt(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, LONG* value);
 
     // Painting (row/row_painter.cpp): the whole row into the host's device
     // context, through an off-screen buffer. Always answers 0.

@@ -52,11 +52,13 @@ public:
     int DrawBevelFrame(const RECT* rect, COLORREF outer, COLORREF innerTopLeft, COLORREF innerBottomRight);
 
     // Draws the text with DrawTextW(format), shortened with "..." until it
-    // is narrower than the rectangle. Answers DrawTextW's result; 0 for a
-    // null or empty text; 87 for a null device context; -1 when the working
-    // copy cannot be allocated.
-    static int DrawTextEllipsis(HDC dc, LPCWSTR text, const RECT* rect, UINT format);
-    int DrawTextEllipsis(LPCWSTR text, const RECT* rect, UINT format);
+    // is narrower than the rectangle, which DrawTextW gets as it is (with
+    // DT_CALCRECT it receives the text's rectangle). Answers DrawTextW's
+    // result; 87 for a null device context; 0 for a null or empty text,
+    // without looking at the rectangle; 87 for a null rectangle; -1 when the
+    // working copy cannot be allocated.
+    static int DrawTextEllipsis(HDC dc, LPCWSTR text, RECT* rect, UINT format);
+    int DrawTextEllipsis(LPCWSTR text, RECT* rect, UINT format);
 
 private:
     HDC TargetDC;

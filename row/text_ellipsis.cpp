@@ -13,27 +13,27 @@ LONG TextWidth(HDC dc, LPCWSTR text, int length) {
 
 }  // namespace
 
-int OffscreenBuffer::DrawTextEllipsis(HDC dc, LPCWSTR text, const RECT* rect, UINT format) {
-    if (dc == NULL || rect == NULL) {
+// The caller's rectangle goes to DrawTextW as it is, so that DT_CALCRECT
+// gives the caller the rectangle of the text drawn.
+int OffscreenBuffer::DrawTextEllipsis(HDC dc, LPCWSTR text, RECT* rect, UINT format) {
+    if (dc == NULL) {
         return 87;
     }
-    if (text == NULL) {
+    if (text == NULL || text[0] == 0) {
         return 0;
+    }
+    if (rect == NULL) {
+        return 87;
     }
     const int length = static_cast<int>(wcslen(text));
-    if (length == 0) {
-        return 0;
-    }
     WCHAR* buffer = new (std::nothrow) WCHAR[length + 1];
     if (buffer == NULL) {
         return -1;
     }
-    // DrawTextW may write the rectangle (DT_CALCRECT); the caller's stays.
-    RECT bounds = *rect;
-    const LONG available = bounds.right - bounds.left;
+    const LONG available = rect->right - rect->left;
     int result;
     if (TextWidth(dc, text, length) <= available) {
-        result = DrawTextW(dc, text, length, &bounds, format);
+        result = DrawTextW(dc, text, length, rect, format);
     } else {
         memcpy(buffer, text, (length + 1) * sizeof(WCHAR));
         int shortened = length;
@@ -47,12 +47,12 @@ int OffscreenBuffer::DrawTextEllipsis(HDC dc, LPCWSTR text, const RECT* rect, UI
                 break;
             }
         }
-        result = DrawTextW(dc, buffer, shortened, &bounds, format);
+        result = DrawTextW(dc, buffer, shortened, rect, format);
     }
     delete[] buffer;
     return result;
 }
 
-int OffscreenBuffer::DrawTextEllipsis(LPCWSTR text, const RECT* rect, UINT format) {
+int OffscreenBuffer::DrawTextEllipsis(LPCWSTR text, RECT* rect, UINT format) {
     return DrawTextEllipsis(MemoryDC, text, rect, format);
 }

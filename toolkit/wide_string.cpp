@@ -172,8 +172,7 @@ void WideString::Format(const WCHAR* format, ...) {
     size_t formatLength = wcslen(format);
     va_list values;
     va_start(values, format);
-    size_t tried = 0;
-    for (size_t multiplier = 2; tried <= kFormatBudget; ++multiplier) {
+    for (size_t multiplier = 2; multiplier * formatLength <= kFormatMaxCapacity; ++multiplier) {
         size_t capacity = multiplier * formatLength;
         WCHAR* block = new WCHAR[capacity + 1]();
         va_list attempt;
@@ -186,7 +185,8 @@ void WideString::Format(const WCHAR* format, ...) {
             break;
         }
         delete[] block;
-        tried += capacity + 1;
+        // An empty format has one capacity only.
+        if (formatLength == 0) break;
     }
     va_end(values);
 }

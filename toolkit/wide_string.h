@@ -77,12 +77,12 @@ public:
     // A null format changes nothing. The capacities tried grow by the
     // format's length F: 2F, 3F, 4F, ... units, each in a block of one unit
     // more. Should the formatter keep failing, for want of room or for any
-    // other reason, Format gives up once those blocks add up to more than
-    // kFormatBudget units, and leaves the text unchanged: for a format of two
-    // units such as "%s" that allows outputs of up to about 8,000 units.
+    // other reason, Format gives up before an attempt would need a capacity
+    // above kFormatMaxCapacity units, and leaves the text unchanged: outputs
+    // up to that many units are made, whatever the format's length.
     void Format(const WCHAR* format, ...);
 
-    static constexpr size_t kFormatBudget = 1u << 24;
+    static constexpr size_t kFormatMaxCapacity = 1u << 15;
 
 private:
     // A string resource's text into this string; false when it is missing.

@@ -15,6 +15,7 @@
 #include "scheme/xml_document.h"
 #include "server/module_state.h"
 #include "support/child_process.h"
+#include "support/dom_select.h"
 #include "support/scheme_text.h"
 #include "support/wide_text.h"
 
@@ -58,8 +59,8 @@ public:
 
         WideString text(qtp::test::Wide(kLayout).c_str());
         layout_.LoadText(text, 0);
-        layoutNode = Select(u"home");
-        rowNode = Select(u"home/row");
+        layoutNode = qtp::test::SelectFirst(layout_.document, u"home");
+        rowNode = qtp::test::SelectFirst(layout_.document, u"home/row");
     }
     ~Setting() {
         if (rowNode) rowNode->Release();
@@ -70,14 +71,6 @@ public:
     IXMLDOMNode* rowNode = nullptr;
 
 private:
-    IXMLDOMNode* Select(const char16_t* path) {
-        if (!layout_.document) return nullptr;
-        BSTR query = SysAllocString(path);
-        IXMLDOMNode* node = nullptr;
-        layout_.document->selectSingleNode(query, &node);
-        SysFreeString(query);
-        return node;
-    }
     qtp::test::TempDir dir_;
     XmlDocument layout_;
 };

@@ -1,6 +1,7 @@
 #include "host/home/home_screen.h"
 
 #include "host/common/text.h"
+#include "host/home/home_screen_parts.h"
 #include "host/home/messages.h"
 #include "host/home/row_cache.h"
 #include "host/regsvr/module_registration.h"
@@ -17,20 +18,13 @@ namespace {
 
 const WCHAR kWindowClass[] = TEXT("QtpHomeScreen");
 const WCHAR kWindowTitle[] = TEXT("Home");
-const WCHAR kPlayerTitle[] = TEXT("Quillon Tunes");
 const WCHAR kSchemeKey[] = TEXT("ControlPanel\\Home");
-const WCHAR kSchemeValue[] = TEXT("ColorScheme");
+const WCHAR kColorSchemeValue[] = TEXT("ColorScheme");
+const WCHAR kSchemeValue[] = TEXT("Scheme");
 
-// Colours of the host's own drawing where the scheme has none.
-const COLORREF kDefaultBackground = RGB(255, 255, 255);
-const COLORREF kDefaultText = RGB(0, 0, 0);
-const COLORREF kDefaultHighlight = RGB(0, 0, 160);
-const COLORREF kDefaultHighlightText = RGB(255, 255, 255);
-const int kStatusHeight = 18;
 // The virtual-key codes of the phone's Left and Right keys.
 const WORD kKeyLeft = 0x25;
 const WORD kKeyRight = 0x27;
-const int kTextIndent = 4;
 
 std::string Guid(const CLSID& clsid) {
     WCHAR text[40] = {};
@@ -53,6 +47,12 @@ std::string EventText(const HostEvent& event) {
     return "kind " + std::to_string(event.Kind);
 }
 
+std::string SpeedText(double speed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", speed);
+    return text;
+}
+
 LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -70,14 +70,6 @@ std::string PlayerField(const std::string& line, const std::string& key) {
 
 HomeScreen::HomeScreen(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink)
     : options_(options), files_(files), trace_(trace), sink_(sink) {}
-
-HomeScreen::~HomeScreen() {
-    ReleaseRows();
-    if (window_) DestroyWindow(window_);
-    screen_.reset();
-    status_.reset();
-    if (comInitialised_) CoUninitialize();
-}
 
 bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
     return PostMessageW(window, WM_HOME_KEY, kind, scheme) != FALSE;
@@ -112,8 +104,7 @@ int HomeScreen::Start(std::string* error) {
     }
     trace_.Add("device", "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
                              std::to_string(options_.device.screenWidth) + "x" +
-                             std::to_string(options_.device.screenHeight) + ", clock at " +
-                             std::to_string(options_.speed).substr(0, std::to_string(options_.speed).find('.') + 3) +
+                             std::to_string(options_.device.screenHeight) + ", clock at " + SpeedText(options_.speed) +
                              " times real time",
                {Text("version", options_.device.version), Text("platform", options_.device.platform),
                 Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight)});
@@ -157,23 +148,33 @@ bool HomeScreen::UseScheme(std::size_t index) {
     scheme_ = index;
     const SchemeChoice& choice = options_.schemes[index];
     std::string path = std::filesystem::absolute(choice.file).string();
+    std::string why;
+    bool loaded = colours_.Load(choice.file, &why);
+    // A home-screen file (<home><scheme>) is named by "Scheme", which the
+    // row reads when "ColorScheme" holds no text; a colour-scheme file, and
+    // a file that cannot be read, by "ColorScheme".
+    bool homeFile = loaded && colours_.isHomeFile();
     WideText wide = Wide(path);
+    WideText none;
     HKEY key = NULL;
     LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kSchemeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    auto set = [&key](const WCHAR* name, const WideText& text) {
+        return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    };
     if (status == ERROR_SUCCESS) {
-        status = RegSetValueExW(key, kSchemeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                                static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR)));
+        status = set(kColorSchemeValue, homeFile ? none : wide);
+        if (status == ERROR_SUCCESS) status = set(kSchemeValue, homeFile ? wide : none);
         RegCloseKey(key);
     }
+    std::string value = std::string("HKEY_CURRENT_USER\\ControlPanel\\Home\\") + (homeFile ? "Scheme" : "ColorScheme");
     if (status != ERROR_SUCCESS) {
-        trace_.Warn("cannot write HKEY_CURRENT_USER\\ControlPanel\\Home\\ColorScheme (error " + std::to_string(status) + ")");
+        trace_.Warn("cannot write " + value + " (error " + std::to_string(status) + ")");
         return false;
     }
-    trace_.Add("scheme", choice.name + ": HKEY_CURRENT_USER\\ControlPanel\\Home\\ColorScheme = " + path,
-               {Text("scheme", choice.name), Text("file", path)});
-    std::string why;
-    if (!colours_.Load(choice.file, &why))
-        trace_.Warn("scheme " + choice.name + ": " + why + "; the rows keep the colours they have");
+    trace_.Add("scheme", choice.name + ": " + value + " = " + path,
+               {Text("scheme", choice.name), Text("file", path), Text("value", homeFile ? "Scheme" : "ColorScheme")});
+    if (!loaded) trace_.Warn("scheme " + choice.name + ": " + why + "; the rows keep the colours they have");
     return true;
 }
 
@@ -197,10 +198,10 @@ void HomeScreen::CreateRows() {
     rows_.resize(layout_.rows().size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
-        row.spec = &layout_.rows()[i];
-        if (row.spec->kind == LayoutRow::Text) {
-            row.height = row.spec->height;
-            trace_.Add("row", RowName(i) + ": the host's text \"" + row.spec->text + "\"",
+        row.entry = &layout_.rows()[i];
+        if (row.entry->kind == LayoutRow::Text) {
+            row.height = row.entry->height;
+            trace_.Add("row", RowName(i) + ": the host's text \"" + row.entry->text + "\"",
                        {Number("row", static_cast<long long>(i + 1)), Text("type", "text")});
         } else {
             CreatePluginRow(i, &row, cache);
@@ -217,14 +218,14 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
         fields.push_back(Text("result", HResultText(hr)));
         trace_.Add("call", what + " on " + name + " -> " + HResultText(hr) + more, fields);
     };
-    HRESULT hr = CoCreateInstance(row->spec->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
+    HRESULT hr = CoCreateInstance(row->entry->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
                                   reinterpret_cast<void**>(&row->plugin));
-    call("CoCreateInstance(" + Guid(row->spec->clsid) + ", IRowPlugin)", hr);
+    call("CoCreateInstance(" + Guid(row->entry->clsid) + ", IRowPlugin)", hr);
     if (FAILED(hr) || !row->plugin) {
         row->plugin = nullptr;
         row->empty = true;
         row->selectable = false;
-        trace_.Warn(layout_.Where(index) + ": the class " + row->spec->clsidText + " cannot be created (" +
+        trace_.Warn(layout_.Where(index) + ": the class " + row->entry->clsidText + " cannot be created (" +
                     HResultText(hr) + "); the row stays empty");
         return;
     }
@@ -238,8 +239,14 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
     call("GetSelectable", hr, ", " + std::to_string(selectable));
     row->selectable = SUCCEEDED(hr) && selectable != 0;
 
+    // Every row is handed its layout nodes, which give it its handle (the
+    // row relies on that order); a row with saved settings then restores
+    // them over what the layout gave, its font and icon with them.
+    HROW handle = static_cast<HROW>(index + 1);
+    call("InitFromLayout(handle " + std::to_string(handle) + ", <home>, <plugin>)",
+         row->plugin->InitFromLayout(handle, layout_.root(), row->entry->node));
     for (const CachedRow& cached : cache) {
-        if (cached.row != index + 1 || !IsEqualCLSID(cached.clsid, row->spec->clsid)) continue;
+        if (cached.row != index + 1 || !IsEqualCLSID(cached.clsid, row->entry->clsid)) continue;
         IPersistStream* persist = nullptr;
         IStream* stream = StreamOver(cached.bytes);
         hr = row->plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
@@ -249,11 +256,8 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
         }
         if (persist) persist->Release();
         if (stream) stream->Release();
-        if (persist && stream) return;
+        return;
     }
-    HROW handle = static_cast<HROW>(index + 1);
-    call("InitFromLayout(handle " + std::to_string(handle) + ", <home>, <plugin>)",
-         row->plugin->InitFromLayout(handle, layout_.root(), row->spec->node));
 }
 
 void HomeScreen::Run() {
@@ -319,7 +323,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
             if (!rows_[i].plugin) continue;
             HostEvent event = {};
             event.Kind = HostEventSchemeChanged;
-            SendToRow(i, event, "", cause);
+            SendToRow(i, event, cause);
         }
         Paint(name);
         break;
@@ -334,7 +338,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
         HostEvent event = {};
         event.Kind = kind == KeyAction ? HostEventAction : HostEventKey;
         if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? kKeyLeft : kKeyRight;
-        SendToRow(static_cast<std::size_t>(selected_), event, "", cause);
+        SendToRow(static_cast<std::size_t>(selected_), event, cause);
         // Each command starts one reset thread, which asks for one more repaint.
         ++resetsOwed_;
         break;
@@ -342,7 +346,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
     }
 }
 
-void HomeScreen::SendToRow(std::size_t index, HostEvent& event, const std::string& what, LONG cause) {
+void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
     Row& row = rows_[index];
     row.site->SetCause(cause);
     DWORD begun = trace_.Now();
@@ -412,192 +416,8 @@ void HomeScreen::MoveSelection(int step) {
     Paint(step < 0 ? "up" : "down");
 }
 
-void HomeScreen::PaintRows(Surface& into, bool traced) {
-    RECT whole = {0, 0, into.width(), into.height()};
-    into.Fill(whole, colours_.Get(layout_.backgroundColor(), kDefaultBackground));
-    LONG top = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        Row& row = rows_[i];
-        RECT bounds = {0, top, into.width(), top + row.height};
-        top += row.height;
-        bool selected = static_cast<int>(i) == selected_;
-        if (row.plugin) {
-            HostEvent event = {};
-            event.Kind = HostEventPaint;
-            event.Dc = into.dc();
-            event.Selected = selected;
-            event.Bounds = bounds;
-            if (traced) {
-                SendToRow(i, event, "", -1);
-            } else {
-                row.plugin->HandleEvent(&event);
-            }
-        } else if (!row.empty) {
-            if (selected) into.Fill(bounds, colours_.Get(layout_.highlightColor(), kDefaultHighlight));
-            RECT text = bounds;
-            text.left += kTextIndent;
-            into.Text(Wide(row.spec->text).c_str(), text,
-                         selected ? colours_.Get(row.spec->selectedTextColor, kDefaultHighlightText)
-                                  : colours_.Get(row.spec->textColor, kDefaultText));
-        }
-    }
-}
-
-void HomeScreen::PaintStatus() {
-    RECT whole = {0, 0, status_->width(), status_->height()};
-    status_->Fill(whole, RGB(32, 32, 32));
-    RECT text = whole;
-    text.left += kTextIndent;
-    status_->Text(Wide(playerState_).c_str(), text, RGB(230, 230, 230));
-}
-
-void HomeScreen::Paint(const std::string& cause) {
-    PaintRows(*screen_, true);
-    PaintStatus();
-    FrameInfo info;
-    info.number = ++frames_;
-    info.at = trace_.Now();
-    info.cause = cause;
-    std::string where, error;
-    if (!sink_.Frame(info, *screen_, *status_, &where, &error)) {
-        trace_.Warn("frame " + std::to_string(info.number) + ": " + error);
-        return;
-    }
-    trace_.Add("frame", "frame " + std::to_string(info.number) + " (" + cause + ")" + (where.empty() ? "" : ": " + where),
-               {Number("frame", info.number), Text("cause", cause), Text("file", where)});
-}
-
 void HomeScreen::CheckEnd() {
     if (ending_ && resetsOwed_ <= 0) done_ = true;
-}
-
-int HomeScreen::CheckPersistence() {
-    int status = ExitDone;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        Row& row = rows_[i];
-        if (!row.plugin) continue;
-        std::string name = RowName(i);
-        std::vector<BYTE> saved;
-        HRESULT hr = SaveRow(row.plugin, &saved);
-        trace_.Add("call", "IPersistStream::Save on " + name + " -> " + HResultText(hr) + ", " + std::to_string(saved.size()) + " bytes",
-                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"), Text("result", HResultText(hr))});
-        IRowPlugin* copy = nullptr;
-        hr = CoCreateInstance(row.spec->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin, reinterpret_cast<void**>(&copy));
-        if (FAILED(hr) || !copy) {
-            trace_.Warn(name + ": a second instance cannot be created (" + HResultText(hr) + ")");
-            status = ExitDifference;
-            continue;
-        }
-        RowSite* site = new RowSite(window_, hostThread_, static_cast<int>(i));
-        copy->SetSite(static_cast<IRowHost*>(site));
-        IPersistStream* persist = nullptr;
-        IStream* stream = StreamOver(saved);
-        if (SUCCEEDED(copy->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) && stream)
-            trace_.Add("call", "IPersistStream::Load(" + std::to_string(saved.size()) + " bytes) on a fresh copy of " + name +
-                                   " -> " + HResultText(persist->Load(stream)));
-        if (persist) persist->Release();
-        if (stream) stream->Release();
-
-        for (int selected = 0; selected < 2; ++selected) {
-            Surface original(screen_->width(), row.height), restored(screen_->width(), row.height);
-            COLORREF background = colours_.Get(layout_.backgroundColor(), kDefaultBackground);
-            RECT bounds = {0, 0, screen_->width(), row.height};
-            original.Fill(bounds, background);
-            restored.Fill(bounds, background);
-            HostEvent event = {};
-            event.Kind = HostEventPaint;
-            event.Selected = selected;
-            event.Bounds = bounds;
-            event.Dc = original.dc();
-            row.plugin->HandleEvent(&event);
-            event.Dc = restored.dc();
-            copy->HandleEvent(&event);
-            long differing = 0;
-            for (long p = 0; p < static_cast<long>(screen_->width()) * row.height; ++p)
-                if ((original.pixels()[p] & 0xFFFFFF) != (restored.pixels()[p] & 0xFFFFFF)) ++differing;
-            std::string state = selected ? "selected" : "not selected";
-            if (differing == 0) {
-                trace_.Add("persistence", name + ", " + state + ": the restored copy paints the same pixels",
-                           {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", 0)});
-                continue;
-            }
-            status = ExitDifference;
-            std::string stem = "persistence-row" + std::to_string(i + 1) + (selected ? "-selected" : "-unselected");
-            std::string first, second, error;
-            if (!sink_.Picture(original, stem + "-row", &first, &error) ||
-                !sink_.Picture(restored, stem + "-restored", &second, &error))
-                trace_.Warn(error);
-            trace_.Add("persistence",
-                       name + ", " + state + ": the restored copy paints " + std::to_string(differing) + " of " +
-                           std::to_string(screen_->width() * row.height) + " pixels differently; the row: " + first +
-                           ", the restored copy: " + second,
-                       {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", differing),
-                        Text("row_picture", first), Text("restored_picture", second)});
-        }
-        copy->SetSite(nullptr);
-        copy->Release();
-        site->Release();
-    }
-    return status;
-}
-
-void HomeScreen::ClosePlayer() {
-    HWND player = FindWindowW(NULL, kPlayerTitle);
-    if (player) {
-        PostMessageW(player, WM_CLOSE, 0, 0);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (FindWindowW(NULL, kPlayerTitle) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (playerLog_) playerLog_->Stop();
-    // What is still queued: the player's last lines, late repaint requests.
-    MSG message;
-    while (PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) {
-        if (message.message >= WM_APP) Handle(message);
-    }
-}
-
-void HomeScreen::SaveCache() {
-    std::vector<CachedRow> cache;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (!rows_[i].plugin) continue;
-        CachedRow saved;
-        saved.row = static_cast<DWORD>(i + 1);
-        saved.clsid = rows_[i].spec->clsid;
-        HRESULT hr = SaveRow(rows_[i].plugin, &saved.bytes);
-        trace_.Add("call", "IPersistStream::Save on " + RowName(i) + " -> " + HResultText(hr) + ", " +
-                               std::to_string(saved.bytes.size()) + " bytes",
-                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"),
-                    Text("result", HResultText(hr)), Number("bytes", static_cast<long long>(saved.bytes.size()))});
-        if (SUCCEEDED(hr)) cache.push_back(std::move(saved));
-    }
-    std::string error;
-    if (WriteRowCache(files_.cache, cache, &error))
-        trace_.Add("cache", "saved " + std::to_string(cache.size()) + " rows into " + files_.cache, {Text("file", files_.cache)});
-    else
-        trace_.Warn(error);
-}
-
-void HomeScreen::ReleaseRows() {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        Row& row = rows_[i];
-        if (row.plugin) {
-            HRESULT hr = row.plugin->SetSite(nullptr);
-            ULONG left = row.plugin->Release();
-            trace_.Add("call", "SetSite(NULL) on " + RowName(i) + " -> " + HResultText(hr) + "; Release -> " + std::to_string(left),
-                       {Number("row", static_cast<long long>(i + 1)), Text("call", "Release"), Number("left", left)});
-            row.plugin = nullptr;
-        }
-        if (row.site) row.site->Release();
-        row.site = nullptr;
-    }
-}
-
-void HomeScreen::Finish() {
-    done_ = true;
-    ClosePlayer();
-    SaveCache();
-    ReleaseRows();
 }
 
 } // namespace home

@@ -51,6 +51,9 @@ public:
     void Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
+    // Releases what the host thread made (rows, window, COM); on the host
+    // thread, also after a failed Start.
+    void Shutdown();
 
     // For front ends on other threads: the window to post to, valid once
     // Start has succeeded.
@@ -60,7 +63,7 @@ public:
 
 private:
     struct Row {
-        const LayoutRow* spec = nullptr;
+        const LayoutRow* entry = nullptr;  // the row in the layout
         IRowPlugin* plugin = nullptr;  // null for a row of the host's, or one that could not be created
         RowSite* site = nullptr;
         LONG height = 20;
@@ -77,10 +80,10 @@ private:
     void HandleKey(KeyKind kind, int scheme);
     void HandleInvalidation(const struct Invalidation& call);
     void HandlePlayerLine(const std::string& line);
-    void SendToRow(std::size_t index, HostEvent& event, const std::string& what, LONG cause);
+    void SendToRow(std::size_t index, HostEvent& event, LONG cause);
     void MoveSelection(int step);
     void Paint(const std::string& cause);
-    void PaintRows(Surface& into, bool traced);
+    void PaintRows(Surface& into);
     void PaintStatus();
     void CheckEnd();
     void ClosePlayer();

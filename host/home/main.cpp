@@ -38,6 +38,7 @@ DWORD WINAPI HostThread(LPVOID parameter) {
     HostRun* run = static_cast<HostRun*>(parameter);
     run->status = run->home.Start(&run->error);
     if (run->status != ExitDone) {
+        run->home.Shutdown();
         run->phase = HostRun::Failed;
         return 0;
     }
@@ -47,6 +48,7 @@ DWORD WINAPI HostThread(LPVOID parameter) {
     else
         run->home.Run();
     run->home.Finish();
+    run->home.Shutdown();
     run->phase = HostRun::Ended;
     return 0;
 }

@@ -34,12 +34,14 @@ bool ParseColour(const std::string& text, COLORREF* colour) {
 
 bool SchemeColors::Load(const std::string& path, std::string* error) {
     colours_.clear();
+    homeFile_ = false;
     IXMLDOMDocument* document = LoadXmlFile(path, error);
     if (!document) return false;
     IXMLDOMNode* scheme = SelectNode(document, "colorscheme/scheme");
+    if (!scheme && (scheme = SelectNode(document, "home/scheme"))) homeFile_ = true;
     document->Release();
     if (!scheme) {
-        *error = path + ": no <colorscheme><scheme> element";
+        *error = path + ": neither <colorscheme><scheme> nor <home><scheme>";
         return false;
     }
     IXMLDOMNodeList* children = nullptr;

@@ -1,5 +1,6 @@
 // The host's own colours, by name, from a colour-scheme file
-// (<colorscheme><scheme><color name="..." value="#RRGGBB"/>...).
+// (<colorscheme><scheme><color name="..." value="#RRGGBB"/>...) or a
+// home-screen file (<home><scheme>...).
 #pragma once
 
 #include <windows.h>
@@ -15,9 +16,12 @@ public:
     bool Load(const std::string& path, std::string* error);
     // Names match without regard to case; an unknown name gives `fallback`.
     COLORREF Get(const std::string& name, COLORREF fallback) const;
+    // The last file loaded was a home-screen file.
+    bool isHomeFile() const { return homeFile_; }
 
 private:
     std::map<std::string, COLORREF> colours_;
+    bool homeFile_ = false;
 };
 
 } // namespace home

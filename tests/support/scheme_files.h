@@ -3,6 +3,7 @@
 // scheme (HKEY_CURRENT_USER\ControlPanel\Home, "ColorScheme" or "Scheme").
 #pragma once
 
+#include <ceplatform/com.h>
 #include <ceplatform/registry.h>
 #include <windows.h>
 
@@ -18,12 +19,18 @@
 
 namespace qtp::test {
 
+// Every test ends with as many live DOM objects as it began with.
 class SchemeFiles : public testing::Test {
 protected:
     void SetUp() override {
+        objects_ = CeComObjectCount();
         setenv("CE_REGISTRY_PATH", ":memory:", 1);
-        ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS);
+        FreshRegistry();
     }
+    void TearDown() override { EXPECT_EQ(CeComObjectCount(), objects_) << "DOM objects leaked"; }
+
+    // An empty registry again, for the next case of a table.
+    void FreshRegistry() { ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS); }
 
     // Writes text to a file of the temporary directory; answers its path.
     std::string WriteFile(const std::string& name, const std::string& text) {
@@ -56,6 +63,7 @@ protected:
     const std::string& Dir() const { return dir_.path(); }
 
 private:
+    UINT objects_ = 0;
     TempDir dir_;
 };
 

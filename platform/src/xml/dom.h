@@ -23,7 +23,8 @@
 namespace ce::xml {
 
 // One parsed document. `preserveWhiteSpace` is the setting it was parsed
-// with: without it, white-space-only text is gone and node texts are trimmed.
+// with: without it, white-space-only text is gone and node texts are trimmed
+// (except under xml:space="preserve").
 struct Tree {
     Tree(xmlDocPtr parsed, bool preserve) : doc(parsed), preserveWhiteSpace(preserve) {}
     ~Tree() { xmlFreeDoc(doc); }
@@ -74,13 +75,18 @@ std::vector<xmlNodePtr> Attributes(xmlNodePtr element);
 // The attribute named exactly `name` (prefix included), or null.
 xmlNodePtr FindAttribute(xmlNodePtr element, std::string_view name);
 
+// Whether the nearest element at or around the node says
+// xml:space="preserve".
+bool UnderSpacePreserve(xmlNodePtr node);
+
 // The node's name as the DOM gives it ("#text", "#document", ...).
 std::string NodeName(xmlNodePtr node);
 // The value of an attribute, text, CDATA, comment or instruction; false for
 // kinds that have none.
 bool NodeValue(xmlNodePtr node, std::string& value);
 // The text of the node and everything under it, trimmed of outer white
-// space unless the tree preserves white space.
+// space unless the tree, or an xml:space="preserve" around the node,
+// preserves white space.
 std::string NodeText(const Tree& tree, xmlNodePtr node);
 
 // The nodes that `query` selects from `context`, in document order. A

@@ -50,17 +50,25 @@ xmlParserInputPtr NoExternalResource(const char*, const char*, xmlParserCtxtPtr 
     return xmlNewStringInputStream(context, kNothing);
 }
 
-// The first error of one parse, kept through the parser context.
+// What one parse said: its first fatal error, or else its first error.
+struct ErrorCapture {
+    ParseFailure& failure;
+    bool fatal = false;
+};
+
 void KeepFirstError(void* userData, xmlErrorPtr error) {
-    auto* context = static_cast<xmlParserCtxtPtr>(userData);
-    auto* failure = static_cast<ParseFailure*>(context->_private);
-    if (!error || error->level < XML_ERR_ERROR || FAILED(failure->code)) return;
-    failure->code = HresultFromXmlError(error->code);
+    auto* capture = static_cast<ErrorCapture*>(static_cast<xmlParserCtxtPtr>(userData)->_private);
+    if (!error || error->level < XML_ERR_ERROR || capture->fatal) return;
+    bool fatal = error->level == XML_ERR_FATAL;
+    if (FAILED(capture->failure.code) && !fatal) return;
+    capture->fatal = fatal;
+    ParseFailure& failure = capture->failure;
+    failure.code = HresultFromXmlError(error->code);
     std::string message = error->message ? error->message : "";
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    failure->reason = FromUtf8(message);
-    failure->line = error->line;
-    failure->linePosition = error->int2;
+    failure.reason = FromUtf8(message);
+    failure.line = error->line;
+    failure.linePosition = error->int2;
 }
 
 void Fail(ParseFailure& failure, const char16_t* reason, LONG line = 0, LONG position = 0) {
@@ -78,7 +86,7 @@ bool IsBlank(const xmlChar* text) {
 
 // Removes white-space-only text outside xml:space="preserve".
 void DropBlankText(xmlNodePtr parent) {
-    bool keep = parent->type == XML_ELEMENT_NODE && xmlNodeGetSpacePreserve(parent) == 1;
+    bool keep = UnderSpacePreserve(parent);
     for (xmlNodePtr child = parent->children, next; child; child = next) {
         next = child->next;
         if (child->type == XML_ELEMENT_NODE) {
@@ -102,7 +110,8 @@ TreeRef Parse(std::string_view bytes, const char* encoding, bool preserveWhiteSp
         failure.code = E_OUTOFMEMORY;
         return nullptr;
     }
-    context->_private = &failure;
+    ErrorCapture capture{failure};
+    context->_private = &capture;
     context->sax->serror = KeepFirstError;
     context->sax->entityDecl = DeclareEntity;
     int options = kParseOptions | (encoding ? XML_PARSE_IGNORE_ENC : 0);

@@ -114,9 +114,22 @@ std::vector<xmlNodePtr> Attributes(xmlNodePtr element) {
 }
 
 xmlNodePtr FindAttribute(xmlNodePtr element, std::string_view name) {
-    for (xmlNodePtr a : Attributes(element))
-        if (NodeName(a) == name) return a;
+    if (element->type != XML_ELEMENT_NODE) return nullptr;
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        std::string_view rest = name;
+        if (a->ns && a->ns->prefix) {
+            std::string_view prefix = Chars(a->ns->prefix);
+            if (!rest.starts_with(prefix) || rest.substr(prefix.size(), 1) != ":") continue;
+            rest.remove_prefix(prefix.size() + 1);
+        }
+        if (rest == Chars(a->name)) return reinterpret_cast<xmlNodePtr>(a);
+    }
     return nullptr;
+}
+
+bool UnderSpacePreserve(xmlNodePtr node) {
+    while (node && node->type != XML_ELEMENT_NODE) node = node->parent;
+    return node && xmlNodeGetSpacePreserve(node) == 1;
 }
 
 std::string NodeName(xmlNodePtr node) {
@@ -151,7 +164,7 @@ bool NodeValue(xmlNodePtr node, std::string& value) {
 std::string NodeText(const Tree& tree, xmlNodePtr node) {
     std::string text;
     if (!NodeValue(node, text)) AppendText(node, text);
-    if (!tree.preserveWhiteSpace) text = Trimmed(text);
+    if (!tree.preserveWhiteSpace && !UnderSpacePreserve(node)) text = Trimmed(text);
     return text;
 }
 
@@ -180,9 +193,16 @@ HRESULT Select(const Tree& tree, xmlNodePtr context, BSTR query, std::vector<xml
     return hr;
 }
 
+// ASCII, the usual case of names and values, is widened in place.
 HRESULT NewBstr(std::string_view text, BSTR* out) {
-    std::u16string wide = FromUtf8(text);
-    *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        *out = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (*out) std::copy(text.begin(), text.end(), *out);
+    } else {
+        std::u16string wide = FromUtf8(text);
+        *out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    }
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +25,10 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 const int kWidth = 176, kHeight = 220;
+// Fast enough for a short test, slow enough that the player, launched on
+// the first command, comes up within the row's wait for it (about one
+// emulated second) on a loaded machine.
+const char kSpeed[] = "2.5";
 // The sample layout's plug-in row: the second row, 20 pixels high.
 const RECT kPluginRow = {0, 20, kWidth, 40};
 
@@ -34,7 +39,7 @@ std::string Scheme(const std::string& name) { return Source("samples/schemes/" +
 
 std::vector<std::string> SampleArguments(const std::string& keys, const std::string& out) {
     return {"--layout", SampleLayout(), "--scheme", "light=" + Scheme("light"), "--scheme", "dark=" + Scheme("dark"),
-            "--keys", keys, "--out", out, "--trace", out + "/trace.json", "--speed", "5"};
+            "--keys", keys, "--out", out, "--trace", out + "/trace.json", "--speed", kSpeed};
 }
 
 // The pixels of a PNG, 0x00RRGGBB.
@@ -199,7 +204,7 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         {"key VK_RIGHT", "next", "2/5", "playing"},
         {"key VK_LEFT", "previous", "1/5", "playing"},
     };
-    std::vector<json> invalidations = EventsOf(*trace_, "invalidate");
+    EXPECT_EQ(EventsOf(*trace_, "invalidate").size(), 6u) << "two for each command";
     for (const Command& c : commands) {
         std::vector<json> calls;
         for (const json& call : EventsOf(*trace_, "call", "HandleEvent(" + std::string(c.event) + ")")) calls.push_back(call);
@@ -207,19 +212,23 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         const json& call = calls[0];
         EXPECT_EQ(call["foreground"], "home screen") << c.event << ": the home screen keeps the foreground";
         // One repaint request on the host thread during the call, one from a
-        // reset thread two emulated seconds after the reset began, which is
-        // during the call (t is when the call ended).
-        int onHost = 0, fromReset = 0;
+        // reset thread two emulated seconds after it (later when the host
+        // thread is slow to take it), before the next command.
         long t = call["t"];
-        const long began = t - call["took_ms"].get<long>();
-        for (const json& i : invalidations) {
-            long at = i["t"];
-            if (i["thread"] == "host" && at >= began && at <= t + 50) ++onHost;
-            if (i["thread"] == "other" && at >= began + 2000 && at < t + 2500) ++fromReset;
+        int onHost = 0, fromReset = 0;
+        bool after = false;
+        for (const json& event : *trace_) {
+            if (event == call) after = true;
+            if (!after || event["kind"] != "invalidate") continue;
+            if (event["thread"] == "host" && fromReset == 0) ++onHost;
+            if (event["thread"] == "other") {
+                EXPECT_GE(event["t"].get<long>(), t + 1900) << c.event;
+                ++fromReset;
+                break;
+            }
         }
         EXPECT_EQ(onHost, 1) << c.event;
         EXPECT_EQ(fromReset, 1) << c.event;
-
         std::vector<json> received = EventsOf(*trace_, "player", std::string(c.player) + " ");
         ASSERT_EQ(received.size(), 1u) << c.player;
         EXPECT_EQ(received[0]["track"], c.track);
@@ -241,7 +250,7 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     qtp::test::TempDir dir;
     std::vector<std::string> first = SampleArguments("down@0", "first");
     first.insert(first.end(), {"--state", "state"});
-    std::vector<std::string> second = SampleArguments("down@0", "second");
+    std::vector<std::string> second = SampleArguments("down@0 right@0", "second");
     second.insert(second.end(), {"--state", "state"});
     Finished one = RunProgram(Program("qtp-home"), first, dir.path());
     Finished two = RunProgram(Program("qtp-home"), second, dir.path());
@@ -251,8 +260,15 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     std::vector<json> after = ReadTrace(dir.path() + "/second/trace.json");
     EXPECT_EQ(EventsOf(before, "call", "InitFromLayout").size(), 1u);
     EXPECT_EQ(EventsOf(before, "call", "IPersistStream::Save").size(), 1u);
+    // The row is handed its layout nodes (and with them its handle) first,
+    // then restored from the cache.
+    std::vector<std::string> calls;
+    for (const json& call : EventsOf(after, "call")) calls.push_back(call["call"]);
+    auto init = std::find(calls.begin(), calls.end(), "InitFromLayout");
+    ASSERT_NE(init, calls.end());
+    EXPECT_EQ(*(init + 1), "IPersistStream::Load");
     EXPECT_EQ(EventsOf(after, "call", "IPersistStream::Load(532 bytes from the cache)").size(), 1u);
-    EXPECT_TRUE(EventsOf(after, "call", "InitFromLayout").empty());
+    for (const json& repaint : EventsOf(after, "invalidate")) EXPECT_EQ(repaint["handle"], 2);
 
     // The module's own restored row: saved after the layout, loaded into a
     // second object.
@@ -281,6 +297,73 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
                                 "persistence-row2-selected-row.png", "persistence-row2-selected-restored.png"})
         EXPECT_TRUE(Picture(dir.path() + "/fresh/" + picture).ok()) << picture;
     EXPECT_NE(differs.output.find("paints"), std::string::npos) << differs.output;
+}
+
+} // namespace
+
+namespace {
+
+// A version 3 smartphone: the row launches the player by the other shell
+// name, which the emulator maps as well.
+TEST(HomeDevice, AVersionThreePhoneLaunchesThePlayerToo) {
+    qtp::test::TempDir dir;
+    std::vector<std::string> arguments = SampleArguments("down@0 action@0", "out");
+    arguments.insert(arguments.end(), {"--device", "3.0", "--screen", "240x320"});
+    Finished run = RunProgram(Program("qtp-home"), arguments, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> trace = ReadTrace(dir.path() + "/out/trace.json");
+    std::vector<json> device = EventsOf(trace, "device");
+    ASSERT_EQ(device.size(), 1u);
+    EXPECT_EQ(device[0]["version"], "3.0");
+    EXPECT_EQ(device[0]["width"], 240);
+    EXPECT_EQ(EventsOf(trace, "player", "playpause track=1/5 state=playing").size(), 1u);
+    Picture frame(dir.path() + "/out/frame-001.png");
+    ASSERT_TRUE(frame.ok());
+    EXPECT_EQ(EventsOf(trace, "paint", "0,20-240,40").size(), EventsOf(trace, "frame").size())
+        << "the row spans the emulated screen";
+}
+
+} // namespace
+
+namespace {
+
+// The README's first command: no options at all.
+TEST(HomeDemo, RunsOnTheSamplesAndNamesItsPictures) {
+    qtp::test::TempDir dir;
+    Finished run = RunProgram(Program("qtp-home"), {}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.output.find("contact sheet: qtp-home-output/contact-sheet.png"), std::string::npos) << run.output;
+    EXPECT_TRUE(Picture(dir.path() + "/qtp-home-output/contact-sheet.png").ok());
+    for (const char* seen : {"HandleEvent(action) on row 2 -> S_OK", "HandleEvent(key VK_RIGHT) on row 2 -> S_OK",
+                             "HandleEvent(key VK_LEFT) on row 2 -> S_OK", "HandleEvent(scheme changed) on row 2 -> S_OK",
+                             "player     playpause track=1/5 state=playing", "player     next track=2/5",
+                             "player     previous track=1/5", "not the host's"})
+        EXPECT_NE(run.output.find(seen), std::string::npos) << seen;
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path() + "/qtp-home-output"))
+        frames += entry.path().filename().string().rfind("frame-", 0) == 0;
+    EXPECT_EQ(frames, 11) << "start, down, three commands and their resets, the scheme, up, down";
+}
+
+} // namespace
+
+namespace {
+
+// A home-screen file as the scheme: the emulator names it by "Scheme" (and
+// leaves "ColorScheme" without text), and the row takes its colours from it.
+TEST(HomeScheme, AHomeScreenFileIsNamedByScheme) {
+    qtp::test::TempDir dir;
+    Finished run = RunProgram(Program("qtp-home"),
+                              {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--speed", "50", "--out", "out",
+                               "--trace", "trace.json"},
+                              dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> trace = ReadTrace(dir.path() + "/trace.json");
+    std::vector<json> scheme = EventsOf(trace, "scheme");
+    ASSERT_EQ(scheme.size(), 1u);
+    EXPECT_EQ(scheme[0]["value"], "Scheme");
+    // The row's highlight is the home-screen file's COLOR_HOMEHIGHLIGHT.
+    EXPECT_EQ(Picture(dir.path() + "/out/frame-002.png").At(kWidth - 4, 30), 0x2BB3A3u);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-"$home_program" --interactive --speed 10 --out "$work/out" --trace "$work/trace.json" >"$work/trace.txt" 2>&1 &
+"$home_program" --interactive --speed 2 --out "$work/out" --trace "$work/trace.json" >"$work/trace.txt" 2>&1 &
 home_pid=$!
 wait_for() {  # a pattern in the trace, within a bound
   for _ in $(seq 1 200); do grep -q "$1" "$work/trace.txt" && return 0; sleep 0.05; done

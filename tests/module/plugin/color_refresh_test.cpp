@@ -25,6 +25,20 @@ TEST_F(RowColours, ASchemeChangeResolvesAStoredName) {
     EXPECT_EQ(row.Settings.HighlightColor, RGB(0x1F, 0x5F, 0xBF)) << "the highlight is not refreshed";
 }
 
+// The host's scheme-changed event is what brings a running row up to date.
+TEST_F(RowColours, TheSchemeChangedEventResolvesTheStoredNamesAgain) {
+    UseColorScheme({{"COLOR_HOMETEXT", "#010203"}}, "before.xml");
+    PlayerRowPlugin& row = Row();
+    Init(row, LayoutText("fgcolor=\"COLOR_HOMETEXT\">"));
+    ASSERT_EQ(row.Settings.NormalTextColor, RGB(1, 2, 3));
+
+    UseColorScheme({{"COLOR_HOMETEXT", "#E6E8EB"}}, "after.xml");
+    HostEvent changed{};
+    changed.Kind = HostEventSchemeChanged;
+    EXPECT_EQ(row.HandleEvent(&changed), S_OK);
+    EXPECT_EQ(row.Settings.NormalTextColor, RGB(0xE6, 0xE8, 0xEB));
+}
+
 TEST_F(RowColours, RefreshLooksUpEveryStoredNameAndSkipsEmptyOnes) {
     UseColorScheme({{"Border", "#010101"}, {"Selected", "#020202"}, {"Normal", "#030303"}, {"Background", "#040404"},
                     {"", "#FFFFFF"}});

@@ -11,6 +11,7 @@
 #include "plugin/player_row_plugin.h"
 #include "scheme/xml_document.h"
 #include "server/module_state.h"
+#include "support/dom_select.h"
 #include "support/scheme_files.h"
 
 namespace qtp::test {
@@ -22,8 +23,8 @@ public:
     explicit LayoutNodes(const std::string& text) {
         WideString wide(Wide(text).c_str());
         EXPECT_EQ(xml_.LoadText(wide, 0), 1) << text;
-        layout = Select(u"home");
-        row = Select(u"home/row");
+        layout = SelectFirst(xml_.document, u"home");
+        row = SelectFirst(xml_.document, u"home/row");
     }
     ~LayoutNodes() {
         if (row) row->Release();
@@ -36,14 +37,6 @@ public:
     IXMLDOMNode* row = nullptr;
 
 private:
-    IXMLDOMNode* Select(const char16_t* path) {
-        if (!xml_.document) return nullptr;
-        BSTR query = SysAllocString(path);
-        IXMLDOMNode* node = nullptr;
-        xml_.document->selectSingleNode(query, &node);
-        SysFreeString(query);
-        return node;
-    }
     XmlDocument xml_;
 };
 
@@ -69,6 +62,7 @@ protected:
     void TearDown() override {
         if (row_) row_->Release();
         moduleInstance = savedInstance_;
+        SchemeFiles::TearDown();
     }
 
     // A fresh row, released when the test ends.

@@ -6,6 +6,7 @@
 #include <ceplatform/gdi.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -15,9 +16,9 @@
 
 namespace {
 
-constexpr size_t kRecordSize = 532;
-constexpr size_t kFontSlot = 104;
-constexpr size_t kIconSlot = 528;
+constexpr size_t kRecordSize = sizeof(RowSettings);
+constexpr size_t kFontSlot = offsetof(RowSettings, Font);
+constexpr size_t kIconSlot = offsetof(RowSettings, IconBitmap);
 
 std::vector<BYTE> Bytes(const RowSettings& settings) {
     const BYTE* first = reinterpret_cast<const BYTE*>(&settings);
@@ -250,7 +251,10 @@ TEST_F(LoadTest, HandlesInTheRecordAreNeverUsed) {
     DeleteObject(brush);
 }
 
-TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
+// A part record or a failed read is reported and leaves the settings as
+// they were, but the row still gets a font and an icon made from them, on
+// a fresh row as on one that had loaded before.
+TEST_F(LoadTest, APartRecordOrAFailedReadKeepsTheSettingsAndStillMakesFontAndIcon) {
     const struct {
         const char* name;
         ULONG limit;
@@ -263,17 +267,33 @@ TEST_F(LoadTest, APartRecordOrAFailedReadChangesNothingAndIsReported) {
         {"read fails at once", 0, STG_E_ACCESSDENIED, STG_E_ACCESSDENIED},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlayerRowPlugin* row = LoadedRow(Configured());
-        const std::vector<BYTE> before = Bytes(row->Settings);
-        RowSettings other = Configured();
-        other.PaddingLeft = 77;
-        other.NormalTextColor = RGB(9, 9, 9);
-        RecordStream stream(Bytes(other), c.limit, c.answer);
-        EXPECT_EQ(row->Load(&stream), c.expected);
-        EXPECT_EQ(Bytes(row->Settings), before) << "settings, font and icon stay";
-        EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
-        row->Release();
+        for (bool loadedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (loadedBefore ? ", loaded before" : ", fresh row"));
+            PlayerRowPlugin* row = loadedBefore ? LoadedRow(Configured()) : new PlayerRowPlugin;
+            if (!loadedBefore) row->Settings.LogFont = Configured().LogFont;
+            const std::vector<BYTE> before = Bytes(row->Settings);
+            const HFONT oldFont = row->Settings.Font;
+            const HBITMAP oldIcon = row->Settings.IconBitmap;
+            RowSettings other = Configured();
+            other.PaddingLeft = 77;
+            other.NormalTextColor = RGB(9, 9, 9);
+            RecordStream stream(Bytes(other), c.limit, c.answer);
+            EXPECT_EQ(row->Load(&stream), c.expected);
+
+            const RowSettings& s = row->Settings;
+            EXPECT_EQ(WithoutHandles(Bytes(s)), WithoutHandles(before)) << "the settings stay";
+            ASSERT_EQ(GetObjectType(s.Font), static_cast<DWORD>(OBJ_FONT));
+            LOGFONTW made = {};
+            GetObjectW(s.Font, sizeof(made), &made);
+            EXPECT_EQ(made.lfHeight, -13) << "made from the kept description";
+            EXPECT_EQ(GetObjectType(s.IconBitmap), static_cast<DWORD>(OBJ_BITMAP));
+            if (loadedBefore) {
+                EXPECT_EQ(GetObjectType(oldFont), 0u) << "the earlier font is deleted";
+                EXPECT_EQ(GetObjectType(oldIcon), 0u) << "the earlier icon is deleted";
+            }
+            EXPECT_EQ(CeGdiObjectCount(), objects_ + 2);
+            row->Release();
+        }
     }
 }
 

@@ -68,21 +68,9 @@ TEST_F(RowPersistenceTest, RecordIsTheSettingsBlockByteForByte) {
     std::memcpy(row->Settings.BorderColorName, u"COLOR_X", sizeof(u"COLOR_X"));
     ULONGLONG position = 0;
     std::vector<unsigned char> record = SaveToMemory(position);
-    ASSERT_EQ(record.size(), 532u);
-    struct Expected {
-        size_t offset;
-        std::vector<unsigned char> bytes;
-    } expected[] = {
-        {0, {0x11, 0x22, 0x33, 0x00}},
-        {28, {0xBC, 0x02, 0x00, 0x00}},
-        {32, {0x01}},
-        {120, {0x04, 0x03, 0x02, 0x01}},
-        {428, {'C', 0, 'O', 0, 'L', 0, 'O', 0, 'R', 0, '_', 0, 'X', 0, 0, 0}},
-    };
-    for (const Expected& e : expected)
-        EXPECT_EQ(std::vector<unsigned char>(record.begin() + e.offset, record.begin() + e.offset + e.bytes.size()),
-                  e.bytes)
-            << "at offset " << e.offset;
+    // Where each field lies in the block is fixed where the block is declared.
+    const unsigned char* block = reinterpret_cast<const unsigned char*>(&row->Settings);
+    EXPECT_EQ(record, std::vector<unsigned char>(block, block + sizeof(RowSettings)));
 }
 
 // A stream whose Write answers as told and takes as many bytes as told.

@@ -217,9 +217,10 @@ protected:
     }
 
     // Draws with DrawTextEllipsis on one canvas and the expected text with
-    // DrawTextW on another; both must agree in result and pixels.
-    void ExpectDrawn(const std::u16string& text, LONG available, const std::u16string& shown) {
-        const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    // DrawTextW on another; both must agree in result, pixels and what they
+    // leave in their rectangles.
+    void ExpectDrawn(const std::u16string& text, LONG available, const std::u16string& shown, UINT flags = 0) {
+        const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | flags;
         Canvas drawn(120, 20, kWhite);
         Canvas expected(120, 20, kWhite);
         HGDIOBJ oldDrawn = SelectObject(drawn.Dc(), font_);
@@ -231,7 +232,8 @@ protected:
                                        format);
         EXPECT_EQ(result, expectedResult);
         EXPECT_GT(result, 0);
-        EXPECT_EQ(rect.right, 2 + available) << "the caller's rectangle changed";
+        EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+                  std::vector<LONG>({expectedRect.left, expectedRect.top, expectedRect.right, expectedRect.bottom}));
         EXPECT_TRUE(drawn.SameAs(expected)) << Joined(drawn.Picture()) << "expected\n" << Joined(expected.Picture());
         SelectObject(drawn.Dc(), oldDrawn);
         SelectObject(expected.Dc(), oldExpected);
@@ -274,11 +276,24 @@ TEST_F(TextEllipsisTest, TextsShorterThanTheDotsAreDrawnWhole) {
     ExpectDrawn(u"WW", two - 3, u"WW");
 }
 
-TEST_F(TextEllipsisTest, EmptyOrNullTextDrawsNothing) {
+// DT_CALCRECT draws nothing and hands back the rectangle of the text that
+// would be drawn, whole or shortened.
+TEST_F(TextEllipsisTest, CalcRectGivesTheCallerTheTextsRectangle) {
+    const LONG full = Width(u"ABCDEF");
+    ExpectDrawn(u"ABCDEF", full + 30, u"ABCDEF", DT_CALCRECT);
+    ExpectDrawn(u"ABCDEF", full - 1, u"ABC...", DT_CALCRECT);
+}
+
+TEST_F(TextEllipsisTest, EmptyOrNullTextDrawsNothingAndLeavesTheRectangleAlone) {
     Canvas canvas(40, 20, kWhite);
     RECT rect = {0, 0, 40, 20};
-    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), TEXT(""), &rect, DT_SINGLELINE), 0);
-    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), NULL, &rect, DT_SINGLELINE), 0);
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), TEXT(""), &rect, DT_SINGLELINE | DT_CALCRECT), 0);
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), NULL, &rect, DT_SINGLELINE | DT_CALCRECT), 0);
+    EXPECT_EQ(rect.right, 40);
+    EXPECT_EQ(rect.bottom, 20);
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), TEXT(""), NULL, DT_SINGLELINE), 0);
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), NULL, NULL, DT_SINGLELINE), 0);
+    EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(canvas.Dc(), TEXT("text"), NULL, DT_SINGLELINE), 87);
     EXPECT_EQ(OffscreenBuffer::DrawTextEllipsis(NULL, TEXT("text"), &rect, DT_SINGLELINE), 87);
     EXPECT_TRUE(canvas.SameAs(Canvas(40, 20, kWhite)));
 }

@@ -5,10 +5,12 @@
 #include "module/row/test_host.h"
 #include "server/class_id.h"
 #include "server/exports.h"
+#include "server/module_state.h"
 #include "support/private_desktop.h"
 #include "support/recorder.h"
 
 #include <ceplatform/clock.h>
+#include <ceplatform/gdi.h>
 
 namespace rowtest {
 namespace {
@@ -19,15 +21,27 @@ constexpr int kRows = 24;
 constexpr int kCommandsPerRow = 24;
 constexpr int kCommandsPerSite = 4;
 
+// A row with a font and an icon of its own, made by a Load from an empty
+// stream: the reset thread that destroys the row deletes them.
 PlayerRowPlugin* CreateRow(IClassFactory* factory) {
     IRowPlugin* main = nullptr;
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IRowPlugin, reinterpret_cast<void**>(&main)), S_OK);
-    return static_cast<PlayerRowPlugin*>(main);
+    auto* row = static_cast<PlayerRowPlugin*>(main);
+    IStream* empty = nullptr;
+    EXPECT_EQ(CreateStreamOnHGlobal(NULL, TRUE, &empty), S_OK);
+    if (row && empty) {
+        EXPECT_EQ(row->Load(empty), S_OK);
+    }
+    if (empty) empty->Release();
+    return row;
 }
 
 TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
     ASSERT_EQ(DllCanUnloadNow(), S_OK);
     ASSERT_EQ(TestHost::Live().load(), 0);
+    // The icon comes from the resources linked into this program.
+    moduleInstance = GetModuleHandleW(nullptr);
+    const DWORD gdiObjects = CeGdiObjectCount();
     const double previousScale = CeGetClockScale();
     // A reset thread sleeps 2 ms of real time: threads of several rows and
     // sites overlap.
@@ -73,12 +87,14 @@ TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
 
     EXPECT_TRUE(WaitUntil([] { return DllCanUnloadNow() == S_OK; })) << "every row and lock gone";
     EXPECT_TRUE(WaitUntil([] { return TestHost::Live().load() == 0; })) << "every host given back";
+    EXPECT_EQ(CeGdiObjectCount(), gdiObjects) << "every row's font and icon deleted";
     EXPECT_EQ(callsWhileNotHeld.load(), 0);
     EXPECT_GT(calls.load(), 0);
     EXPECT_GE(user_test::Recorder::WaitFor(player.Window(), kRows * kCommandsPerRow).size(),
               static_cast<std::size_t>(kRows * kCommandsPerRow))
         << "every command reached the player";
     CeSetClockScale(previousScale);
+    moduleInstance = NULL;
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(ColorSchemeTest, EachValueNamesItsShapeOfFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();  // a fresh registry for each case
+        FreshRegistry();
         bool anyValue = c.colorSchemeValue || c.schemeValue;
         if (c.colorSchemeValue) NameFile(u"ColorScheme", c.colorSchemeValue);
         if (c.schemeValue) NameFile(u"Scheme", c.schemeValue);
@@ -176,7 +176,7 @@ TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        FreshRegistry();
         SetHomeValue(u"ColorScheme", c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
         // A home-screen file under "Scheme" shows whether it was asked.
         NameFile(u"Scheme", WriteFile("home.xml", SchemeText("home", {{"COLOR_HOMEHIGHLIGHT", "#FFFFFF"}})));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scheme/xml_document.h"
+#include "support/dom_select.h"
 #include "support/scheme_files.h"
 
 namespace {
@@ -19,14 +20,9 @@ protected:
     }
 };
 
-// The first node that path selects in the wrapper's document; owned by the
-// caller.
+// The first node that path selects in the wrapper's document.
 IXMLDOMNode* Select(XmlDocument& xml, const char16_t* path) {
-    BSTR query = SysAllocString(path);
-    IXMLDOMNode* node = nullptr;
-    xml.document->selectSingleNode(query, &node);
-    SysFreeString(query);
-    return node;
+    return qtp::test::SelectFirst(xml.document, path);
 }
 
 TEST_F(XmlDocumentTest, LoadFileFollowsTheLastOutcome) {

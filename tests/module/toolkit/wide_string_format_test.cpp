@@ -1,7 +1,6 @@
 // WideString::Format: the growing capacities and how formatting ends.
 #include "toolkit/wide_string.h"
 
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -69,18 +68,35 @@ TEST(WideStringFormatTest, LongOutputOfAShortFormat) {
     EXPECT_EQ(Text(s), long_text);
 }
 
-TEST(WideStringFormatTest, GivesUpAfterItsBudgetAndKeepsTheText) {
-    // "%s" grows by two units an attempt; a text this long never fits within
-    // the budget.
-    std::u16string huge(9000, u'y');
+// The bound is on one attempt, not on all of them together: a "%s" (two
+// units an attempt) of 8,193 units is made, and so is an output that fills
+// the largest capacity.
+TEST(WideStringFormatTest, OutputsUpToTheLargestCapacityAreMade) {
+    const std::u16string text(8193, u'z');
+    WideString s;
+    s.Format(u"%s", text.c_str());
+    EXPECT_EQ(Text(s), text);
+
+    const std::u16string tail(62, u'-');
+    const std::u16string fill(WideString::kFormatMaxCapacity - tail.size(), u'z');
+    AllocationLog log;
+    s.Format((u"%s" + tail).c_str(), fill.c_str());
+    EXPECT_EQ(Text(s), fill + tail);
+    EXPECT_EQ(log.Sizes().back(), Block(WideString::kFormatMaxCapacity));
+}
+
+TEST(WideStringFormatTest, GivesUpBeforeAnAttemptPassesTheLargestCapacityAndKeepsTheText) {
+    // A format of 64 units, which the output outgrows at every capacity.
+    const std::u16string format = u"%s" + std::u16string(62, u'-');
+    const std::u16string huge(WideString::kFormatMaxCapacity, u'y');
     WideString s(u"kept");
     AllocationLog log;
-    s.Format(u"%s", huge.c_str());
+    s.Format(format.c_str(), huge.c_str());
     EXPECT_EQ(Text(s), u"kept");
-    std::size_t units = std::accumulate(log.Sizes().begin(), log.Sizes().end(), std::size_t{0}) / sizeof(WCHAR);
-    EXPECT_GT(units, WideString::kFormatBudget);
-    EXPECT_LE(units, WideString::kFormatBudget + 2 * 9000);  // the last attempt is below the text's length
-    EXPECT_EQ(log.Releases(), log.Sizes().size());           // every attempt's block is released
+    ASSERT_FALSE(log.Sizes().empty());
+    EXPECT_EQ(log.Sizes().size(), WideString::kFormatMaxCapacity / 64 - 1) << "capacities 128, 192, ...";
+    EXPECT_EQ(log.Sizes().back(), Block(WideString::kFormatMaxCapacity));
+    EXPECT_EQ(log.Releases(), log.Sizes().size());  // every attempt's block is released
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Built-in classes: a class object function registered by CLSID serves
 // CoGetClassObject and CoCreateInstance, with or without CoInitialize.
-#include "platform/com/persist_object.h"
+#include "platform/com/persist_factory.h"
 
 #include <ceplatform/com.h>
 #include <ole2.h>
@@ -16,42 +16,12 @@ void* const kSentinel = reinterpret_cast<void*>(0x1);
 
 LONG liveObjects = 0;
 
-// One factory for the whole test program; its references are counted.
-class Factory final : public IClassFactory {
-public:
-    virtual ~Factory() = default;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
-    STDMETHODIMP_(ULONG) Release() override { return --references; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        auto* object = new com_test::PersistObject(kBuiltinClass, liveObjects);
-        HRESULT hr = object->QueryInterface(riid, ppv);
-        object->Release();
-        return hr;
-    }
-    STDMETHODIMP LockServer(BOOL lock) override {
-        locks += lock ? 1 : -1;
-        return S_OK;
-    }
-
-    ULONG references = 0;
-    int locks = 0;
-};
-
-Factory factory;
+LONG locks = 0;
+// Made for each test; the test holds one reference of its own.
+com_test::PersistFactory* factory = nullptr;
 
 HRESULT STDAPICALLTYPE GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    return clsid == kBuiltinClass ? factory.QueryInterface(riid, ppv) : CLASS_E_CLASSNOTAVAILABLE;
+    return clsid == kBuiltinClass ? factory->QueryInterface(riid, ppv) : CLASS_E_CLASSNOTAVAILABLE;
 }
 
 HRESULT STDAPICALLTYPE RefuseClassObject(REFCLSID, REFIID, void** ppv) {
@@ -61,10 +31,14 @@ HRESULT STDAPICALLTYPE RefuseClassObject(REFCLSID, REFIID, void** ppv) {
 
 class BuiltinClass : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(CeRegisterBuiltinClass(kBuiltinClass, GetClassObject), S_OK); }
+    void SetUp() override {
+        factory = new com_test::PersistFactory(kBuiltinClass, liveObjects, locks);
+        ASSERT_EQ(CeRegisterBuiltinClass(kBuiltinClass, GetClassObject), S_OK);
+    }
     void TearDown() override {
         CeRevokeBuiltinClass(kBuiltinClass);
-        EXPECT_EQ(factory.references, 0u) << "a class factory reference was left behind";
+        EXPECT_EQ(factory->References(), 1u) << "a class factory reference was left behind";
+        factory->Release();
         EXPECT_EQ(liveObjects, 0) << "an object was left behind";
     }
 };
@@ -76,7 +50,7 @@ TEST_F(BuiltinClass, CreatesAnInstanceAndReleasesTheFactory) {
         ASSERT_EQ(CoCreateInstance(kBuiltinClass, nullptr, context, IID_IUnknown, reinterpret_cast<void**>(&unknown)),
                   S_OK);
         ASSERT_NE(unknown, nullptr);
-        EXPECT_EQ(factory.references, 0u);
+        EXPECT_EQ(factory->References(), 1u);
         EXPECT_EQ(OleRun(unknown), S_OK);
         IPersist* persist = nullptr;
         ASSERT_EQ(unknown->QueryInterface(IID_IPersist, reinterpret_cast<void**>(&persist)), S_OK);
@@ -103,9 +77,9 @@ TEST_F(BuiltinClass, GivesTheClassObjectItself) {
     ASSERT_EQ(CoGetClassObject(kBuiltinClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                reinterpret_cast<void**>(&classObject)),
               S_OK);
-    EXPECT_EQ(classObject, &factory);
+    EXPECT_EQ(classObject, factory);
     EXPECT_EQ(classObject->LockServer(TRUE), S_OK);
-    EXPECT_EQ(factory.locks, 1);
+    EXPECT_EQ(locks, 1);
     classObject->LockServer(FALSE);
     classObject->Release();
 }

@@ -3,10 +3,8 @@
 // white space, parse errors and the refusals that keep parsing safe.
 #include "platform/xml/dom_support.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -218,7 +216,9 @@ TEST_F(Layout, ElementAttributeValues) {
         value.lVal = 77;
         EXPECT_EQ(element->getAttribute(Bstr(c.name).Get(), &value), c.hr);
         EXPECT_EQ(value.vt, c.vt);
-        if (c.value) EXPECT_EQ(qtp::test::Narrow(value.bstrVal), c.value);
+        if (c.value) {
+            EXPECT_EQ(qtp::test::Narrow(value.bstrVal), c.value);
+        }
         VariantClear(&value);
     }
     // A comment is no element.
@@ -382,6 +382,174 @@ TEST_F(Layout, OperationsBeyondTheNeedAreNotImplemented) {
     for (const auto& [what, call] : calls) EXPECT_EQ(call(), E_NOTIMPL) << what;
     EXPECT_EQ(node, nullptr);
     EXPECT_EQ(newElement, nullptr);
+}
+
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+    std::string bytes;
+    for (char16_t unit : qtp::test::Wide(utf8)) {
+        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// From a file, a byte-order mark decides the encoding over the declaration;
+// without one, the declaration (read as UTF-16 when it starts so) decides,
+// and UTF-8 is the default.
+TEST_F(DomTest, FileEncodings) {
+    const std::string body = "<r>Caf\xC3\xA9 \xF0\x9F\x98\x80</r>";  // with one character beyond 16 bits
+    const std::string latin1Body = "<r>Caf\xE9</r>";
+    auto declared = [](const char* encoding) { return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>"; };
+    const struct {
+        const char* name;
+        std::string bytes;
+        HRESULT hr;
+        const char* text;
+    } cases[] = {
+        {"UTF-8 mark over a Latin-1 declaration", "\xEF\xBB\xBF" + declared("iso-8859-1") + body, S_OK, "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"UTF-16LE mark over a Latin-1 declaration", "\xFF\xFE" + Utf16(declared("iso-8859-1") + body, false), S_OK,
+         "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"UTF-16BE mark", "\xFE\xFF" + Utf16(declared("utf-16") + body, true), S_OK, "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"UTF-16BE without mark", Utf16(declared("utf-16") + body, true), S_OK, "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"UTF-16LE with neither mark nor declaration", Utf16(body, false), S_FALSE, nullptr},
+        {"Latin-1 as declared", declared("iso-8859-1") + latin1Body, S_OK, "Caf\xC3\xA9"},
+        {"Latin-1 bytes without declaration", latin1Body, S_FALSE, nullptr},
+        {"white space before the declaration", "  " + declared("utf-8") + body, S_FALSE, nullptr},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Com<IXMLDOMDocument> document = NewDocument();
+        EXPECT_EQ(LoadFile(document.Get(), folder.Write("doc.xml", c.bytes)), c.hr);
+        if (c.text) {
+            EXPECT_EQ(TextOf(Select(document.Get(), "r").Get()), c.text);
+        }
+    }
+}
+
+// Text is parsed as the UTF-16 it is, whatever encoding its declaration
+// names, so long as that encoding exists.
+TEST_F(DomTest, TextIgnoresTheEncodingItsDeclarationNames) {
+    const struct {
+        const char* declaration;
+        HRESULT hr;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", S_OK},
+        {"<?xml version=\"1.0\" encoding='UTF-16'?>", S_OK},
+        {"<?xml version=\"1.0\" encoding = \"windows-1252\" ?>", S_OK},
+        {"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?>", S_FALSE},
+        {"\xEF\xBB\xBF\n <?xml version=\"1.0\" encoding=\"ascii\"?>", S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        Com<IXMLDOMDocument> document = NewDocument();
+        EXPECT_EQ(LoadText(document.Get(), std::string(c.declaration) + "<r>Caf\xC3\xA9 \xF0\x9F\x98\x80</r>"), c.hr);
+        if (c.hr == S_OK) {
+            EXPECT_EQ(TextOf(Select(document.Get(), "r").Get()), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
+        }
+    }
+}
+
+TEST_F(DomTest, WhiteSpaceOnlyTextIsDroppedUnlessPreserved) {
+    const char text[] =
+        "<r>\n"
+        "  <blank>  \n </blank>\n"
+        "  <kept xml:space=\"preserve\">  <inner>  </inner></kept>\n"
+        "  <cdata><![CDATA[  ]]></cdata>\n"
+        "  <padded>  a  b  </padded>\n"
+        "</r>";
+    const struct {
+        const char* query;
+        LONG children;
+        const char* byDefault;
+        const char* preserving;
+    } cases[] = {
+        {"blank", 0, "", "  \n "},
+        {"kept", 2, "    ", "    "},
+        {"kept/inner", 1, "  ", "  "},
+        {"cdata", 1, "", "  "},
+        {"padded", 1, "a  b", "  a  b  "},
+    };
+    for (bool preserve : {false, true}) {
+        Com<IXMLDOMDocument> document = NewDocument();
+        ASSERT_EQ(document->put_preserveWhiteSpace(preserve ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+        ASSERT_EQ(LoadText(document.Get(), text), S_OK);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.query) + (preserve ? " preserving" : " by default"));
+            Com<IXMLDOMNode> node = Select(document.Get(), std::string("r/") + c.query);
+            ASSERT_TRUE(node);
+            Com<IXMLDOMNodeList> children;
+            ASSERT_EQ(node->get_childNodes(children.Out()), S_OK);
+            LONG length = -1;
+            children->get_length(&length);
+            EXPECT_EQ(length, preserve && c.children == 0 ? 1 : c.children);
+            EXPECT_EQ(TextOf(node.Get()), preserve ? c.preserving : c.byDefault);
+        }
+    }
+}
+
+// A failure says why and where; a later success clears it.
+TEST_F(DomTest, ParseErrorSaysWhyAndWhere) {
+    Com<IXMLDOMDocument> document = NewDocument();
+    ASSERT_EQ(LoadText(document.Get(), "<a>\n  <b>\n</a>"), S_FALSE);
+    Com<IXMLDOMParseError> error;
+    ASSERT_EQ(document->get_parseError(error.Out()), S_OK);
+    LONG code = 0, line = 0, position = 0;
+    EXPECT_EQ(error->get_errorCode(&code), S_OK);
+    EXPECT_EQ(code, E_FAIL);
+    EXPECT_EQ(error->get_line(&line), S_OK);
+    EXPECT_EQ(line, 3);
+    EXPECT_EQ(error->get_linepos(&position), S_OK);
+    EXPECT_GT(position, 0);
+    Bstr reason;
+    EXPECT_EQ(error->get_reason(reason.Out()), S_OK);
+    EXPECT_NE(reason.Text().find("mismatch"), std::string::npos) << reason.Text();
+    EXPECT_NE(reason.Text().back(), '\n');
+
+    // The error that stopped the parse, not an earlier one it went past.
+    ASSERT_EQ(LoadText(document.Get(), "<!DOCTYPE r [<!ENTITY x SYSTEM \"Z:\\no file\">]>\n<r>&x;</a>"), S_FALSE);
+    Com<IXMLDOMParseError> fatal;
+    ASSERT_EQ(document->get_parseError(fatal.Out()), S_OK);
+    EXPECT_EQ(fatal->get_reason(reason.Out()), S_OK);
+    EXPECT_NE(reason.Text().find("mismatch"), std::string::npos) << reason.Text();
+    EXPECT_EQ(fatal->get_line(&line), S_OK);
+    EXPECT_EQ(line, 2);
+
+    ASSERT_EQ(LoadText(document.Get(), "<a/>"), S_OK);
+    Com<IXMLDOMParseError> cleared;
+    ASSERT_EQ(document->get_parseError(cleared.Out()), S_OK);
+    EXPECT_EQ(cleared->get_errorCode(&code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(cleared->get_reason(reason.Out()), S_FALSE);
+    EXPECT_TRUE(reason.IsNull());
+    // The earlier object keeps what it said.
+    EXPECT_EQ(error->get_line(&line), S_OK);
+    EXPECT_EQ(line, 3);
+}
+
+// Documents on many threads at once, and one document read from all of them.
+TEST_F(DomTest, ThreadsShareTheParserAndOneDocument) {
+    Com<IXMLDOMDocument> shared = NewDocument();
+    ASSERT_EQ(LoadText(shared.Get(), kLayout), S_OK);
+    Com<IXMLDOMNode> sharedRow = Select(shared.Get(), "home/row");
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                Com<IXMLDOMDocument> own = NewDocument();
+                if (LoadText(own.Get(), kLayout) != S_OK || LoadText(own.Get(), "<a><b></a>") != S_FALSE) ++wrong;
+                Com<IXMLDOMNode> format = Select(sharedRow.Get(), "format");
+                Com<IXMLDOMNodeList> formats;
+                LONG length = 0;
+                if (!format || shared->selectNodes(Bstr("//format").Get(), formats.Out()) != S_OK ||
+                    formats->get_length(&length) != S_OK || length != 2)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

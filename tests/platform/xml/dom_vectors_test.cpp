@@ -97,12 +97,15 @@ std::string FullText(const std::string& prefix) {
 
 // The settings a note names.
 void ApplySettings(IXMLDOMDocument* document, const std::string& note) {
-    if (note.find("validateOnParse=FALSE") != std::string::npos)
+    if (note.find("validateOnParse=FALSE") != std::string::npos) {
         EXPECT_EQ(document->put_validateOnParse(VARIANT_FALSE), S_OK);
-    if (note.find("resolveExternals=FALSE") != std::string::npos)
+    }
+    if (note.find("resolveExternals=FALSE") != std::string::npos) {
         EXPECT_EQ(document->put_resolveExternals(VARIANT_FALSE), S_OK);
-    if (note.find("resolveExternals=TRUE") != std::string::npos)
+    }
+    if (note.find("resolveExternals=TRUE") != std::string::npos) {
         EXPECT_EQ(document->put_resolveExternals(VARIANT_TRUE), S_OK);
+    }
 }
 
 // The recorded implementation reports no position; this one says where
@@ -149,7 +152,7 @@ void ExpectSummary(IXMLDOMDocument* document, const json& summary) {
 // The document of the recorded body, and its scheme element.
 struct Body {
     explicit Body(bool preserveWhiteSpace = false) {
-        if (preserveWhiteSpace) EXPECT_EQ(document->put_preserveWhiteSpace(VARIANT_TRUE), S_OK);
+        if (preserveWhiteSpace) { EXPECT_EQ(document->put_preserveWhiteSpace(VARIANT_TRUE), S_OK); }
         EXPECT_EQ(LoadText(document.Get(), Vectors().at("BODY")), S_OK);
         scheme = Select(document.Get(), "colorscheme/scheme");
         EXPECT_TRUE(scheme);
@@ -186,9 +189,10 @@ void ExpectValue(IXMLDOMNode* node, const json& value) {
     EXPECT_EQ(node->get_nodeValue(&nodeValue), Hex(value.at("get_nodeValue_hr")));
     const json& expected = value.at("nodeValue");
     EXPECT_EQ(nodeValue.vt, expected.at("vt").get<VARTYPE>());
-    if (expected.contains("bstr"))
+    if (expected.contains("bstr")) {
         EXPECT_EQ(qtp::test::Narrow(std::u16string(nodeValue.bstrVal, SysStringLen(nodeValue.bstrVal))),
                   expected.at("bstr").get<std::string>());
+    }
     VariantClear(&nodeValue);
 }
 
@@ -224,7 +228,7 @@ TEST_F(DomVectors, CreationAndDefaults) {
 TEST_F(DomVectors, LoadFiles) {
     ForEachCase("load", [](const json& c) {
         Com<IXMLDOMDocument> document = NewDocument();
-        if (c.at("async") == "VARIANT_FALSE") EXPECT_EQ(document->put_async(VARIANT_FALSE), S_OK);
+        if (c.at("async") == "VARIANT_FALSE") { EXPECT_EQ(document->put_async(VARIANT_FALSE), S_OK); }
         VARIANT_BOOL loaded = 0x55;
         const std::string file = c.at("file");
         EXPECT_EQ(LoadFile(document.Get(), RecordedFiles().Path(file), &loaded), Hex(c.at("hr")));

@@ -1,0 +1,81 @@
+// A careful host's check of the rows' persistence: each row's settings
+// saved, a fresh instance restored from that stream alone, and the two
+// paints compared pixel for pixel.
+#include "host/home/home_screen.h"
+
+#include "host/home/home_screen_parts.h"
+#include "host/home/row_cache.h"
+
+namespace home {
+
+int HomeScreen::CheckPersistence() {
+    int status = ExitDone;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (!row.plugin) continue;
+        std::string name = RowName(i);
+        std::vector<BYTE> saved;
+        HRESULT hr = SaveRow(row.plugin, &saved);
+        trace_.Add("call", "IPersistStream::Save on " + name + " -> " + HResultText(hr) + ", " + std::to_string(saved.size()) + " bytes",
+                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"), Text("result", HResultText(hr))});
+        IRowPlugin* copy = nullptr;
+        hr = CoCreateInstance(row.entry->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin, reinterpret_cast<void**>(&copy));
+        if (FAILED(hr) || !copy) {
+            trace_.Warn(name + ": a second instance cannot be created (" + HResultText(hr) + ")");
+            status = ExitDifference;
+            continue;
+        }
+        RowSite* site = new RowSite(window_, hostThread_, static_cast<int>(i));
+        copy->SetSite(static_cast<IRowHost*>(site));
+        IPersistStream* persist = nullptr;
+        IStream* stream = StreamOver(saved);
+        if (SUCCEEDED(copy->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) && stream)
+            trace_.Add("call", "IPersistStream::Load(" + std::to_string(saved.size()) + " bytes) on a fresh copy of " + name +
+                                   " -> " + HResultText(persist->Load(stream)));
+        if (persist) persist->Release();
+        if (stream) stream->Release();
+
+        for (int selected = 0; selected < 2; ++selected) {
+            Surface original(screen_->width(), row.height), restored(screen_->width(), row.height);
+            COLORREF background = colours_.Get(layout_.backgroundColor(), kDefaultBackground);
+            RECT bounds = {0, 0, screen_->width(), row.height};
+            original.Fill(bounds, background);
+            restored.Fill(bounds, background);
+            HostEvent event = {};
+            event.Kind = HostEventPaint;
+            event.Selected = selected;
+            event.Bounds = bounds;
+            event.Dc = original.dc();
+            row.plugin->HandleEvent(&event);
+            event.Dc = restored.dc();
+            copy->HandleEvent(&event);
+            long differing = 0;
+            for (long p = 0; p < static_cast<long>(screen_->width()) * row.height; ++p)
+                if ((original.pixels()[p] & 0xFFFFFF) != (restored.pixels()[p] & 0xFFFFFF)) ++differing;
+            std::string state = selected ? "selected" : "not selected";
+            if (differing == 0) {
+                trace_.Add("persistence", name + ", " + state + ": the restored copy paints the same pixels",
+                           {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", 0)});
+                continue;
+            }
+            status = ExitDifference;
+            std::string stem = "persistence-row" + std::to_string(i + 1) + (selected ? "-selected" : "-unselected");
+            std::string first, second, error;
+            if (!sink_.Picture(original, stem + "-row", &first, &error) ||
+                !sink_.Picture(restored, stem + "-restored", &second, &error))
+                trace_.Warn(error);
+            trace_.Add("persistence",
+                       name + ", " + state + ": the restored copy paints " + std::to_string(differing) + " of " +
+                           std::to_string(screen_->width() * row.height) + " pixels differently; the row: " + first +
+                           ", the restored copy: " + second,
+                       {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", differing),
+                        Text("row_picture", first), Text("restored_picture", second)});
+        }
+        copy->SetSite(nullptr);
+        copy->Release();
+        site->Release();
+    }
+    return status;
+}
+
+} // namespace home
