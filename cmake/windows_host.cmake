@@ -11,8 +11,9 @@ endfunction()
 
 set(_player ${CMAKE_SOURCE_DIR}/host/player)
 qtp_windows_sources(_player_sources ${_player})
-add_executable(qtp-player ${_player_sources})
-target_include_directories(qtp-player PRIVATE ${_player} ${CMAKE_SOURCE_DIR})
+# The log's lines are made valid UTF-8 with the platform's one decoder.
+add_executable(qtp-player ${_player_sources} ${CMAKE_SOURCE_DIR}/platform/src/core/utf.cpp)
+target_include_directories(qtp-player PRIVATE ${_player} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/src)
 target_compile_definitions(qtp-player PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_link_libraries(qtp-player PRIVATE ${QTP_WINDOWS_LIBS})
 target_link_options(qtp-player PRIVATE -static -static-libgcc -static-libstdc++)

@@ -10,18 +10,39 @@ const WCHAR kLabel[] = TEXT("Quillon Tunes");
 const int kLabelLength = 13;
 const COLORREF kIconTransparentColor = 0xFF00FF;
 const LONG kGlyphGap = 5;
+// Padding past the widest screen changes nothing that shows; a restored
+// record may carry any number, and the positions below stay in range.
+const LONG kMaxPadding = 0x4000;
+
+// Nor do coordinates beyond 2^26 pixels from the origin: the host's
+// rectangle is held within them, so that any rectangle it gives keeps the
+// positions below in range.
+const LONG kMaxCoordinate = 1 << 26;
+
+LONG Bounded(LONG value, LONG limit) {
+    return value < -limit ? -limit : value > limit ? limit : value;
+}
+
+LONG BoundedPadding(LONG padding) { return Bounded(padding, kMaxPadding); }
+
+RECT BoundedRect(const RECT& rect) {
+    return {Bounded(rect.left, kMaxCoordinate), Bounded(rect.top, kMaxCoordinate), Bounded(rect.right, kMaxCoordinate),
+            Bounded(rect.bottom, kMaxCoordinate)};
+}
 
 }  // namespace
 
-int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* rect) {
-    if (rect == NULL) {
+int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* hostRect) {
+    if (hostRect == NULL) {
         return 0;
     }
+    const RECT bounds = BoundedRect(*hostRect);
+    const RECT* rect = &bounds;
     OffscreenBuffer buffer(dc);
     HDC memory = buffer.GetMemoryDC();
     BITMAP icon = {};
     SIZE extent = {0, 0};
-    const LONG padding = Settings.PaddingLeft;
+    const LONG padding = BoundedPadding(Settings.PaddingLeft);
 
     SetBkMode(memory, TRANSPARENT);
     if (selected) {

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   fonts-dejavu-core fonts-liberation2
+  clang libclang-rt-14-dev llvm
   libsdl2-dev xvfb xauth xdotool
   wine wine32:i386 googletest
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux build, the same unit tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the reset-thread
-# stress test under ThreadSanitizer, and the Windows build of the module.
+# under AddressSanitizer and UndefinedBehaviorSanitizer with a short run of
+# every fuzz target, the reset-thread stress test under ThreadSanitizer, and
+# the Windows build of the module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,10 +13,14 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQTP_SANITIZE=ON -DQTP_BENCHMARKS=OFF
+# The sanitizer build is clang's: the same build also links the fuzz targets,
+# whose corpora CTest replays; then every target fuzzes for a short while.
+cmake -S . -B build-sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DQTP_SANITIZE=ON -DQTP_FUZZ=ON -DQTP_BENCHMARKS=OFF
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+QTP_FUZZ_BUILD=build-sanitize scripts/fuzz.sh "${QTP_FUZZ_SECONDS:-20}"
 
 # The reset-thread stress test under ThreadSanitizer: only its own target.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTP_TSAN=ON -DQTP_BENCHMARKS=OFF

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
@@ -25,7 +26,60 @@ std::string HomeDirectory() {
     return user && user->pw_dir ? user->pw_dir : "";
 }
 
+struct Entry {
+    bool exists = false;
+    struct stat info {};
+};
+
+Entry Stat(const std::string& path) {
+    Entry entry;
+    entry.exists = stat(path.c_str(), &entry.info) == 0;
+    return entry;
+}
+
+// Whether the system grants `how` (R_OK, W_OK or X_OK) and, on an entry of
+// this user, the owner's bit `bit` is set.
+bool Allows(const std::string& path, const Entry& entry, int how, mode_t bit) {
+    if (access(path.c_str(), how) != 0) return false;
+    return entry.info.st_uid != geteuid() || (entry.info.st_mode & bit) != 0;
+}
+
+std::string Octal(unsigned mode) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04o", mode);
+    return text;
+}
+
 } // namespace
+
+std::string FileAccess::Describe() const {
+    return (exists ? "file mode " + Octal(fileMode) : std::string("no file")) + ", folder mode " + Octal(folderMode);
+}
+
+FileAccess ProbeRegistryFile(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    FileAccess result;
+    Entry dir = Stat(folder);
+    Entry file = Stat(path);
+    if (!dir.exists) {
+        // The folders are made with the file.
+        result.readable = result.writable = true;
+        return result;
+    }
+    result.folderMode = dir.info.st_mode & 07777;
+    bool reach = Allows(folder, dir, X_OK, S_IXUSR);
+    bool folderWritable = reach && Allows(folder, dir, W_OK, S_IWUSR);
+    if (!file.exists) {
+        result.readable = result.writable = folderWritable;
+        return result;
+    }
+    result.exists = true;
+    result.fileMode = file.info.st_mode & 07777;
+    result.readable = reach && Allows(path, file, R_OK, S_IRUSR);
+    result.writable = result.readable && folderWritable && Allows(path, file, W_OK, S_IWUSR);
+    return result;
+}
 
 std::string RegistryPath() {
     std::string path = Variable("CE_REGISTRY_PATH");

@@ -56,13 +56,19 @@ LONG SplitPath(LPCWSTR path, std::vector<Name>& out) {
     for (;;) {
         std::size_t cut = rest.find(u'\\');
         std::u16string_view part = rest.substr(0, cut);
-        if (part.empty()) return ERROR_BAD_PATHNAME;
+        if (part.empty() || out.size() == kMaxKeyLevels) return ERROR_BAD_PATHNAME;
+        if (part.size() > kMaxKeyNameUnits) return ERROR_INVALID_PARAMETER;
         Name name;
         if (!MakeName(part, name)) return ERROR_INVALID_PARAMETER;
         out.push_back(std::move(name));
         if (cut == std::u16string_view::npos) return ERROR_SUCCESS;
         rest.remove_prefix(cut + 1);
     }
+}
+
+bool MakeValueName(LPCWSTR text, Name& out) {
+    std::u16string_view name = text ? std::u16string_view(text) : std::u16string_view();
+    return name.size() <= kMaxValueNameUnits && MakeName(name, out);
 }
 
 } // namespace ce::registry

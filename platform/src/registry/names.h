@@ -9,6 +9,15 @@
 
 namespace ce::registry {
 
+// The sizes that the registry takes, as the device's registry has them: a
+// key name of 255 units, a tree 512 levels deep below its root, a value name
+// of 16,383 units. Value data is bounded at 1 MB: far more than any setting
+// needs, and every value is read whole into memory.
+inline constexpr std::size_t kMaxKeyNameUnits = 255;
+inline constexpr std::size_t kMaxKeyLevels = 512;
+inline constexpr std::size_t kMaxValueNameUnits = 16383;
+inline constexpr DWORD kMaxValueBytes = 1024 * 1024;
+
 // A name as the caller spelled it, and the form that names are compared in:
 // every character upper-cased, so that names differing only in case match.
 // Both are UTF-8.
@@ -22,9 +31,14 @@ struct Name {
 bool MakeName(std::u16string_view text, Name& out);
 
 // Splits a subkey path at its backslashes. Null and "" give no names, and
-// trailing backslashes are ignored. A leading backslash or an empty name
-// inside the path answers ERROR_BAD_PATHNAME, a name that is not well-formed
-// UTF-16 ERROR_INVALID_PARAMETER.
+// trailing backslashes are ignored. A leading backslash, an empty name
+// inside the path or more names than the tree has levels answers
+// ERROR_BAD_PATHNAME; a name that is longer than kMaxKeyNameUnits or not
+// well-formed UTF-16 ERROR_INVALID_PARAMETER.
 LONG SplitPath(LPCWSTR path, std::vector<Name>& out);
+
+// A value name (null is the default value's, the empty name). False when it
+// is longer than kMaxValueNameUnits or not well-formed UTF-16.
+bool MakeValueName(LPCWSTR text, Name& out);
 
 } // namespace ce::registry

@@ -5,9 +5,9 @@
 #include "registry/schema.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -51,8 +51,8 @@ constexpr const char* kStatements[] = {
     "UPDATE keys SET written = ?2 WHERE id = ?1",
     "SELECT type, data FROM vals WHERE key = ?1 AND name_folded = ?2",
     // A value set again keeps its place in the order and its spelling.
-    "INSERT INTO vals(key, name, name_folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(key, name_folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+    ("INSERT INTO vals(key, name, name_folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+     " ON CONFLICT(key, name_folded) DO UPDATE SET type = excluded.type, data = excluded.data"),
     "DELETE FROM vals WHERE key = ?1 AND name_folded = ?2",
     "SELECT name, written FROM keys WHERE parent = ?1 ORDER BY name_folded LIMIT 1 OFFSET ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
@@ -115,7 +115,7 @@ private:
 class Store::Transaction {
 public:
     Transaction(Store& store, bool write) : store_(store) {
-        rc_ = Cursor(store, write ? kBeginWrite : kBegin).Step();
+        rc_ = write && store.readOnly_ ? SQLITE_READONLY : Cursor(store, write ? kBeginWrite : kBegin).Step();
         open_ = rc_ == SQLITE_DONE;
     }
     ~Transaction() {
@@ -141,21 +141,62 @@ private:
 void ReportUnusable(const std::string& path, LONG error) {
     static std::atomic<bool> reported{false};
     if (reported.exchange(true)) return;
-    const char* what = error == ERROR_NOT_REGISTRY_FILE ? "is not a registry file (or one of another layout)"
+    std::string what = error == ERROR_NOT_REGISTRY_FILE ? "is not a registry file (or one of another layout)"
                        : error == ERROR_REGISTRY_CORRUPT ? "is damaged"
-                                                         : "cannot be used";
-    std::fprintf(stderr, "ceplatform: the registry %s %s (error %d); it is left as it is\n", path.c_str(), what,
-                 static_cast<int>(error));
+                       : error == ERROR_ACCESS_DENIED
+                           ? "cannot be used with its permissions (" + ProbeRegistryFile(path).Describe() + ")"
+                           : "cannot be used";
+    std::fprintf(stderr, "ceplatform: the registry %s %s (error %d); it is left as it is\n", path.c_str(),
+                 what.c_str(), static_cast<int>(error));
 }
+
+void ReportReadOnly(const std::string& path) {
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    std::fprintf(stderr,
+                 "ceplatform: the registry %s is read-only (%s): it is read, and changes to it are refused "
+                 "(error %d)\n",
+                 path.c_str(), ProbeRegistryFile(path).Describe().c_str(), static_cast<int>(ERROR_ACCESS_DENIED));
+}
+
+namespace {
+
+// The URI that opens a file read-only and unchanged: immutable, so that
+// SQLite neither locks it nor makes a journal or shared-memory file beside it.
+std::string ReadOnlyUri(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
+} // namespace
 
 LONG Store::Open(const std::string& path, std::unique_ptr<Store>& out) {
     bool inMemory = path == kInMemory;
     if (path.empty()) return ERROR_ENVVAR_NOT_FOUND;  // no CE_REGISTRY_PATH and no home directory
+    // A file that this process may read but not change (by its mode or its
+    // folder's) is opened read-only and left exactly as it is.
+    bool readOnly = false;
     if (!inMemory) {
-        if (LONG error = MakeRegistryFile(path)) return error;
+        FileAccess access = ProbeRegistryFile(path);
+        if (!access.readable) return ERROR_ACCESS_DENIED;
+        readOnly = !access.writable;
+        if (!readOnly) {
+            if (LONG error = MakeRegistryFile(path)) return error;
+        }
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = readOnly ? sqlite3_open_v2(ReadOnlyUri(path).c_str(), &db,
+                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                      : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                        nullptr);
     if (rc != SQLITE_OK) {
         int err = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
@@ -170,20 +211,20 @@ LONG Store::Open(const std::string& path, std::unique_ptr<Store>& out) {
         sqlite3_close_v2(db);
         return error;
     }
-    if (!inMemory) {
+    if (!inMemory && !readOnly) {
         // The write-ahead log lets several processes read while one writes.
         // Where it cannot be had, the rollback journal with the busy timeout
-        // is as safe, only slower.
+        // is as safe, only slower. The log and the shared-memory file take
+        // the file's mode.
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        // The log and the shared-memory file take this mode too.
-        chmod(path.c_str(), 0600);
     }
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    out.reset(new Store(db, path));
+    out.reset(new Store(db, path, readOnly));
     return ERROR_SUCCESS;
 }
 
-Store::Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)), statements_(kSqlCount, nullptr) {}
+Store::Store(sqlite3* db, std::string path, bool readOnly)
+    : db_(db), path_(std::move(path)), readOnly_(readOnly), statements_(kSqlCount, nullptr) {}
 
 Store::~Store() {
     for (sqlite3_stmt* stmt : statements_) sqlite3_finalize(stmt);
@@ -202,6 +243,7 @@ int Store::Prepare(int sql, sqlite3_stmt*& stmt) {
 LONG Store::Fail(int rc) {
     LONG error = ErrorFromSqlite(rc);
     if (error == ERROR_REGISTRY_CORRUPT || error == ERROR_NOT_REGISTRY_FILE) ReportUnusable(path_, error);
+    if (rc == SQLITE_READONLY && readOnly_) ReportReadOnly(path_);
     return error;
 }
 
@@ -237,6 +279,15 @@ LONG Store::Walk(std::int64_t base, const std::vector<Name>& path, std::size_t& 
     return ERROR_SUCCESS;
 }
 
+LONG Store::Level(std::int64_t key, std::size_t& level) {
+    for (level = 0;; ++level) {
+        std::int64_t parent;
+        if (LONG error = Exists(key, parent)) return error;
+        if (parent == 0) return ERROR_SUCCESS;
+        key = parent;
+    }
+}
+
 LONG Store::Touch(std::int64_t key) {
     int rc = Cursor(*this, kTouchKey).Bind(1, key).Bind(2, FileTimeNow()).Step();
     if (rc != SQLITE_DONE) return Fail(rc);
@@ -260,6 +311,11 @@ LONG Store::CreateKey(std::int64_t base, const std::vector<Name>& path, std::int
     std::size_t depth;
     std::int64_t found;
     if (LONG error = Walk(base, path, depth, found)) return error;
+    if (depth < path.size()) {
+        std::size_t level;
+        if (LONG error = Level(found, level)) return error;
+        if (level + (path.size() - depth) > kMaxKeyLevels) return ERROR_BAD_PATHNAME;
+    }
     std::int64_t now = FileTimeNow();
     for (std::size_t i = depth; i < path.size(); ++i) {
         int rc = Cursor(*this, kInsertKey).Bind(1, found).Bind(2, path[i].text).Bind(3, path[i].folded).Bind(4, now).Step();

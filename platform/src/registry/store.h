@@ -29,7 +29,10 @@ class Store {
 public:
     // Opens the registry at path (kInMemory for a private in-memory one). A
     // new or empty file becomes an empty registry; a file that is not a
-    // registry is refused and left as it is. Answers a Win32 error number.
+    // registry is refused and left as it is. A file that may be read but not
+    // changed (ProbeRegistryFile) is opened read-only: it is never changed,
+    // nothing is made beside it, and every write answers ERROR_ACCESS_DENIED.
+    // Answers a Win32 error number.
     static LONG Open(const std::string& path, std::unique_ptr<Store>& out);
     virtual ~Store();
 
@@ -40,7 +43,8 @@ public:
     // path is missing, ERROR_KEY_DELETED when base is gone.
     LONG OpenKey(std::int64_t base, const std::vector<Name>& path, std::int64_t& key);
     // The same, making the missing keys on the way; created tells whether
-    // the last one is new.
+    // the last one is new. A key deeper than kMaxKeyLevels below its root is
+    // refused with ERROR_BAD_PATHNAME.
     LONG CreateKey(std::int64_t base, const std::vector<Name>& path, std::int64_t& key, bool& created);
     // Deletes the key at path below base, with its values. A key that has
     // subkeys, and a root, are refused with ERROR_ACCESS_DENIED.
@@ -61,7 +65,7 @@ private:
     class Cursor;
     class Transaction;
 
-    Store(sqlite3* db, std::string path);
+    Store(sqlite3* db, std::string path, bool readOnly);
 
     // A prepared statement, made on first use and kept.
     int Prepare(int sql, sqlite3_stmt*& stmt);
@@ -73,6 +77,8 @@ private:
     // Follows path from base as far as it exists: depth names were found,
     // and key is the last key found.
     LONG Walk(std::int64_t base, const std::vector<Name>& path, std::size_t& depth, std::int64_t& key);
+    // How many levels below its root the key is (a root is at level 0).
+    LONG Level(std::int64_t key, std::size_t& level);
     LONG Touch(std::int64_t key);
     // Steps an enumeration query to the item at index of key. Past the last
     // item the answer is ERROR_NO_MORE_ITEMS, or the error of a key that is
@@ -81,11 +87,15 @@ private:
 
     sqlite3* db_;
     std::string path_;
+    bool readOnly_;  // every write is refused with ERROR_ACCESS_DENIED
     std::vector<sqlite3_stmt*> statements_;
 };
 
 // One line on stderr about a registry file that cannot be used, the first
 // time this happens in the process.
 void ReportUnusable(const std::string& path, LONG error);
+// One line on stderr, the first time a change to a read-only registry is
+// refused in the process.
+void ReportReadOnly(const std::string& path);
 
 } // namespace ce::registry

@@ -33,17 +33,16 @@ void ReadInto(const StoredValue& value, BYTE* out) {
     if (NeedsTerminator(value)) out[value.data.size()] = out[value.data.size() + 1] = 0;
 }
 
-// The default value has the empty name, however it is asked for.
-bool ValueName(LPCWSTR text, Name& name) { return MakeName(text ? std::u16string_view(text) : std::u16string_view(), name); }
 
 } // namespace
 
 EXTERN_C LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                                     DWORD cbData) {
     if (!lpData && cbData) return ERROR_NOACCESS;
+    if (cbData > kMaxValueBytes) return ERROR_NOT_ENOUGH_MEMORY;
     return WithKey(hKey, [&](Session&, Store& store, std::int64_t key) -> LONG {
         Name name;
-        if (!ValueName(lpValueName, name)) return ERROR_INVALID_PARAMETER;
+        if (!MakeValueName(lpValueName, name)) return ERROR_INVALID_PARAMETER;
         return store.SetValue(key, name, dwType, lpData, cbData);
     });
 }
@@ -56,7 +55,7 @@ EXTERN_C LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lp
     StoredValue value;
     LONG error = WithKey(hKey, [&](Session&, Store& store, std::int64_t key) -> LONG {
         Name name;
-        if (!ValueName(lpValueName, name)) return ERROR_INVALID_PARAMETER;
+        if (!MakeValueName(lpValueName, name)) return ERROR_INVALID_PARAMETER;
         return store.GetValue(key, name, value);
     });
     if (error) return error;
@@ -77,7 +76,7 @@ EXTERN_C LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lp
 EXTERN_C LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     return WithKey(hKey, [&](Session&, Store& store, std::int64_t key) -> LONG {
         Name name;
-        if (!ValueName(lpValueName, name)) return ERROR_INVALID_PARAMETER;
+        if (!MakeValueName(lpValueName, name)) return ERROR_INVALID_PARAMETER;
         return store.DeleteValue(key, name);
     });
 }

@@ -3,6 +3,7 @@
 #include "options.h"
 #include "player.h"
 #include "playlist.h"
+#include "report.h"
 
 #include "support/player_fixture.h"
 #include "support/private_desktop.h"
@@ -186,6 +187,41 @@ TEST_F(PlayerProgram, QuietPlayerReportsToItsLogOnly) {
     player.Kill(SIGTERM);
     EXPECT_EQ(player.ReadLine(), std::nullopt);  // the end of its output, and nothing before it
     EXPECT_EQ(WaitForLines(2).back(), "closing track=1/5 state=paused title=Morning Tide");
+}
+
+TEST(PlayerLog, EveryLineIsOneLineOfUtf8) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"plain", "title=Blue Hour", "title=Blue Hour"},
+        {"letters beyond ASCII", "title=Caf\xC3\xA9 \xF0\x9F\x8E\xB5", "title=Caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
+        {"line breaks and a tab", "a\nb\r\nc\td", "a\\nb\\r\\nc\\td"},
+        {"other control characters", std::string("\x1B[31m\x7F\x01", 7) + std::string(1, '\0'), "\\x1B[31m\\x7F\\x01\\x00"},
+        {"a backslash", "AC\\DC", "AC\\\\DC"},
+        {"C1 controls and separators", "\xC2\x85|\xE2\x80\xA8|\xE2\x80\xA9", "\\u0085|\\u2028|\\u2029"},
+        {"bytes that are not UTF-8", "\xFF\xFEx", "\\xFF\\xFEx"},
+        {"a sequence cut short", "\xE2\x82", "\\xE2\\x82"},
+        {"an overlong form", "\xC0\xAF", "\\xC0\\xAF"},
+        {"an encoded surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qtp_player::OneLine(c.text), c.line) << c.what;
+    }
+}
+
+TEST_F(PlayerProgram, TrackNamesCannotSplitOrSpoilALogLine) {
+    std::string folder = dir_ + "/music";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/Line\nBreak \xFF.mp3") << "x";
+    user_test::ChildProcess player;
+    ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_, folder}));
+    EXPECT_EQ(WaitForLines(1), (std::vector<std::string>{"started track=1/1 state=paused title=Line\\nBreak \\xFF"}));
+    player.Kill(SIGTERM);
+    player.Reap();
+    EXPECT_EQ(WaitForLines(2).back(), "closing track=1/1 state=paused title=Line\\nBreak \\xFF");
 }
 
 TEST_F(PlayerProgram, OnePlayerPerDesktopAndTerminationClosesIt) {

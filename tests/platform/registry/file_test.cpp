@@ -73,13 +73,6 @@ TEST_F(RegistryFile, FileLogAndDirectoriesAreTheOwnersOnlyWhateverTheUmask) {
     EXPECT_EQ(Mode(path + "-shm"), 0600u);
 }
 
-TEST_F(RegistryFile, ExistingRegistryWithWiderModeIsNarrowed) {
-    MakeRegistry(path_);
-    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
-    ASSERT_EQ(UseRegistry(path_), ERROR_SUCCESS);
-    EXPECT_EQ(Mode(path_), 0600u);
-}
-
 TEST_F(RegistryFile, DefaultLocationFollowsXdgStateHomeThenHome) {
     struct Saved {
         const char* name;

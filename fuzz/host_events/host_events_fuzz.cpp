@@ -1,0 +1,117 @@
+// Host event records of any bytes, one after another, through HandleEvent of
+// a sited row: keys and actions reach a player window of this process, paint
+// events (any rectangle, selected or not) go into a real memory DC, other
+// kinds do nothing. The platform clock runs fast, so that reset threads end
+// at once; each input ends with the row released and every GDI object back.
+#include <windows.h>
+
+#include <ceplatform/clock.h>
+#include <ceplatform/gdi.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "plugin/player_row_plugin.h"
+#include "resources/resource.h"
+#include "server/module_state.h"
+
+namespace {
+
+constexpr size_t kMaxEvents = 64;
+
+class Host final : public IRowHost {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRowHost)) {
+            *out = static_cast<IRowHost*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&references_); }
+    STDMETHODIMP_(ULONG) Release() override { return InterlockedDecrement(&references_); }
+    STDMETHODIMP InvalidateRow(HROW, LONG) override { return S_OK; }
+    LONG References() { return InterlockedCompareExchange(&references_, 0, 0); }
+
+private:
+    LONG references_ = 1;  // the fuzzer's own; the host lives as long as the process
+};
+
+// The player: a window titled as the row looks for it, on a thread that
+// pumps its messages.
+LRESULT CALLBACK PlayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RunPlayer(std::atomic<bool>* ready) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = PlayerProc;
+    windowClass.lpszClassName = u"FuzzPlayer";
+    RegisterClassW(&windowClass);
+    CreateWindowExW(0, u"FuzzPlayer", u"Quillon Tunes", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    *ready = true;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+}
+
+struct World {
+    HDC dc = CreateCompatibleDC(nullptr);
+    Host host;
+
+    World() {
+        CeSetClockScale(1000000);
+        moduleInstance = GetModuleHandleW(nullptr);  // the icon is in this program's resources
+        std::atomic<bool> ready{false};
+        std::thread(RunPlayer, &ready).detach();
+        while (!ready) std::this_thread::yield();
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = 176;
+        info.bmiHeader.biHeight = -60;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        SelectObject(dc, CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    }
+};
+
+ULONG ReferencesOf(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World* const world = new World;
+    const DWORD objects = CeGdiObjectCount();
+
+    PlayerRowPlugin* row = new PlayerRowPlugin;
+    RowSettings& settings = row->Settings;
+    settings.LogFont.lfHeight = -12;
+    settings.LogFont.lfWeight = FW_BOLD;
+    std::memcpy(settings.LogFont.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+    settings.Font = CreateFontIndirectW(&settings.LogFont);
+    settings.IconBitmap = LoadBitmapW(moduleInstance, MAKEINTRESOURCEW(IDB_ROW_ICON));
+    settings.PaddingLeft = 4;
+    row->SetSite(&world->host);
+
+    for (size_t at = 0; at + sizeof(HostEvent) <= size && at / sizeof(HostEvent) < kMaxEvents;
+         at += sizeof(HostEvent)) {
+        HostEvent event;
+        std::memcpy(&event, data + at, sizeof(event));
+        if (event.Kind == HostEventPaint) event.Dc = world->dc;
+        if (row->HandleEvent(&event) != S_OK) std::abort();
+    }
+
+    while (ReferencesOf(static_cast<IRowPlugin*>(row)) != 1) std::this_thread::yield();  // the reset threads have ended
+    row->SetSite(nullptr);
+    row->Release();
+    if (world->host.References() != 1) std::abort();  // the row gave its host back
+    if (CeGdiObjectCount() != objects) std::abort();
+    return 0;
+}
