@@ -239,12 +239,19 @@ int main(int argc, char** argv) {
 
     // The end: the player closed, the row released; its last reset threads
     // end on their own, and the row goes with the last of them.
-    if (pid_t pid = PlayerProcess()) kill(pid, SIGTERM);
+    // A launch that the last presses started may bring up a player after
+    // the first one was asked to close: each one found is asked in turn.
+    pid_t closing = PlayerProcess();
+    if (closing) kill(closing, SIGTERM);
     row->SetSite(nullptr);
     row->Release();
     ReleaseDC(nullptr, screen);
     const bool settled = Settle([&] {
-        return !PlayerProcess() && CeGdiObjectCount() == start.gdiObjects && StatusNumber("Threads:") <= samples[1].threads;
+        if (pid_t pid = PlayerProcess()) {
+            if (pid != closing) kill(closing = pid, SIGTERM);
+            return false;
+        }
+        return CeGdiObjectCount() == start.gdiObjects && StatusNumber("Threads:") <= samples[1].threads;
     });
     const Sample end = Take(presses);
     Print(end, "  (row released, player closed)");
