@@ -246,9 +246,20 @@ int main(int argc, char** argv) {
     row->SetSite(nullptr);
     row->Release();
     ReleaseDC(nullptr, screen);
+    // A player that has not closed two seconds after it was asked is told
+    // about and killed: the soak measures the row, and a player left behind
+    // would keep this process's connections to it busy.
+    auto asked = std::chrono::steady_clock::now();
     const bool settled = Settle([&] {
         if (pid_t pid = PlayerProcess()) {
-            if (pid != closing) kill(closing = pid, SIGTERM);
+            if (pid != closing) {
+                kill(closing = pid, SIGTERM);
+                asked = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(2)) {
+                std::fprintf(stderr, "row-soak: warning: player %d did not close when asked; killed\n", static_cast<int>(pid));
+                kill(pid, SIGKILL);
+                asked = std::chrono::steady_clock::now();
+            }
             return false;
         }
         return CeGdiObjectCount() == start.gdiObjects && StatusNumber("Threads:") <= samples[1].threads;
