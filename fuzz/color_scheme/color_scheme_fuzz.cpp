@@ -18,6 +18,7 @@
 #include "plugin/player_row_plugin.h"
 #include "scheme/xml_document.h"
 #include "server/module_state.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct World {
     XmlDocument* layout = nullptr;
     IXMLDOMNode* home = nullptr;
     IXMLDOMNode* row = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
+    Canvas screen{176, 20};
 
     World() {
         if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) || fd < 0) std::abort();
@@ -62,14 +63,6 @@ struct World {
         home = Select(*layout, u"home");
         row = Select(*layout, u"home/row");
         if (!home || !row) std::abort();
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = 176;
-        info.bmiHeader.biHeight = -20;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        SelectObject(dc, CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     }
 };
 
@@ -91,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     event.Kind = HostEventSchemeChanged;
     row->HandleEvent(&event);
     event.Kind = HostEventPaint;
-    event.Dc = world->dc;
+    event.Dc = world->screen.Dc();
     event.Selected = TRUE;
     event.Bounds = {0, 0, 176, 20};
     row->HandleEvent(&event);

@@ -16,6 +16,7 @@
 #include "plugin/player_row_plugin.h"
 #include "resources/resource.h"
 #include "server/module_state.h"
+#include "support/canvas.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void RunPlayer(std::atomic<bool>* ready) {
 }
 
 struct World {
-    HDC dc = CreateCompatibleDC(nullptr);
+    Canvas screen{176, 60};
     Host host;
 
     World() {
@@ -68,14 +69,6 @@ struct World {
         std::atomic<bool> ready{false};
         std::thread(RunPlayer, &ready).detach();
         while (!ready) std::this_thread::yield();
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = 176;
-        info.bmiHeader.biHeight = -60;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        SelectObject(dc, CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     }
 };
 
@@ -104,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          at += sizeof(HostEvent)) {
         HostEvent event;
         std::memcpy(&event, data + at, sizeof(event));
-        if (event.Kind == HostEventPaint) event.Dc = world->dc;
+        if (event.Kind == HostEventPaint) event.Dc = world->screen.Dc();
         if (row->HandleEvent(&event) != S_OK) std::abort();
     }
 

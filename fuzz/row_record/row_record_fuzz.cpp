@@ -11,36 +11,12 @@
 
 #include "plugin/player_row_plugin.h"
 #include "server/module_state.h"
+#include "support/canvas.h"
 
 namespace {
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 24;
-
-// A memory DC with a small 32-bit DIB section selected.
-struct Surface {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-
-    Surface() {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
 
 IStream* StreamOf(const uint8_t* data, size_t size) {
     IStream* stream = nullptr;
@@ -54,9 +30,9 @@ IStream* StreamOf(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Surface* const surface = [] {
+    static Canvas* const surface = [] {
         moduleInstance = GetModuleHandleW(nullptr);  // the icon is in this program's resources
-        return new Surface;
+        return new Canvas(kWidth, kHeight);
     }();
     const size_t record = size < sizeof(RowSettings) ? size : sizeof(RowSettings);
     FuzzedDataProvider rest(data + record, size - record);
@@ -69,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      rest.ConsumeIntegralInRange(-40, 120), rest.ConsumeIntegralInRange(-40, 60)};
         for (LONG indicator = IndicatorNone; indicator <= IndicatorPrevious; ++indicator) {
             row->Indicator = static_cast<IndicatorState>(indicator);
-            row->PaintRow(indicator & 1, surface->dc, &rect);
+            row->PaintRow(indicator & 1, surface->Dc(), &rect);
         }
     }
     stream->Release();
