@@ -2,6 +2,7 @@
 // variables, read by the platform on first use.
 #include "host/home/host_system.h"
 
+#include "host/common/guarded_file.h"
 #include "host/player/registration.h"
 
 #include <ceplatform/clock.h>
@@ -80,18 +81,14 @@ bool MakePrivateDirectory(std::string* path, std::string* error) {
 }
 
 bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
-    std::string part = path + ".part";
-    if (!CeWriteBitmapPng(bitmap, part.c_str())) {
-        *error = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
-        std::remove(part.c_str());
-        return false;
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        *error = "cannot move " + part + " into place: " + std::strerror(errno);
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    return guarded::WriteBeside(
+        path,
+        [bitmap, &path](const std::string& part, std::string* why) {
+            if (CeWriteBitmapPng(bitmap, part.c_str())) return true;
+            *why = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
+            return false;
+        },
+        error, 0644);
 }
 
 } // namespace home

@@ -6,6 +6,7 @@
 // (uncompressed deflate blocks).
 #include "host/home/host_system.h"
 
+#include "host/common/guarded_file.h"
 #include "host/common/text.h"
 #include "player/player_commands.h"
 
@@ -166,24 +167,8 @@ bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
     png.Chunk("IHDR", header);
     png.Chunk("IDAT", Stored(rows));
     png.Chunk("IEND", {});
-    const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.bytes().data()), static_cast<std::streamsize>(png.bytes().size()));
-        if (!out) {
-            *error = "cannot write " + path;
-            std::remove(part.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        *error = "cannot move " + part + " into place: " + ec.message();
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    const std::vector<unsigned char>& bytes = png.bytes();
+    return guarded::WriteBeside(path, std::string(bytes.begin(), bytes.end()), error, 0644);
 }
 
 } // namespace home
