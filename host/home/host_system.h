@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace home {
 
@@ -40,5 +42,18 @@ bool MakePrivateDirectory(std::string* path, std::string* error);
 // A bitmap as a PNG file, written under another name first and then moved
 // into place, so that no half-written picture is ever seen.
 bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error);
+
+// Requests to end (SIGINT, SIGTERM, SIGHUP, SIGPIPE; a console's close on
+// Windows) are held from HoldStopRequests on, which main calls before any
+// thread starts, and handed to `stop` on a thread of their own from
+// OnStopRequest on: the request's name, its exit status (128 + the signal)
+// and how many came so far.
+void HoldStopRequests();
+void OnStopRequest(std::function<void(const std::string& name, int status, int count)> stop);
+
+// The processes that this one started and that are still running.
+std::vector<DWORD> ChildProcesses();
+// Ends a process at once; answers whether it was asked.
+bool EndProcess(DWORD process);
 
 } // namespace home

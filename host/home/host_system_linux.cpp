@@ -9,6 +9,8 @@
 #include <ceplatform/gdi.h>
 
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace home {
 
@@ -90,5 +93,56 @@ bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
         },
         error, 0644);
 }
+
+namespace {
+
+sigset_t StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals, signal);
+    return signals;
+}
+
+} // namespace
+
+void HoldStopRequests() {
+    sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void OnStopRequest(std::function<void(const std::string& name, int status, int count)> stop) {
+    std::thread([stop = std::move(stop)] {
+        sigset_t signals = StopSignals();
+        for (int count = 1;; ++count) {
+            int signal = 0;
+            while (sigwait(&signals, &signal) != 0) {
+            }
+            stop(sigabbrev_np(signal) ? std::string("SIG") + sigabbrev_np(signal) : std::to_string(signal), 128 + signal,
+                 count);
+        }
+    }).detach();
+}
+
+std::vector<DWORD> ChildProcesses() {
+    std::vector<DWORD> children;
+    const std::string self = std::to_string(getpid());
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        guarded::ReadResult stat = guarded::ReadWhole(entry.path().string() + "/stat", 4096);
+        // pid (command) state ppid ...: the command may hold spaces and parentheses.
+        std::size_t paren = stat.bytes.rfind(')');
+        if (paren == std::string::npos) continue;
+        std::size_t ppid = stat.bytes.find(' ', paren + 2);
+        if (ppid == std::string::npos) continue;
+        std::size_t end = stat.bytes.find(' ', ppid + 1);
+        if (stat.bytes.compare(ppid + 1, end - ppid - 1, self) == 0 && stat.bytes[paren + 2] != 'Z')
+            children.push_back(static_cast<DWORD>(std::stoul(name)));
+    }
+    return children;
+}
+
+bool EndProcess(DWORD process) { return process != 0 && kill(static_cast<pid_t>(process), SIGKILL) == 0; }
 
 } // namespace home

@@ -10,8 +10,12 @@
 #include "host/common/text.h"
 #include "player/player_commands.h"
 
+#include <tlhelp32.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -169,6 +173,55 @@ bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
     png.Chunk("IEND", {});
     const std::vector<unsigned char>& bytes = png.bytes();
     return guarded::WriteBeside(path, std::string(bytes.begin(), bytes.end()), error, 0644);
+}
+
+namespace {
+
+std::mutex stopLock;
+std::function<void(const std::string&, int, int)> stopHandler;
+std::atomic<int> stopCount{0};
+
+// Called by the system on a thread of its own; returning ends the process,
+// so it waits for the handler's work while the process ends in its way.
+BOOL WINAPI StopRequested(DWORD event) {
+    std::function<void(const std::string&, int, int)> stop;
+    {
+        std::lock_guard<std::mutex> hold(stopLock);
+        stop = stopHandler;
+    }
+    if (!stop) return FALSE;
+    const char* name = event == CTRL_C_EVENT ? "Ctrl-C" : event == CTRL_BREAK_EVENT ? "Ctrl-Break" : "the console's close";
+    stop(name, 128 + 2, ++stopCount);
+    return TRUE;
+}
+
+} // namespace
+
+void HoldStopRequests() { SetConsoleCtrlHandler(StopRequested, TRUE); }
+
+void OnStopRequest(std::function<void(const std::string& name, int status, int count)> stop) {
+    std::lock_guard<std::mutex> hold(stopLock);
+    stopHandler = std::move(stop);
+}
+
+std::vector<DWORD> ChildProcesses() {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId()) children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return children;
+}
+
+bool EndProcess(DWORD process) {
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+    if (!handle) return false;
+    BOOL ended = TerminateProcess(handle, 1);
+    CloseHandle(handle);
+    return ended != FALSE;
 }
 
 } // namespace home
