@@ -83,7 +83,7 @@ void HomeScreen::ClosePlayer() {
         }
     }
     if (closed + ended > 0)
-        trace_.Add("player", "closed " + std::to_string(closed) + (closed == 1 ? " player" : " players") +
+        trace_.Add("players", "closed " + std::to_string(closed) + (closed == 1 ? " player" : " players") +
                                  (ended ? ", ended " + std::to_string(ended) : std::string()),
                    {Number("closed", closed), Number("ended", ended)});
     closedPlayers_ = closed + ended;

@@ -51,6 +51,14 @@ bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error);
 void HoldStopRequests();
 void OnStopRequest(std::function<void(const std::string& name, int status, int count)> stop);
 
+// Whether this process may make files in `folder`.
+bool IsWritableFolder(const std::string& folder);
+
+// Takes the lock of a --state folder, held until the process ends: a file
+// in the folder that names this process. Answers false with `holder` set
+// to the process that holds it (its number), or with `error`.
+bool LockStateFolder(const std::string& folder, std::string* holder, std::string* error);
+
 // The processes that this one started and that are still running.
 std::vector<DWORD> ChildProcesses();
 // Ends a process at once; answers whether it was asked.

@@ -10,7 +10,10 @@
 
 #include <limits.h>
 #include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -121,6 +124,38 @@ void OnStopRequest(std::function<void(const std::string& name, int status, int c
                  count);
         }
     }).detach();
+}
+
+bool IsWritableFolder(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
+
+bool LockStateFolder(const std::string& folder, std::string* holder, std::string* error) {
+    std::string path = folder + "/qtp-home.lock";
+    // Not inherited: a player that outlives this run holds no lock.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = path + ": cannot be used as the folder's lock (" + (fd < 0 ? std::strerror(errno) : "not a file") + ")";
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            *holder = guarded::ReadWhole(path, 64).bytes;
+            while (!holder->empty() && (holder->back() == '\n' || holder->back() == ' ')) holder->pop_back();
+            if (holder->empty()) *holder = "another process";
+        } else {
+            *error = "cannot lock " + path + ": " + std::strerror(errno);
+        }
+        close(fd);
+        return false;
+    }
+    std::string self = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, self.data(), self.size(), 0) != static_cast<ssize_t>(self.size())) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open, and the lock with it, to the end
 }
 
 std::vector<DWORD> ChildProcesses() {

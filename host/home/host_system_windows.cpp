@@ -204,6 +204,33 @@ void OnStopRequest(std::function<void(const std::string& name, int status, int c
     stopHandler = std::move(stop);
 }
 
+bool IsWritableFolder(const std::string& folder) {
+    DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool LockStateFolder(const std::string& folder, std::string* holder, std::string* error) {
+    std::string path = folder + "\\qtp-home.lock";
+    // Shared for reading, so that a second run can say who holds it.
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            *holder = guarded::ReadWhole(path, 64).bytes;
+            if (holder->empty()) *holder = "another process";
+        } else {
+            *error = path + ": cannot be used as the folder's lock (error " + std::to_string(GetLastError()) + ")";
+        }
+        return false;
+    }
+    std::string self = std::to_string(GetCurrentProcessId());
+    DWORD written = 0;
+    SetEndOfFile(file);
+    WriteFile(file, self.data(), static_cast<DWORD>(self.size()), &written, nullptr);
+    return true;  // the handle stays open, and the lock with it, to the end
+}
+
 std::vector<DWORD> ChildProcesses() {
     std::vector<DWORD> children;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
