@@ -32,3 +32,9 @@ cmake --build build-windows -j "$jobs"
 # Its tests run under Wine (tests/windows/wine-run.sh), in a prefix of the
 # build directory's own.
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
+
+# The Windows CE configuration: the same tests against the CE DLL, which runs
+# under Wine through the test coredll.dll.
+cmake -S . -B build-wince -DCMAKE_TOOLCHAIN_FILE=cmake/wince-x86.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-wince -j "$jobs"
+ctest --test-dir build-wince --output-on-failure -j "$jobs"

@@ -12,3 +12,8 @@ add_custom_command(TARGET qtp_test_coredll POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:qtp_test_coredll> ${CMAKE_BINARY_DIR}/tests/)
 add_dependencies(QTP_HomePlugin qtp_test_coredll)
+
+# Programs that load the CE DLL from bin/ (regsvr32, COM, the emulator) find
+# its coredll.dll on Wine's search path.
+string(REPLACE "/" "\\" _bin_windows "Z:${CMAKE_BINARY_DIR}/bin")
+set_property(TEST windows_regsvr32 windows_frames_differential APPEND PROPERTY ENVIRONMENT "WINEPATH=${_bin_windows}")
