@@ -73,6 +73,9 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
         {"unwritable output folder", {{"plain-file", "x"}}, {"--out", "plain-file/frames"}, 2,
          "--out plain-file/frames: not a folder", false},
         {"bad screen size", {}, {"--screen", "10x10"}, 2, "--screen 10x10", false},
+        {"no boot", {}, {"--boots", "0"}, 2, "--boots 0: give a whole number from 1 to 9", false},
+        {"no such day", {}, {"--date", "2026-02-29T10:00"}, 2, "--date 2026-02-29T10:00: give YYYY-MM-DDTHH:MM", false},
+        {"keys for a persistence check", {}, {"--check-persistence"}, 2, "--check-persistence takes no --keys", false},
         {"module that cannot be loaded", {}, {"--module", "missing.dll"}, 3, "cannot load the module missing.dll", false},
     };
     for (const Case& c : cases) {
@@ -97,7 +100,8 @@ TEST(HomeBadInput, AnIgnoredCacheLeavesTheRowsToTheLayout) {
     qtp::test::TempDir dir;
     Write(dir.path() + "/state/row-cache.bin", CacheHeader(1) + std::string("\1\0\0\0", 4));
     Finished run = RunProgram(Program("qtp-home"),
-                              {"--state", "state", "--keys", "down@0", "--speed", "50", "--out", "out", "--trace", "t.json"},
+                              {"--state", "state", "--boots", "1", "--keys", "down@0", "--speed", "50", "--out", "out",
+                               "--trace", "t.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<nlohmann::json> trace = ReadTrace(dir.path() + "/t.json");
