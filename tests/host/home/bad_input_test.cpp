@@ -116,6 +116,7 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
     std::string registry = dir.path() + "/registry.sqlite3";
     setenv("CE_REGISTRY_PATH", registry.c_str(), 1);
     std::string module = Program("QTP_HomePlugin.dll");
+    Write(dir.path() + "/not-a-module.dll", std::string(4096, 'x'));
     struct Step {
         std::vector<std::string> arguments;
         int exitCode;
@@ -123,10 +124,11 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
     } const steps[] = {
         {{}, 1, "no module given"},
         {{"/x", module}, 1, "unknown option /x"},
-        {{"missing.dll"}, 3, "cannot load the module missing.dll"},
-        {{Program("libceplatform.so")}, 4, "entry point DllRegisterServer was not found"},
-        {{"/u", module}, 5, "DllUnregisterServer in " + module + " failed with 0x80004005"},
-        {{module}, 0, "DllRegisterServer in " + module + " succeeded"},
+        {{"missing.dll"}, 3, "qtp-regsvr: cannot load the module missing.dll: no such file (error 126)"},
+        {{"not-a-module.dll"}, 3, "not-a-module.dll: invalid ELF header"},
+        {{Program("libceplatform.so")}, 4, "qtp-regsvr: " + Program("libceplatform.so") + " was loaded, but the entry point DllRegisterServer was not found"},
+        {{"/u", module}, 5, "qtp-regsvr: DllUnregisterServer in " + module + " failed with E_FAIL (0x80004005); the registry " + registry},
+        {{module}, 0, "qtp-regsvr: DllRegisterServer in " + module + " succeeded; it wrote into the registry " + registry + "\n"},
         {{"/u", "/s", module}, 0, ""},
         {{"/s", "/u", module}, 5, ""},
         {{"-S", module}, 0, ""},
