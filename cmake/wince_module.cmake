@@ -39,3 +39,6 @@ set(QTP_MODULE_LINK_OPTIONS
 # A desktop program that links the module's objects (a unit test, a
 # benchmark) takes their CE names from the test coredll.dll first.
 set(QTP_MODULE_OBJECT_LIBS wince_coredll)
+# Programs of the tests that load the CE DLL from bin/ (regsvr32, COM, the
+# emulator) find its coredll.dll there on Wine's search path.
+string(REPLACE "/" "\\" QTP_WINCE_WINE_PATH "Z:${CMAKE_BINARY_DIR}/bin")

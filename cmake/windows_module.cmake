@@ -81,7 +81,3 @@ add_test(NAME windows_dll_image
 
 include(windows_testing)
 include(windows_host)
-include(${CMAKE_SOURCE_DIR}/tests/windows/tests.cmake)
-if(QTP_WINCE)
-  include(${CMAKE_SOURCE_DIR}/tests/wince/tests.cmake)
-endif()
