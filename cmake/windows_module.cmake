@@ -25,4 +25,3 @@ add_test(NAME windows_dll_resources
 
 include(windows_testing)
 include(windows_host)
-include(${CMAKE_SOURCE_DIR}/tests/windows/tests.cmake)
