@@ -62,11 +62,11 @@ void Trace::StartClock() {
 
 DWORD Trace::Now() const { return clockStarted_ ? GetTickCount() - start_ : 0; }
 
-void Trace::Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
+DWORD Trace::Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
     DWORD now = Now();
     std::printf("%7lu ms  %-10s %s\n", static_cast<unsigned long>(now), kind.c_str(), text.c_str());
     std::fflush(stdout);
-    if (!json_) return;
+    if (!json_) return now;
     long long wall =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart_).count();
     std::string line = "{\"t\":" + std::to_string(now) + ",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text);
@@ -75,6 +75,7 @@ void Trace::Add(const std::string& kind, const std::string& text, const std::vec
     line += ",\"wall_ms\":" + std::to_string(wall) + "}\n";
     if ((std::fputs(line.c_str(), json_) < 0 || std::fflush(json_) != 0) && lost_.empty())
         lost_ = std::strerror(errno);
+    return now;
 }
 
 void Trace::Warn(const std::string& text) {

@@ -40,7 +40,8 @@ public:
     void StartClock();
     DWORD Now() const;
 
-    void Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
+    // Answers the time the event is given.
+    DWORD Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
     // A warning goes to standard error as well.
     void Warn(const std::string& text);
 

@@ -113,6 +113,11 @@ TEST(StandInPlayer, CommandLine) {
         {{"music", "--register"}, false, {}, "", ""},
         {{"--unregister", "music"}, false, {}, "", ""},
         {{"--unregister", "--quiet"}, false, {}, "", ""},
+        {{"--send", "next"}, true, Options::Action::Send, "", ""},
+        {{"--send"}, false, {}, "", ""},
+        {{"--send", "louder"}, false, {}, "", ""},
+        {{"--send", "next", "music"}, false, {}, "", ""},
+        {{"music", "--send", "next"}, false, {}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -129,6 +134,8 @@ TEST(StandInPlayer, CommandLine) {
     }
     std::string error;
     EXPECT_TRUE(qtp_player::ParseOptions({"--quiet"}, &error)->quiet);
+    EXPECT_EQ(qtp_player::ParseOptions({"--send", "previous"}, &error)->command, Options::Command::Previous);
+    EXPECT_EQ(qtp_player::ParseOptions({"--send", "close"}, &error)->command, Options::Command::Close);
     EXPECT_FALSE(qtp_player::ParseOptions({"music"}, &error)->quiet);
 
     Options relative;
@@ -172,6 +179,26 @@ TEST_F(PlayerProgram, RegistersBothShellNames) {
     ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS);
     DWORD type = 0;
     EXPECT_EQ(ReadText(u"QTPLAYER", u"Program", &type), u"(no key)");
+}
+
+// --send: each command reaches the running player as the row's does; with
+// no player it fails.
+TEST_F(PlayerProgram, SendCommandsTheRunningPlayer) {
+    EXPECT_EQ(RunPlayer({"--send", "next"}), 1);
+    user_test::ChildProcess player;
+    ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}));
+    ASSERT_EQ(WaitForLines(1).size(), 1u);
+    EXPECT_EQ(RunPlayer({"--send", "next"}), 0);
+    EXPECT_EQ(RunPlayer({"--send", "playpause"}), 0);
+    EXPECT_EQ(RunPlayer({"--send", "previous"}), 0);
+    EXPECT_EQ(RunPlayer({"--send", "close"}), 0);
+    EXPECT_EQ(WaitForLines(5), (std::vector<std::string>{"started track=1/5 state=paused title=Morning Tide",
+                                                         "next track=2/5 state=paused title=Harbour Lights",
+                                                         "playpause track=2/5 state=playing title=Harbour Lights",
+                                                         "previous track=1/5 state=playing title=Morning Tide",
+                                                         "closing track=1/5 state=playing title=Morning Tide"}));
+    int status = player.Reap();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(PlayerProgram, BadStartsSayWhy) {
