@@ -9,6 +9,8 @@
 #include "host/home/key_script.h"
 #include "host/home/layout.h"
 #include "host/home/options.h"
+#include "host/home/phone_clock.h"
+#include "host/home/phone_frame.h"
 #include "host/home/player_log.h"
 #include "host/home/row_site.h"
 #include "host/home/scheme_colors.h"
@@ -58,6 +60,8 @@ public:
     // For front ends on other threads: the window to post to, valid once
     // Start has succeeded.
     HWND window() const { return window_; }
+    // How many players the end of the run closed or ended.
+    int closedPlayers() const { return closedPlayers_; }
     // Keys for the front end to post.
     static bool PostKey(HWND window, KeyKind kind, int scheme);
 
@@ -69,27 +73,38 @@ private:
         LONG height = 20;
         bool selectable = true;
         bool empty = false;            // a plug-in row whose class could not be created
+        bool restored = false;         // loaded from the settings cache after InitFromLayout
+    };
+    // An event that frames are painted for, and its time in the trace.
+    struct Cause {
+        std::string name;
+        DWORD at;
     };
 
     bool CreateWindowOfHost();
     bool SetUpPlayer(std::string* error);
     bool UseScheme(std::size_t index);
     void CreateRows();
+    void BootOnce();
     void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
     void Handle(const MSG& message);
     void HandleKey(KeyKind kind, int scheme);
     void HandleInvalidation(const struct Invalidation& call);
     void HandlePlayerLine(const std::string& line);
     void SendToRow(std::size_t index, HostEvent& event, LONG cause);
-    void MoveSelection(int step);
-    void Paint(const std::string& cause);
+    void MoveSelection(int step, DWORD at);
+    void Paint(const std::string& cause, DWORD at);
+    void PaintFrameParts();
     void PaintRows(Surface& into);
+    std::string RowText(const LayoutRow& entry) const;
+    CivilTime PhoneTime() const;
+    void NoteKeptColours(const SchemeColors& before, const std::string& beforeName);
     void PaintStatus();
     void CheckEnd();
     void ClosePlayer();
     void SaveCache();
     void ReleaseRows();
-    LONG NewCause(const std::string& name);
+    LONG NewCause(const std::string& name, DWORD at);
     std::string RowName(std::size_t index) const;
 
     const Options& options_;
@@ -107,11 +122,17 @@ private:
     std::unique_ptr<Surface> status_;
     std::unique_ptr<PlayerLog> playerLog_;
     std::string playerState_ = "player not started";
-    std::vector<std::string> causes_;
+    std::vector<Cause> causes_;
+    std::unique_ptr<PhoneFrame> frame_;
+    CivilTime clockStart_;
+    std::string shownClock_;      // the time of day in the status bar, empty before its first paint
+    bool softKeysShown_ = false;
+    int boot_ = 1;
     int frames_ = 0;
     int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
     bool ending_ = false;
     bool done_ = false;
+    int closedPlayers_ = 0;
     bool comInitialised_ = false;
 };
 

@@ -73,6 +73,9 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
         {"unwritable output folder", {{"plain-file", "x"}}, {"--out", "plain-file/frames"}, 2,
          "--out plain-file/frames: not a folder", false},
         {"bad screen size", {}, {"--screen", "10x10"}, 2, "--screen 10x10", false},
+        {"no boot", {}, {"--boots", "0"}, 2, "--boots 0: give a whole number from 1 to 9", false},
+        {"no such day", {}, {"--date", "2026-02-29T10:00"}, 2, "--date 2026-02-29T10:00: give YYYY-MM-DDTHH:MM", false},
+        {"keys for a persistence check", {}, {"--check-persistence"}, 2, "--check-persistence takes no --keys", false},
         {"module that cannot be loaded", {}, {"--module", "missing.dll"}, 3, "cannot load the module missing.dll", false},
     };
     for (const Case& c : cases) {
@@ -97,7 +100,8 @@ TEST(HomeBadInput, AnIgnoredCacheLeavesTheRowsToTheLayout) {
     qtp::test::TempDir dir;
     Write(dir.path() + "/state/row-cache.bin", CacheHeader(1) + std::string("\1\0\0\0", 4));
     Finished run = RunProgram(Program("qtp-home"),
-                              {"--state", "state", "--keys", "down@0", "--speed", "50", "--out", "out", "--trace", "t.json"},
+                              {"--state", "state", "--boots", "1", "--keys", "down@0", "--speed", "50", "--out", "out",
+                               "--trace", "t.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<nlohmann::json> trace = ReadTrace(dir.path() + "/t.json");
@@ -112,6 +116,7 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
     std::string registry = dir.path() + "/registry.sqlite3";
     setenv("CE_REGISTRY_PATH", registry.c_str(), 1);
     std::string module = Program("QTP_HomePlugin.dll");
+    Write(dir.path() + "/not-a-module.dll", std::string(4096, 'x'));
     struct Step {
         std::vector<std::string> arguments;
         int exitCode;
@@ -119,10 +124,11 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
     } const steps[] = {
         {{}, 1, "no module given"},
         {{"/x", module}, 1, "unknown option /x"},
-        {{"missing.dll"}, 3, "cannot load the module missing.dll"},
-        {{Program("libceplatform.so")}, 4, "entry point DllRegisterServer was not found"},
-        {{"/u", module}, 5, "DllUnregisterServer in " + module + " failed with 0x80004005"},
-        {{module}, 0, "DllRegisterServer in " + module + " succeeded"},
+        {{"missing.dll"}, 3, "qtp-regsvr: cannot load the module missing.dll: no such file (error 126)"},
+        {{"not-a-module.dll"}, 3, "not-a-module.dll: invalid ELF header"},
+        {{Program("libceplatform.so")}, 4, "qtp-regsvr: " + Program("libceplatform.so") + " was loaded, but the entry point DllRegisterServer was not found"},
+        {{"/u", module}, 5, "qtp-regsvr: DllUnregisterServer in " + module + " failed with E_FAIL (0x80004005); the registry " + registry},
+        {{module}, 0, "qtp-regsvr: DllRegisterServer in " + module + " succeeded; it wrote into the registry " + registry + "\n"},
         {{"/u", "/s", module}, 0, ""},
         {{"/s", "/u", module}, 5, ""},
         {{"-S", module}, 0, ""},
