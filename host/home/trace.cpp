@@ -50,7 +50,10 @@ void Trace::StartClock() {
 DWORD Trace::Now() const { return clockStarted_ ? GetTickCount() - start_ : 0; }
 
 void Trace::Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
-    DWORD now = Now();
+    AddAt(Now(), kind, text, fields);
+}
+
+void Trace::AddAt(DWORD now, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
     std::printf("%7lu ms  %-10s %s\n", static_cast<unsigned long>(now), kind.c_str(), text.c_str());
     std::fflush(stdout);
     if (!json_) return;
@@ -67,6 +70,11 @@ void Trace::Add(const std::string& kind, const std::string& text, const std::vec
 void Trace::Warn(const std::string& text) {
     std::fprintf(stderr, "qtp-home: warning: %s\n", text.c_str());
     Add("warning", text);
+}
+
+void Trace::Error(const std::string& text) {
+    std::fprintf(stderr, "qtp-home: error: %s\n", text.c_str());
+    Add("error", text);
 }
 
 } // namespace home

@@ -38,8 +38,12 @@ public:
     DWORD Now() const;
 
     void Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
+    // An event that happened earlier, at `at` (emulated ms).
+    void AddAt(DWORD at, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
     // A warning goes to standard error as well.
     void Warn(const std::string& text);
+    // So does an error, which fails the run.
+    void Error(const std::string& text);
 
 private:
     std::FILE* json_ = nullptr;
