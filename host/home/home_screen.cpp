@@ -77,8 +77,8 @@ bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
 
 std::string HomeScreen::RowName(std::size_t index) const { return "row " + std::to_string(index + 1); }
 
-LONG HomeScreen::NewCause(const std::string& name) {
-    causes_.push_back(name);
+LONG HomeScreen::NewCause(const std::string& name, DWORD at) {
+    causes_.push_back({name, at});
     return static_cast<LONG>(causes_.size() - 1);
 }
 
@@ -98,16 +98,21 @@ int HomeScreen::Start(std::string* error) {
     comInitialised_ = SUCCEEDED(CoInitialize(nullptr));
     screen_.reset(new Surface(options_.device.screenWidth, options_.device.screenHeight));
     status_.reset(new Surface(options_.device.screenWidth, kStatusHeight));
+    frame_.reset(new PhoneFrame(options_.device.screenWidth, options_.device.screenHeight));
     if (!screen_->ok() || !status_->ok() || !CreateWindowOfHost()) {
         *error = "cannot make the screen and the host's window (error " + std::to_string(GetLastError()) + ")";
         return ExitBadInput;
     }
+    if (options_.date.empty() || !ParseCivilTime(options_.date, &clockStart_)) clockStart_ = LocalTimeNow();
+    const RECT& rows = frame_->rows();
     trace_.Add("device", "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
                              std::to_string(options_.device.screenWidth) + "x" +
-                             std::to_string(options_.device.screenHeight) + ", clock at " + SpeedText(options_.speed) +
-                             " times real time",
+                             std::to_string(options_.device.screenHeight) + " (rows " + RectText(rows) +
+                             " between the status bar and the soft keys), clock at " + SpeedText(options_.speed) +
+                             " times real time from " + DateText(clockStart_) + " " + ClockText(clockStart_),
                {Text("version", options_.device.version), Text("platform", options_.device.platform),
-                Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight)});
+                Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight),
+                Number("rows_top", rows.top), Number("rows_bottom", rows.bottom)});
 
     RegistrationOutcome registered = RegisterModule(options_.module, false);
     trace_.Add("register", registered.message,
@@ -123,17 +128,41 @@ int HomeScreen::Start(std::string* error) {
     if (!layout_.Load(options_.layout, error)) return ExitBadInput;
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    trace_.StartClock();
+    // The boots before the last: the rows made (or restored), shown, saved
+    // and released, as a phone does across a restart.
+    for (boot_ = 1; boot_ < options_.boots; ++boot_) {
+        BootOnce();
+        SaveCache();
+        ReleaseRows();
+        rows_.clear();
+        selected_ = -1;
+        trace_.Add("boot", "boot " + std::to_string(boot_) + " ends: the rows' settings saved, the rows released",
+                   {Number("boot", boot_)});
+    }
+    BootOnce();
+    playerLog_.reset(new PlayerLog(files_.playerLog, window_));
+    playerLog_->Start();
+    return ExitDone;
+}
+
+void HomeScreen::BootOnce() {
+    std::string what = boot_ == 1 ? "the rows from the settings cache if there is one, else from the layout"
+                                  : "the rows restored from the settings that boot " + std::to_string(boot_ - 1) + " saved";
+    bool last = boot_ == options_.boots;
+    DWORD at = trace_.Add("boot", "boot " + std::to_string(boot_) + " of " + std::to_string(options_.boots) + ": " + what +
+                                      (last && !options_.checkPersistence ? "; the keys go to this boot" : ""),
+                          {Number("boot", boot_), Number("boots", options_.boots)});
+    softKeysShown_ = false;
+    shownClock_.clear();
     UseScheme(0);
     CreateRows();
     for (std::size_t i = 0; i < rows_.size() && selected_ < 0; ++i)
         if (rows_[i].selectable) selected_ = static_cast<int>(i);
-
-    playerLog_.reset(new PlayerLog(files_.playerLog, window_));
-    playerLog_->Start();
-    trace_.StartClock();
-    Paint("start");
-    return ExitDone;
+    Paint("start", at);
 }
+
+CivilTime HomeScreen::PhoneTime() const { return After(clockStart_, trace_.Now()); }
 
 bool HomeScreen::SetUpPlayer(std::string* error) {
     std::string program = std::filesystem::absolute(options_.player).string();
@@ -182,7 +211,7 @@ bool HomeScreen::UseScheme(std::size_t index) {
 
 void HomeScreen::CreateRows() {
     std::vector<CachedRow> cache;
-    if (options_.fresh) {
+    if (options_.fresh && boot_ == 1) {
         trace_.Add("cache", "--fresh: every row from the layout");
     } else {
         std::string why;
@@ -253,8 +282,9 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
         IStream* stream = StreamOver(cached.bytes);
         hr = row->plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
         if (SUCCEEDED(hr) && stream) {
-            call("IPersistStream::Load(" + std::to_string(cached.bytes.size()) + " bytes from the cache)",
-                 persist->Load(stream));
+            hr = persist->Load(stream);
+            call("IPersistStream::Load(" + std::to_string(cached.bytes.size()) + " bytes from the cache)", hr);
+            row->restored = SUCCEEDED(hr);
         }
         if (persist) persist->Release();
         if (stream) stream->Release();
@@ -314,14 +344,16 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
                                          ? options_.schemes[scheme].name
                                          : "");
     std::string target = selected_ >= 0 ? RowName(static_cast<std::size_t>(selected_)) : "no row";
-    trace_.Add("key", name + (kind == KeyUp || kind == KeyDown || kind == KeyScheme ? "" : " -> " + target),
-               {Text("key", name), Number("selected", selected_ + 1)});
-    LONG cause = NewCause(name);
+    DWORD at = trace_.Add("key", name + (kind == KeyUp || kind == KeyDown || kind == KeyScheme ? "" : " -> " + target),
+                          {Text("key", name), Number("selected", selected_ + 1)});
+    LONG cause = NewCause(name, at);
     switch (kind) {
-    case KeyUp: MoveSelection(-1); break;
-    case KeyDown: MoveSelection(1); break;
+    case KeyUp: MoveSelection(-1, at); break;
+    case KeyDown: MoveSelection(1, at); break;
     case KeyScheme: {
         if (scheme < 0 || static_cast<std::size_t>(scheme) >= options_.schemes.size()) return;
+        SchemeColors before = colours_;
+        std::string beforeName = options_.schemes[scheme_].name;
         UseScheme(static_cast<std::size_t>(scheme));
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             if (!rows_[i].plugin) continue;
@@ -329,7 +361,8 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
             event.Kind = HostEventSchemeChanged;
             SendToRow(i, event, cause);
         }
-        Paint(name);
+        NoteKeptColours(before, beforeName);
+        Paint(name, at);
         break;
     }
     case KeyLeft:
@@ -396,15 +429,14 @@ void HomeScreen::HandleInvalidation(const Invalidation& call) {
     std::string text = "InvalidateRow(handle " + std::to_string(call.handle) + ", " + std::to_string(call.value) +
                        ") from " + RowName(static_cast<std::size_t>(call.row)) +
                        (onHost ? " on the host thread" : " on thread " + std::to_string(call.thread) + ", not the host's");
-    trace_.Add("invalidate", text,
+    DWORD at = trace_.Add("invalidate", text,
                {Number("row", call.row + 1), Number("handle", call.handle), Number("value", call.value),
                 Text("thread", onHost ? "host" : "other"), Number("thread_id", call.thread)});
     if (!onHost && resetsOwed_ > 0) --resetsOwed_;
     if (done_) return;
-    std::string cause = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size()
-                            ? causes_[static_cast<std::size_t>(call.cause)]
-                            : onHost ? "repaint" : "reset";
-    Paint(cause);
+    bool known = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size();
+    const Cause cause = known ? causes_[static_cast<std::size_t>(call.cause)] : Cause{onHost ? "repaint" : "reset", at};
+    Paint(cause.name, cause.at);
     CheckEnd();
 }
 
@@ -415,9 +447,10 @@ void HomeScreen::HandlePlayerLine(const std::string& line) {
                {Text("event", event), Text("track", track), Text("state", state), Text("title", title)});
     playerState_ = event == "closing" ? "player closed" : track + " " + state + ": " + title;
     PaintStatus();
+    sink_.Strip(*status_);
 }
 
-void HomeScreen::MoveSelection(int step) {
+void HomeScreen::MoveSelection(int step, DWORD keyAt) {
     int at = selected_;
     for (int i = selected_ + step; i >= 0 && i < static_cast<int>(rows_.size()); i += step) {
         if (rows_[static_cast<std::size_t>(i)].selectable) {
@@ -432,7 +465,7 @@ void HomeScreen::MoveSelection(int step) {
         selected_ = at;
         trace_.Add("select", RowName(static_cast<std::size_t>(selected_)) + " is selected", {Number("selected", selected_ + 1)});
     }
-    Paint(step < 0 ? "up" : "down");
+    Paint(step < 0 ? "up" : "down", keyAt);
 }
 
 void HomeScreen::CheckEnd() {

@@ -10,6 +10,8 @@
 #include "host/home/layout.h"
 #include "host/home/module_calls.h"
 #include "host/home/options.h"
+#include "host/home/phone_clock.h"
+#include "host/home/phone_frame.h"
 #include "host/home/player_log.h"
 #include "host/home/row_site.h"
 #include "host/home/scheme_colors.h"
@@ -75,12 +77,19 @@ private:
         LONG height = 20;
         bool selectable = true;
         bool empty = false;            // a plug-in row whose class could not be created
+        bool restored = false;         // loaded from the settings cache after InitFromLayout
+    };
+    // An event that frames are painted for, and its time in the trace.
+    struct Cause {
+        std::string name;
+        DWORD at;
     };
 
     bool CreateWindowOfHost();
     bool SetUpPlayer(std::string* error);
     bool UseScheme(std::size_t index);
     void CreateRows();
+    void BootOnce();
     void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
     void Handle(const MSG& message);
     void HandleKey(KeyKind kind, int scheme);
@@ -88,15 +97,19 @@ private:
     void HandlePlayerLine(const std::string& line);
     void SendToRow(std::size_t index, HostEvent& event, LONG cause);
     void CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player);
-    void MoveSelection(int step);
-    void Paint(const std::string& cause);
+    void MoveSelection(int step, DWORD at);
+    void Paint(const std::string& cause, DWORD at);
+    void PaintFrameParts();
     void PaintRows(Surface& into);
+    std::string RowText(const LayoutRow& entry) const;
+    CivilTime PhoneTime() const;
+    void NoteKeptColours(const SchemeColors& before, const std::string& beforeName);
     void PaintStatus();
     void CheckEnd();
     void ClosePlayer();
     void SaveCache();
     void ReleaseRows();
-    LONG NewCause(const std::string& name);
+    LONG NewCause(const std::string& name, DWORD at);
     std::string RowName(std::size_t index) const;
 
     const Options& options_;
@@ -115,7 +128,12 @@ private:
     std::unique_ptr<Surface> status_;
     std::unique_ptr<PlayerLog> playerLog_;
     std::string playerState_ = "player not started";
-    std::vector<std::string> causes_;
+    std::vector<Cause> causes_;
+    std::unique_ptr<PhoneFrame> frame_;
+    CivilTime clockStart_;
+    std::string shownClock_;      // the time of day in the status bar, empty before its first paint
+    bool softKeysShown_ = false;
+    int boot_ = 1;
     int frames_ = 0;
     int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
     int commands_ = 0;    // Action, Left and Right keys that went to a plug-in row

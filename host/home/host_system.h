@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "host/home/phone_clock.h"
+
 #include <string>
 
 namespace home {
@@ -33,6 +35,9 @@ bool SetClockSpeed(double scale, std::string* error);
 // Maps the player's shell names to `program`, which is to log what it
 // receives into `logFile` and print nothing.
 bool MapPlayerShellNames(const std::string& program, const std::string& logFile, std::string* error);
+
+// The real local time now, of the system the emulator runs on.
+CivilTime LocalTimeNow();
 
 // A new directory of this user's own under the system's temporary folder.
 bool MakePrivateDirectory(std::string* path, std::string* error);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace home {
@@ -24,6 +25,20 @@ std::string ProgramDirectory() {
     if (length <= 0) return ".";
     path[length] = '\0';
     return std::filesystem::path(path).parent_path().string();
+}
+
+CivilTime LocalTimeNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    CivilTime time;
+    time.year = local.tm_year + 1900;
+    time.month = local.tm_mon + 1;
+    time.day = local.tm_mday;
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    time.second = local.tm_sec;
+    return time;
 }
 
 std::string SamplesDirectory() {

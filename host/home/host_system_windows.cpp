@@ -150,6 +150,19 @@ bool MakePrivateDirectory(std::string* path, std::string* error) {
     return false;
 }
 
+CivilTime LocalTimeNow() {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    CivilTime time;
+    time.year = now.wYear;
+    time.month = now.wMonth;
+    time.day = now.wDay;
+    time.hour = now.wHour;
+    time.minute = now.wMinute;
+    time.second = now.wSecond;
+    return time;
+}
+
 bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
     int width = 0, height = 0;
     std::vector<unsigned char> rows;

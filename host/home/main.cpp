@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.checkPersistence)
-        std::printf("\npersistence check: %s\n", run.status == ExitDone ? "every restored row paints as its row"
-                                                                         : "differences found (see the trace)");
+        std::printf("\npersistence check: %s\n",
+                    run.status == ExitDone ? "every restored row paints as its row"
+                                           : ("differences found (see the trace and the pictures in " + options.out + ")").c_str());
     return run.status;
 }

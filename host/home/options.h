@@ -21,7 +21,10 @@ struct Options {
     std::string keys;                  // the key script's text
     bool keysGiven = false;
     bool interactive = false;
-    int zoom = 3;                      // interactive: pixels per screen pixel
+    int zoom = 2;                      // pixels per screen pixel in the pictures and the window
+    bool zoomGiven = false;
+    int boots = 2;                     // boots of the phone; the key script runs in the last
+    std::string date;                  // the clock's start, YYYY-MM-DDTHH:MM; empty: now
     std::string out = "qtp-home-output";
     std::string trace;                 // JSON lines, when given
     std::string state;                 // keeps the world across runs, when given

@@ -16,6 +16,8 @@ public:
     bool Load(const std::string& path, std::string* error);
     // Names match without regard to case; an unknown name gives `fallback`.
     COLORREF Get(const std::string& name, COLORREF fallback) const;
+    // Every colour, by its name in capitals.
+    const std::map<std::string, COLORREF>& all() const { return colours_; }
     // The last file loaded was a home-screen file.
     bool isHomeFile() const { return homeFile_; }
 

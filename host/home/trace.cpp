@@ -49,14 +49,14 @@ void Trace::StartClock() {
 
 DWORD Trace::Now() const { return clockStarted_ ? GetTickCount() - start_ : 0; }
 
-void Trace::Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
-    AddAt(Now(), kind, text, fields);
+DWORD Trace::Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
+    return AddAt(Now(), kind, text, fields);
 }
 
-void Trace::AddAt(DWORD now, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
+DWORD Trace::AddAt(DWORD now, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
     std::printf("%7lu ms  %-10s %s\n", static_cast<unsigned long>(now), kind.c_str(), text.c_str());
     std::fflush(stdout);
-    if (!json_) return;
+    if (!json_) return now;
     long long wall =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart_).count();
     std::string line = "{\"t\":" + std::to_string(now) + ",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text);
@@ -65,6 +65,7 @@ void Trace::AddAt(DWORD now, const std::string& kind, const std::string& text, c
     line += ",\"wall_ms\":" + std::to_string(wall) + "}\n";
     std::fputs(line.c_str(), json_);
     std::fflush(json_);
+    return now;
 }
 
 void Trace::Warn(const std::string& text) {

@@ -37,9 +37,10 @@ public:
     void StartClock();
     DWORD Now() const;
 
-    void Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
+    // Answers the time the event is given.
+    DWORD Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
     // An event that happened earlier, at `at` (emulated ms).
-    void AddAt(DWORD at, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
+    DWORD AddAt(DWORD at, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
     // A warning goes to standard error as well.
     void Warn(const std::string& text);
     // So does an error, which fails the run.

@@ -73,7 +73,18 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
         {"unwritable output folder", {{"plain-file", "x"}}, {"--out", "plain-file/frames"}, 2,
          "--out plain-file/frames: not a folder", false},
         {"bad screen size", {}, {"--screen", "10x10"}, 2, "--screen 10x10", false},
+        {"no boot", {}, {"--boots", "0"}, 2, "--boots 0: give a whole number from 1 to 9", false},
+        {"no such day", {}, {"--date", "2026-02-29T10:00"}, 2, "--date 2026-02-29T10:00: give YYYY-MM-DDTHH:MM", false},
+        {"keys for a persistence check", {}, {"--check-persistence"}, 2, "--check-persistence takes no --keys", false},
         {"module that cannot be loaded", {}, {"--module", "missing.dll"}, 3, "cannot load the module missing.dll", false},
+        {"a player that brings no window", {}, {"--player", "/bin/true", "--keys", "down@0 action@0"}, 1,
+         "row 2: HandleEvent(action) looked for the player", true},
+        {"a player that brings no window (the launch)", {}, {"--player", "/bin/true", "--keys", "down@0 action@0"}, 1,
+         "its launch ShellExecuteEx(open, \":QTPLAYER\") -> TRUE brought no window \"Quillon Tunes\"; the shell names map to /bin/true", true},
+        {"a player that cannot be started", {}, {"--player", "no-such-player", "--keys", "down@0 right@0"}, 1,
+         "its launch failed: ShellExecuteEx(open, \":QTPLAYER\") -> FALSE, error 2", true},
+        {"commands and no player at the end", {}, {"--player", "/bin/true", "--keys", "down@0 action@0 left@500"}, 1,
+         "error: the rows were given 2 commands for the player, and the run ends with no player", true},
     };
     for (const Case& c : cases) {
         qtp::test::TempDir dir;
@@ -97,7 +108,8 @@ TEST(HomeBadInput, AnIgnoredCacheLeavesTheRowsToTheLayout) {
     qtp::test::TempDir dir;
     Write(dir.path() + "/state/row-cache.bin", CacheHeader(1) + std::string("\1\0\0\0", 4));
     Finished run = RunProgram(Program("qtp-home"),
-                              {"--state", "state", "--keys", "down@0", "--speed", "50", "--out", "out", "--trace", "t.json"},
+                              {"--state", "state", "--boots", "1", "--keys", "down@0", "--speed", "50", "--out", "out",
+                               "--trace", "t.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<nlohmann::json> trace = ReadTrace(dir.path() + "/t.json");
