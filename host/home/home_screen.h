@@ -66,6 +66,8 @@ public:
     // For front ends on other threads: the window to post to, valid once
     // Start has succeeded.
     HWND window() const { return window_; }
+    // How many players the end of the run closed or ended.
+    int closedPlayers() const { return closedPlayers_; }
     // Keys for the front end to post.
     static bool PostKey(HWND window, KeyKind kind, int scheme);
 
@@ -140,6 +142,7 @@ private:
     int runStatus_ = 0;
     bool ending_ = false;
     bool done_ = false;
+    int closedPlayers_ = 0;
     bool comInitialised_ = false;
 };
 
