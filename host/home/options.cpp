@@ -55,7 +55,8 @@ const char kUsage[] =
     "  --player FILE          the stand-in player (default: qtp-player beside this program)\n"
     "  --help                 this text\n"
     "\n"
-    "  Exit status: 0 done, 1 a persistence check found a difference, 2 bad\n"
+    "  Exit status: 0 done, 1 a persistence check found a difference or the\n"
+    "  rows were given commands and the run ends with no player, 2 bad\n"
     "  input, a --state folder in use or output that cannot be written, 3-5 the\n"
     "  module's registration failed (as qtp-regsvr), 128+N stopped by signal N\n"
     "  (every player closed and the private world removed first).\n";
