@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,14 +37,24 @@ Finished RunProgram(const std::string& program, const std::vector<std::string>& 
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage = {};
+    wait4(pid, &status, 0, &usage);
     Finished finished;
     if (WIFEXITED(status)) finished.exitCode = WEXITSTATUS(status);
+    finished.peakKilobytes = usage.ru_maxrss;
     finished.output = ReadFile(out);
     finished.errors = ReadFile(err);
     unlink(out.c_str());
     unlink(err.c_str());
     return finished;
+}
+
+Picture::Picture(const std::string& path) : bitmap_(CeReadPng(path.c_str())) {
+    if (bitmap_) CeGetBitmapPixels(bitmap_, &pixels_);
+}
+
+Picture::~Picture() {
+    if (bitmap_) DeleteObject(bitmap_);
 }
 
 std::vector<nlohmann::json> ReadTrace(const std::string& path) {
