@@ -45,9 +45,11 @@ private:
     int frames_ = 0;
 };
 
-// Checks that `folder` exists or can be made, and that a file can be written
-// in it; removes frames, contact-sheet pages and an animation of an earlier
-// run. A failure names the folder.
+// Checks, changing nothing, that `folder` exists or can be made and that
+// files can be written in it. A failure names the folder.
+bool CheckOutputFolder(const std::string& folder, std::string* error);
+// Makes `folder` and removes the frames, the contact-sheet pages and
+// the animation of an earlier run.
 bool PrepareOutputFolder(const std::string& folder, std::string* error);
 
 } // namespace home

@@ -60,6 +60,8 @@ public:
     // For front ends on other threads: the window to post to, valid once
     // Start has succeeded.
     HWND window() const { return window_; }
+    // How many players the end of the run closed or ended.
+    int closedPlayers() const { return closedPlayers_; }
     // Keys for the front end to post.
     static bool PostKey(HWND window, KeyKind kind, int scheme);
 
@@ -130,6 +132,7 @@ private:
     int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
     bool ending_ = false;
     bool done_ = false;
+    int closedPlayers_ = 0;
     bool comInitialised_ = false;
 };
 

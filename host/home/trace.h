@@ -33,6 +33,9 @@ public:
 
     // Nothing is written until Open; `error` names the file.
     bool OpenJson(const std::string& path, std::string* error);
+    // Closes the file; false, with `error` naming it, when a line of it
+    // could not be written (a full disk).
+    bool CloseJson(std::string* error);
     // Emulated time counts from here; before it every event is at 0.
     void StartClock();
     DWORD Now() const;
@@ -44,6 +47,8 @@ public:
 
 private:
     std::FILE* json_ = nullptr;
+    std::string path_;
+    std::string lost_;  // why a line was lost, once one was
     bool clockStarted_ = false;
     DWORD start_ = 0;
     std::chrono::steady_clock::time_point wallStart_;

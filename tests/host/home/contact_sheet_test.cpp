@@ -53,7 +53,7 @@ TEST(ContactSheet, MemoryStaysFlatAcrossTwoThousandFrames) {
                                   dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_NE(run.output.find(std::to_string(counts[i] + 2) + " frames in " + out), std::string::npos) << run.output;
-        peak[i] = run.peakKilobytes;
+        peak[i] = run.peakKiB;
         std::vector<std::string> pages = Pages(dir.path() + "/" + out);
         EXPECT_EQ(pages.size() > 1, i == 1) << "the long run's sheet is in pages";
         for (const std::string& page : pages) {
