@@ -8,6 +8,7 @@
 #include "host/home/frame_sink.h"
 #include "host/home/key_script.h"
 #include "host/home/layout.h"
+#include "host/home/module_calls.h"
 #include "host/home/options.h"
 #include "host/home/phone_clock.h"
 #include "host/home/phone_frame.h"
@@ -33,6 +34,8 @@ enum ExitStatus {
     ExitDone = 0,
     ExitDifference = 1,
     ExitBadInput = 2,
+    // The run went wrong: the player did not come for the rows' commands.
+    ExitRunFailed = 1,
 };
 
 class HomeScreen {
@@ -53,6 +56,9 @@ public:
     void Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
+    // After Finish: ExitDone, or ExitRunFailed when the run went wrong (the
+    // error is in the trace).
+    int RunStatus() const { return runStatus_; }
     // Releases what the host thread made (rows, window, COM); on the host
     // thread, also after a failed Start.
     void Shutdown();
@@ -92,6 +98,7 @@ private:
     void HandleInvalidation(const struct Invalidation& call);
     void HandlePlayerLine(const std::string& line);
     void SendToRow(std::size_t index, HostEvent& event, LONG cause);
+    void CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player);
     void MoveSelection(int step, DWORD at);
     void Paint(const std::string& cause, DWORD at);
     void PaintFrameParts();
@@ -111,6 +118,7 @@ private:
     WorldFiles files_;
     Trace& trace_;
     FrameSink& sink_;
+    ModuleCalls moduleCalls_{trace_};
     HWND window_ = NULL;
     DWORD hostThread_ = 0;
     Layout layout_;
@@ -130,6 +138,8 @@ private:
     int boot_ = 1;
     int frames_ = 0;
     int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
+    int commands_ = 0;    // Action, Left and Right keys that went to a plug-in row
+    int runStatus_ = 0;
     bool ending_ = false;
     bool done_ = false;
     int closedPlayers_ = 0;

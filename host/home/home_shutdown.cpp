@@ -133,9 +133,16 @@ void HomeScreen::ReleaseRows() {
 
 void HomeScreen::Finish() {
     done_ = true;
+    moduleCalls_.Flush();
+    if (commands_ > 0 && !FindWindowW(NULL, kPlayerTitle)) {
+        trace_.Error("the rows were given " + std::to_string(commands_) + (commands_ == 1 ? " command" : " commands") +
+                     " for the player, and the run ends with no player");
+        runStatus_ = ExitRunFailed;
+    }
     ClosePlayer();
     SaveCache();
     ReleaseRows();
+    moduleCalls_.Flush();
 }
 
 } // namespace home

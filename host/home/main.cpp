@@ -101,6 +101,7 @@ DWORD WINAPI HostThread(LPVOID parameter) {
     else
         run->home.Run();
     run->home.Finish();
+    if (run->status == ExitDone) run->status = run->home.RunStatus();
     run->home.Shutdown();
     run->phase = HostRun::Ended;
     return 0;
