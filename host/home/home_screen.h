@@ -32,6 +32,8 @@ struct WorldFiles {
 enum ExitStatus {
     ExitDone = 0,
     ExitDifference = 1,
+    // A repaint that a row owed did not come.
+    ExitRepaintMissing = 1,
     ExitBadInput = 2,
 };
 
@@ -50,7 +52,9 @@ public:
     int CheckPersistence();
     // Handles messages until the script has ended and every repaint that
     // the rows owe has come, or WM_HOME_QUIT.
-    void Run();
+    // ExitDone, or ExitRepaintMissing when the run ended with repaints that
+    // the rows owed.
+    int Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
     // Releases what the host thread made (rows, window, COM); on the host
@@ -127,7 +131,14 @@ private:
     bool softKeysShown_ = false;
     int boot_ = 1;
     int frames_ = 0;
-    int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
+    // A command's reset thread asks for one more repaint: those not come yet.
+    struct OwedRepaint {
+        std::size_t row;
+        std::string request;  // the key that sent the command
+        DWORD at;
+    };
+    std::vector<OwedRepaint> owed_;
+    std::vector<DWORD> otherThreads_;  // the rows' threads that asked for repaints, in order
     bool ending_ = false;
     bool done_ = false;
     bool comInitialised_ = false;

@@ -38,9 +38,18 @@ void HomeScreen::ClosePlayer() {
     HWND player = FindWindowW(NULL, kPlayerTitle);
     if (player) {
         PostMessageW(player, WM_CLOSE, 0, 0);
+        // Five seconds: emulated ones pass only while the player waits, and
+        // so come at once when it does not close; at --speed, real ones.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (FindWindowW(NULL, kPlayerTitle) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        DWORD begun = GetTickCount();
+        auto waiting = [&] {
+            return options_.emulatedTime ? GetTickCount() - begun < 5000 : std::chrono::steady_clock::now() < deadline;
+        };
+        // The first look after a wait: the player, running now, has closed
+        // by then on emulated time, however fast it was.
+        do
+            Sleep(5);
+        while (FindWindowW(NULL, kPlayerTitle) && waiting());
         if (FindWindowW(NULL, kPlayerTitle)) trace_.Warn("the player did not close within five seconds");
     }
     if (playerLog_) playerLog_->Stop();

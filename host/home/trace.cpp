@@ -70,4 +70,9 @@ void Trace::Warn(const std::string& text) {
     Add("warning", text);
 }
 
+void Trace::Error(const std::string& text) {
+    std::fprintf(stderr, "qtp-home: error: %s\n", text.c_str());
+    Add("error", text);
+}
+
 } // namespace home

@@ -39,8 +39,9 @@ public:
 
     // Answers the time the event is given.
     DWORD Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
-    // A warning goes to standard error as well.
+    // A warning goes to standard error as well; so does an error.
     void Warn(const std::string& text);
+    void Error(const std::string& text);
 
 private:
     std::FILE* json_ = nullptr;
