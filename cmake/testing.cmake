@@ -44,6 +44,11 @@ macro(_qtp_add_windows_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+  # The module's objects find their system's names first (in the CE
+  # configuration, the test coredll.dll's).
+  if(T_MODULE)
+    target_link_libraries(${T_NAME} PRIVATE ${QTP_MODULE_OBJECT_LIBS})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE gtest gtest_main ${T_LIBS} ${QTP_WINDOWS_LIBS})
   target_link_options(${T_NAME} PRIVATE -static -static-libgcc -static-libstdc++)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -9,6 +9,8 @@
 #             with a short run of every fuzz target (build-sanitize/, clang)
 #   tsan      the reset-thread stress test under ThreadSanitizer (build-tsan/)
 #   windows   the Windows build of the module, its tests under Wine (build-windows/)
+#   wince     the Windows CE build of the module, the same tests against it under
+#             Wine through the test coredll.dll (build-wince/)
 #
 # Every stage runs to its end whatever an earlier one gave; each stage's output
 # is shown and also kept in test-logs/STAGE.log. At the end one line a stage,
@@ -17,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-stages=(linux sanitize tsan windows)
+stages=(linux sanitize tsan windows wince)
 jobs=$(nproc)
 
 stage_linux() {
@@ -50,6 +52,12 @@ stage_windows() {
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
   cmake --build build-windows -j "$jobs"
   ctest --test-dir build-windows --output-on-failure -j "$jobs"
+}
+
+stage_wince() {
+  cmake -S . -B build-wince -DCMAKE_TOOLCHAIN_FILE=cmake/wince-x86.cmake -DCMAKE_BUILD_TYPE=Release
+  cmake --build build-wince -j "$jobs"
+  ctest --test-dir build-wince --output-on-failure -j "$jobs"
 }
 
 chosen=("$@")

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace home {
 
@@ -27,6 +26,25 @@ std::string FrameName(int number) {
 
 } // namespace
 
+bool CheckOutputFolder(const std::string& folder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = fs::absolute(folder, ec);
+    // The nearest folder that is there: the rest is made later.
+    fs::path there = path;
+    while (!fs::exists(fs::symlink_status(there, ec)) && there.has_relative_path() && there != there.parent_path())
+        there = there.parent_path();
+    if (!fs::is_directory(there, ec)) {
+        *error = "--out " + folder + ": not a folder, and one cannot be made there";
+        return false;
+    }
+    if (!IsWritableFolder(there.string())) {
+        *error = "--out " + folder + ": the folder " + there.string() + " cannot be written to";
+        return false;
+    }
+    return true;
+}
+
 bool PrepareOutputFolder(const std::string& folder, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -35,22 +53,13 @@ bool PrepareOutputFolder(const std::string& folder, std::string* error) {
         *error = "--out " + folder + ": not a folder, and one cannot be made there";
         return false;
     }
-    std::string probe = (fs::path(folder) / ".qtp-home-probe").string();
-    {
-        std::ofstream out(probe);
-        out << "probe";
-        if (!out.flush()) {
-            *error = "--out " + folder + ": the folder cannot be written to";
-            fs::remove(probe, ec);
-            return false;
-        }
-    }
-    fs::remove(probe, ec);
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         std::string name = entry.path().filename().string();
-        bool ours = name == "contact-sheet.png" ||
-                    (name.size() == 13 && name.compare(0, 6, "frame-") == 0 && name.compare(9, 4, ".png") == 0);
-        if (ours) fs::remove(entry.path(), ec);
+        // frame-NNN.png, with three digits or more.
+        bool frame = name.size() >= 13 && name.compare(0, 6, "frame-") == 0 &&
+                     name.compare(name.size() - 4, 4, ".png") == 0 &&
+                     name.find_first_not_of("0123456789", 6) == name.size() - 4;
+        if (frame || name == "contact-sheet.png") fs::remove(entry.path(), ec);
     }
     return true;
 }

@@ -36,9 +36,11 @@ private:
     std::vector<Kept> frames_;
 };
 
-// Checks that `folder` exists or can be made, and that a file can be written
-// in it; removes frames and a contact sheet of an earlier run. A failure
-// names the folder.
+// Checks, changing nothing, that `folder` exists or can be made and that
+// files can be written in it. A failure names the folder.
+bool CheckOutputFolder(const std::string& folder, std::string* error);
+// Makes `folder` and removes the frames and the contact sheet of an
+// earlier run.
 bool PrepareOutputFolder(const std::string& folder, std::string* error);
 
 } // namespace home

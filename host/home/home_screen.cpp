@@ -126,6 +126,8 @@ int HomeScreen::Start(std::string* error) {
         return registered.status;
     }
     if (!SetUpPlayer(error)) return ExitBadInput;
+    std::string unseen;
+    if (!moduleCalls_.Observe(&unseen)) trace_.Add("outgoing", unseen);
     if (!layout_.Load(options_.layout, error)) return ExitBadInput;
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
@@ -301,10 +303,12 @@ int HomeScreen::Run() {
         else
             DispatchMessageW(&message);
     }
-    return owed_.empty() ? ExitDone : ExitRepaintMissing;
+    return owed_.empty() ? ExitDone : ExitRunFailed;
 }
 
 void HomeScreen::Handle(const MSG& message) {
+    // A module's thread may have called out since the last look.
+    moduleCalls_.Flush();
     switch (message.message) {
     case WM_HOME_KEY: HandleKey(static_cast<KeyKind>(message.wParam), static_cast<int>(message.lParam)); break;
     case WM_HOME_INVALIDATE: {
@@ -379,6 +383,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
         HostEvent event = {};
         event.Kind = kind == KeyAction ? HostEventAction : HostEventKey;
         if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? kKeyLeft : kKeyRight;
+        ++commands_;
         SendToRow(static_cast<std::size_t>(selected_), event, cause);
         // Each command starts one reset thread, which asks for one more repaint.
         owed_.push_back({static_cast<std::size_t>(selected_), name, trace_.Now()});
@@ -396,6 +401,7 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
     long long real =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     row.site->SetCause(-1);
+    ModuleCallTally calls = moduleCalls_.Flush();
     if (event.Kind == HostEventPaint) {
         trace_.Add("paint", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr),
                    {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"),
@@ -411,6 +417,19 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
                {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"), Text("event", EventText(event)),
                 Text("result", HResultText(hr)), Number("took_ms", took), Number("took_wall_ms", real),
                 Text("foreground", front)});
+    CheckPlayerCame(index, event, calls, player);
+}
+
+// A row that looked for the player during the event and found none: its
+// launch failed, brought no window, or there was none.
+void HomeScreen::CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player) {
+    if (player || calls.looks == 0 || calls.found > 0) return;
+    std::string what = calls.launch.empty() ? "and launched nothing"
+                       : calls.launched    ? "but its launch " + calls.launch + " brought no window \"" + Utf8(kPlayerTitle) + "\""
+                                           : "but its launch failed: " + calls.launch;
+    trace_.Warn(layout_.Where(index) + ": HandleEvent(" + EventText(event) + ") looked for the player " +
+                std::to_string(calls.looks) + (calls.looks == 1 ? " time " : " times ") + what +
+                "; the shell names map to " + std::filesystem::absolute(options_.player).string());
 }
 
 void HomeScreen::HandleInvalidation(const Invalidation& call) {

@@ -8,6 +8,7 @@
 #include "host/home/frame_sink.h"
 #include "host/home/key_script.h"
 #include "host/home/layout.h"
+#include "host/home/module_calls.h"
 #include "host/home/options.h"
 #include "host/home/phone_clock.h"
 #include "host/home/phone_frame.h"
@@ -32,9 +33,10 @@ struct WorldFiles {
 enum ExitStatus {
     ExitDone = 0,
     ExitDifference = 1,
-    // A repaint that a row owed did not come.
-    ExitRepaintMissing = 1,
     ExitBadInput = 2,
+    // The run went wrong: the player did not come for the rows' commands,
+    // or a repaint that a row owed never came.
+    ExitRunFailed = 1,
 };
 
 class HomeScreen {
@@ -52,11 +54,14 @@ public:
     int CheckPersistence();
     // Handles messages until the script has ended and every repaint that
     // the rows owe has come, or WM_HOME_QUIT.
-    // ExitDone, or ExitRepaintMissing when the run ended with repaints that
-    // the rows owed.
+    // ExitDone, or ExitRunFailed when the run ended with repaints that the
+    // rows owed.
     int Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
+    // After Finish: ExitDone, or ExitRunFailed when the run went wrong (the
+    // error is in the trace).
+    int RunStatus() const { return runStatus_; }
     // Releases what the host thread made (rows, window, COM); on the host
     // thread, also after a failed Start.
     void Shutdown();
@@ -64,6 +69,8 @@ public:
     // For front ends on other threads: the window to post to, valid once
     // Start has succeeded.
     HWND window() const { return window_; }
+    // How many players the end of the run closed or ended.
+    int closedPlayers() const { return closedPlayers_; }
     // Keys for the front end to post.
     static bool PostKey(HWND window, KeyKind kind, int scheme);
 
@@ -94,6 +101,7 @@ private:
     void HandleInvalidation(const struct Invalidation& call);
     void HandlePlayerLine(const std::string& line);
     void SendToRow(std::size_t index, HostEvent& event, LONG cause);
+    void CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player);
     void MoveSelection(int step, DWORD at);
     void Paint(const std::string& cause, DWORD at);
     void PaintFrameParts();
@@ -113,6 +121,7 @@ private:
     WorldFiles files_;
     Trace& trace_;
     FrameSink& sink_;
+    ModuleCalls moduleCalls_{trace_};
     HWND window_ = NULL;
     DWORD hostThread_ = 0;
     Layout layout_;
@@ -139,8 +148,11 @@ private:
     };
     std::vector<OwedRepaint> owed_;
     std::vector<DWORD> otherThreads_;  // the rows' threads that asked for repaints, in order
+    int commands_ = 0;    // Action, Left and Right keys that went to a plug-in row
+    int runStatus_ = 0;
     bool ending_ = false;
     bool done_ = false;
+    int closedPlayers_ = 0;
     bool comInitialised_ = false;
 };
 

@@ -1,13 +1,12 @@
 #include "host/home/layout.h"
 
+#include "host/common/guarded_file.h"
 #include "host/common/text.h"
 #include "host/home/dom.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace home {
 
@@ -102,10 +101,8 @@ bool Layout::Load(const std::string& path, std::string* error) {
         format->Release();
     }
 
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream raw;
-    raw << in.rdbuf();
-    std::vector<int> lines = ChildLines(raw.str());
+    std::vector<int> lines =
+        ChildLines(guarded::ReadWhole(path, guarded::kLargestGuardedFile, guarded::Links::Follow).bytes);
 
     IXMLDOMNodeList* children = nullptr;
     root_->get_childNodes(&children);

@@ -2,6 +2,7 @@
 
 #include "host/home/phone_clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -57,9 +58,12 @@ const char kUsage[] =
     "  --player FILE          the stand-in player (default: qtp-player beside this program)\n"
     "  --help                 this text\n"
     "\n"
-    "  Exit status: 0 done, 1 a persistence check found a difference or a\n"
-    "  repaint that a row owed never came, 2 bad input, 3-5 the module's\n"
-    "  registration failed (as qtp-regsvr).\n";
+    "  Exit status: 0 done, 1 a persistence check found a difference or the run\n"
+    "  went wrong (a repaint that a row owed never came, or no player for the\n"
+    "  rows' commands), 2 bad input, a --state folder in use or output that\n"
+    "  cannot be written, 3-5 the module's registration failed (as\n"
+    "  qtp-regsvr), 128+N stopped by signal N (every player closed and the\n"
+    "  private world removed first).\n";
 
 namespace {
 
@@ -139,8 +143,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             choice.name = equals == std::string::npos ? StemOf(text) : text.substr(0, equals);
             if (choice.name.empty() || choice.file.empty())
                 return fail("--scheme " + text + ": give NAME=FILE, both not empty");
-            if (choice.name.find_first_of(" \t@") != std::string::npos)
-                return fail("--scheme " + text + ": a scheme's name has no spaces and no @");
+            // A key script names a scheme in one item: a name with a space,
+            // an @, a comma or a control character could never be chosen.
+            bool control = std::any_of(choice.name.begin(), choice.name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+            if (control || choice.name.find_first_of(" @,") != std::string::npos)
+                return fail("--scheme " + text + ": a scheme's name has no spaces, no @, no comma and no control characters");
             for (const SchemeChoice& known : options.schemes)
                 if (known.name == choice.name) return fail("--scheme " + text + ": the name " + choice.name + " is given twice");
             options.schemes.push_back(choice);

@@ -80,7 +80,7 @@ void PhoneFrame::PaintSoftKeys(Surface& into) const {
     if (bar.bottom <= bar.top) return;
     RECT rule = {bar.left, bar.top, bar.right, bar.top + 1};
     into.Fill(rule, kRule);
-    int indent = std::max(2, (bar.right - bar.left) / 30);
+    int indent = std::max(2, static_cast<int>((bar.right - bar.left) / 30));
     RECT left = {bar.left + indent, bar.top + 1, (bar.left + bar.right) / 2, bar.bottom};
     RECT right = {(bar.left + bar.right) / 2, bar.top + 1, bar.right - indent, bar.bottom};
     into.Text(kLeftSoftKey, left, kBarText, DT_LEFT | DT_END_ELLIPSIS);

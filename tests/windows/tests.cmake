@@ -24,7 +24,7 @@ function(qtp_add_windows_bench NAME)
   add_executable(${NAME} ${ARGN} ${CMAKE_SOURCE_DIR}/bench/windows/main.cpp)
   target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench/windows ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
-  target_link_libraries(${NAME} PRIVATE ${QTP_WINDOWS_LIBS})
+  target_link_libraries(${NAME} PRIVATE ${QTP_MODULE_OBJECT_LIBS} ${QTP_WINDOWS_LIBS})
   target_link_options(${NAME} PRIVATE -static -static-libgcc -static-libstdc++)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
@@ -46,3 +46,7 @@ add_test(NAME windows_frames_differential
     ${QTP_WINE_PREFIX} ${CMAKE_BINARY_DIR}/bin ${QTP_LINUX_BUILD}/bin ${CMAKE_BINARY_DIR}/frames-differential)
 set_tests_properties(windows_frames_differential PROPERTIES TIMEOUT 300
   RESOURCE_LOCK "wine_class_registration;wine_home_scheme")
+
+if(QTP_WINCE)
+  set_property(TEST windows_regsvr32 windows_frames_differential APPEND PROPERTY ENVIRONMENT "WINEPATH=${QTP_WINCE_WINE_PATH}")
+endif()

@@ -77,6 +77,14 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
         {"no such day", {}, {"--date", "2026-02-29T10:00"}, 2, "--date 2026-02-29T10:00: give YYYY-MM-DDTHH:MM", false},
         {"keys for a persistence check", {}, {"--check-persistence"}, 2, "--check-persistence takes no --keys", false},
         {"module that cannot be loaded", {}, {"--module", "missing.dll"}, 3, "cannot load the module missing.dll", false},
+        {"a player that brings no window", {}, {"--player", "/bin/true", "--keys", "down@0 action@0"}, 1,
+         "row 2: HandleEvent(action) looked for the player", true},
+        {"a player that brings no window (the launch)", {}, {"--player", "/bin/true", "--keys", "down@0 action@0"}, 1,
+         "its launch ShellExecuteEx(open, \":QTPLAYER\") -> TRUE brought no window \"Quillon Tunes\"; the shell names map to /bin/true", true},
+        {"a player that cannot be started", {}, {"--player", "no-such-player", "--keys", "down@0 right@0"}, 1,
+         "its launch failed: ShellExecuteEx(open, \":QTPLAYER\") -> FALSE, error 2", true},
+        {"commands and no player at the end", {}, {"--player", "/bin/true", "--keys", "down@0 action@0 left@500"}, 1,
+         "error: the rows were given 2 commands for the player, and the run ends with no player", true},
     };
     for (const Case& c : cases) {
         qtp::test::TempDir dir;

@@ -71,7 +71,7 @@ TEST(EmulatedRun, ARepaintThatNeverComesIsAnErrorNamingTheRowAndTheKey) {
               std::string::npos)
         << done.errors;
     EXPECT_NE(done.errors.find("after left at 300 ms"), std::string::npos) << done.errors;
-    EXPECT_EQ(EventsOf(ReadTrace(dir.path() + "/trace.json"), "error").size(), 2u);
+    EXPECT_EQ(EventsOf(ReadTrace(dir.path() + "/trace.json"), "error", "owes the repaint").size(), 2u);
 }
 
 } // namespace

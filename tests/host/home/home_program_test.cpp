@@ -310,6 +310,36 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
     EXPECT_NE(run_->output.find("contact sheet: out/contact-sheet.png"), std::string::npos) << run_->output;
 }
 
+// The module's own calls to the system, in the order it makes them, with
+// their answers: the launch and the wait for the player's window on the
+// first command, then one look and the command's messages for each.
+TEST_F(ScriptedRun, TraceShowsTheModulesCallsToThePlayer) {
+    ASSERT_EQ(run_->exitCode, 0) << run_->errors;
+    const std::string player = "\"Quillon Tunes\"";
+    const std::vector<std::string> expected = {
+        "ShellExecuteEx(open, \":QTPLAYER\") -> TRUE",
+        "FindWindowW(NULL, " + player + ") -> 0x",
+        ", WM_COMMAND 40029 play/pause, 0) -> TRUE",
+        ", WM_COMMAND 40031 next track, 0) -> TRUE",
+        ", WM_COMMAND 40032 previous track, 0) -> 0",
+        ", WM_EXITMENULOOP 1, 0) -> 0",
+        ", WM_COMMAND 40032 previous track, 0) -> TRUE",
+    };
+    std::size_t next = 0;
+    int launches = 0;
+    for (const json& event : EventsOf(*trace_, "outgoing")) {
+        std::string text = event["text"];
+        EXPECT_EQ(event["module"], "QTP_HomePlugin.dll") << text;
+        if (text.find("ShellExecuteEx") == 0) ++launches;
+        if (next < expected.size() && text.find(expected[next]) != std::string::npos) ++next;
+        if (text.find("Message") != std::string::npos) {
+            EXPECT_NE(text.find(player), std::string::npos) << "every message goes to the player: " << text;
+        }
+    }
+    EXPECT_EQ(next, expected.size()) << "not seen in order: " << (next < expected.size() ? expected[next] : "");
+    EXPECT_EQ(launches, 1);
+}
+
 // Two runs on one --state: the second restores the row from the settings
 // that the first saved, and the restored row has its font and icon.
 class StateAcrossRuns : public ModuleRow {};
@@ -388,6 +418,7 @@ TEST(HomeDevice, AVersionThreePhoneLaunchesThePlayerToo) {
     EXPECT_EQ(device[0]["version"], "3.0");
     EXPECT_EQ(device[0]["width"], 240);
     EXPECT_EQ(EventsOf(trace, "player", "playpause track=1/5 state=playing").size(), 1u);
+    EXPECT_EQ(EventsOf(trace, "outgoing", "ShellExecuteEx(open, \":QTPLAYER3\") -> TRUE").size(), 1u);
     Picture frame(dir.path() + "/out/frame-001.png");
     ASSERT_TRUE(frame.ok());
     EXPECT_EQ(frame.width(), 240);

@@ -11,6 +11,7 @@
 #include <ceplatform/desktop.h>
 #include <ceplatform/shell_names.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace player_test {
@@ -285,6 +286,41 @@ TEST_F(PlayerProgram, StartsAndStopsBesideAPipeNamedLikeAWindow) {
     int status = player.Reap();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::filesystem::remove(pipe);
+}
+
+// A log that is a pipe which nobody reads: the player's thread blocks on a
+// write, its queue fills and refuses posts. A termination signal still
+// ends it, within a bound, and so does a second one at once.
+TEST_F(PlayerProgram, TerminationEndsAPlayerWhoseQueueIsFull) {
+    std::string fifo = dir_ + "/log.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // held, never read
+        ASSERT_GE(reader, 0);
+        user_test::ChildProcess player;
+        ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", fifo}));
+        HWND window = nullptr;
+        for (int i = 0; i < 4000 && !window; ++i) {
+            window = FindWindowW(nullptr, u"Quillon Tunes");
+            if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(window);
+        int refused = 0;
+        for (int i = 0; i < 20000; ++i) refused += PostMessageW(window, WM_COMMAND, 40031, 0) ? 0 : 1;
+        EXPECT_GT(refused, 0);  // the queue was full when the signal came
+        player.Kill(signal);
+        bool ended = false;
+        for (int i = 0; i < 2000 && !ended; ++i) {  // ten seconds: a bound, not a measurement
+            char state = user_test::ProcessState(player.Pid());
+            ended = state == 0 || state == 'Z';
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(ended) << "the player is still running";  // killed as the test ends
+        player.Reap();
+        EXPECT_EQ(FindWindowW(nullptr, u"Quillon Tunes"), nullptr);
+        close(reader);
+    }
 }
 
 } // namespace
