@@ -81,8 +81,8 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
          "row 2: HandleEvent(action) looked for the player", true},
         {"a player that brings no window (the launch)", {}, {"--player", "/bin/true", "--keys", "down@0 action@0"}, 1,
          "its launch ShellExecuteEx(open, \":QTPLAYER\") -> TRUE brought no window \"Quillon Tunes\"; the shell names map to /bin/true", true},
-        {"a player that cannot be started", {}, {"--player", "no-such-player", "--keys", "down@0 right@0"}, 1,
-         "its launch failed: ShellExecuteEx(open, \":QTPLAYER\") -> FALSE, error 2", true},
+        {"a player that cannot be started", {{"not-a-program", "x"}}, {"--player", "not-a-program", "--keys", "down@0 right@0"},
+         1, "its launch failed: ShellExecuteEx(open, \":QTPLAYER\") -> FALSE, error 1155", true},
         {"commands and no player at the end", {}, {"--player", "/bin/true", "--keys", "down@0 action@0 left@500"}, 1,
          "error: the rows were given 2 commands for the player, and the run ends with no player", true},
     };
