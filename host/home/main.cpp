@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     trace.Add("world", (world.isPrivate() ? "private, removed at the end: " : "kept in --state: ") + world.directory(),
               {Text("directory", world.directory()), Text("private", world.isPrivate() ? "yes" : "no")});
 
-    PngFolder frames(options.out, !options.interactive);
+    PngFolder frames(options.out, SheetHeader(options), options.zoom);
     FrameSink& sink = window ? static_cast<FrameSink&>(*window) : static_cast<FrameSink&>(frames);
     bool scripted = !options.interactive && !options.checkPersistence;
     HostRun run(options, world.files(), trace, sink, scripted ? &*keys : nullptr);
@@ -335,14 +335,14 @@ int main(int argc, char** argv) {
     }
 
     int status = run.status;
-    if (!options.interactive && !options.checkPersistence) {
-        std::string sheet;
-        if (frames.WriteContactSheet(&sheet, &error)) {
-            std::printf("\n%d frames in %s (frame-001.png ...), contact sheet: %s\n", frames.frameCount(),
-                        options.out.c_str(), sheet.c_str());
-        } else {
-            return Fail(error, ExitBadInput);
-        }
+    if (!options.interactive) {
+        if (!frames.Finish(&error)) return Fail(error, ExitBadInput);
+        const std::vector<std::string>& pages = frames.sheetPages();
+        std::string more = pages.size() > 1 ? " and " + std::to_string(pages.size() - 1) + " more pages (contact-sheet-2.png ...)" : "";
+        std::string animation = frames.animation().empty() ? "" : ", animation: " + frames.animation();
+        std::printf("\n%d frames in %s (frame-001.png ...), contact sheet: %s%s%s\n", frames.frameCount(), options.out.c_str(),
+                    pages.front().c_str(), more.c_str(), animation.c_str());
+        if (!frames.animationNote().empty()) std::printf("animation: %s\n", frames.animationNote().c_str());
     }
     if (options.checkPersistence)
         std::printf("\npersistence check: %s\n",

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace home {
@@ -211,6 +212,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     if (options.module.empty()) options.module = programs + "/QTP_HomePlugin.dll";
     if (options.player.empty()) options.player = programs + "/qtp-player";
     return options;
+}
+
+std::vector<std::string> SheetHeader(const Options& options) {
+    char speed[48];
+    std::snprintf(speed, sizeof speed, "clock: %g times real time", options.speed);
+    std::string schemes;
+    for (const SchemeChoice& scheme : options.schemes) schemes += (schemes.empty() ? "" : ", ") + scheme.name;
+    std::string boots = options.boots == 1 ? "1 boot" : std::to_string(options.boots) + " boots, the keys in the last";
+    return {"qtp-home: Windows CE " + options.deviceName + " " + options.device.platform,
+            "screen " + std::to_string(options.device.screenWidth) + "x" + std::to_string(options.device.screenHeight) +
+                ", schemes " + schemes,
+            std::string(speed) + ", " + boots};
 }
 
 } // namespace home

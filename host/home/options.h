@@ -50,4 +50,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 
 extern const char kUsage[];
 
+// The run's settings as the contact sheet's header tells them, a line each.
+std::vector<std::string> SheetHeader(const Options& options);
+
 } // namespace home

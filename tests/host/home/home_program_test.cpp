@@ -44,25 +44,6 @@ std::vector<std::string> SampleArguments(const std::string& keys, const std::str
             "--keys", keys, "--out", out, "--trace", out + "/trace.json"};
 }
 
-// The pixels of a PNG, 0x00RRGGBB.
-class Picture {
-public:
-    explicit Picture(const std::string& path) : bitmap_(CeReadPng(path.c_str())) {
-        if (bitmap_) CeGetBitmapPixels(bitmap_, &pixels_);
-    }
-    ~Picture() {
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    bool ok() const { return bitmap_ != NULL; }
-    int width() const { return pixels_.width; }
-    int height() const { return pixels_.height; }
-    DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
-
-private:
-    HBITMAP bitmap_;
-    CePixels pixels_ = {};
-};
-
 DWORD Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
 
 // How many pixels of the plug-in row differ between a frame and a picture
