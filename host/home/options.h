@@ -34,6 +34,8 @@ struct Options {
     std::string deviceName = "4.2";
     double speed = 10;
     bool speedGiven = false;
+    // A script without --speed runs on emulated time.
+    bool emulatedTime = false;
     std::string module;                // the module's file
     std::string player;                // the stand-in player's program
 };
