@@ -2,6 +2,7 @@
 
 #include "host/common/text.h"
 #include "host/home/home_screen_parts.h"
+#include "host/home/layout_names.h"
 #include "host/home/messages.h"
 #include "host/home/row_cache.h"
 #include "host/regsvr/module_registration.h"
@@ -131,6 +132,18 @@ int HomeScreen::Start(std::string* error) {
     if (!layout_.Load(options_.layout, error)) return ExitBadInput;
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    for (const std::string& missing : MissingFonts(layout_)) trace_.Warn(missing);
+    // Every scheme given, before it is used (one that cannot be read is
+    // named when it is put in force).
+    for (const SchemeChoice& choice : options_.schemes) {
+        SchemeColors scheme;
+        std::string why, path = std::filesystem::absolute(choice.file).string();
+        if (!scheme.Load(choice.file, &why)) continue;
+        for (const std::string& item : scheme.badValues())
+            trace_.Warn("scheme " + choice.name + " (" + path + "): " + item +
+                        ": the value is not #RRGGBB, so the scheme has no such colour");
+        for (const std::string& missing : MissingColours(layout_, scheme, choice.name, path)) trace_.Warn(missing);
+    }
     trace_.StartClock();
     // The boots before the last: the rows made (or restored), shown, saved
     // and released, as a phone does across a restart.
