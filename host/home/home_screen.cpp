@@ -227,7 +227,9 @@ bool HomeScreen::UseScheme(std::size_t index) {
 
 void HomeScreen::CreateRows() {
     std::vector<CachedRow> cache;
-    if (options_.fresh && boot_ == 1) {
+    if (reloading_) {
+        trace_.Add("cache", "reload: every row from the layout, then restored from its own settings");
+    } else if (options_.fresh && boot_ == 1) {
         trace_.Add("cache", "--fresh: every row from the layout");
     } else {
         std::string why;
@@ -349,14 +351,8 @@ void HomeScreen::Handle(const MSG& message) {
                          " at " + std::to_string(owed.at) + " ms; it never came");
         done_ = true;
         break;
-    case WM_HOME_SCREENSHOT: {
-        std::string where, error;
-        if (sink_.Picture(*screen_, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
-            trace_.Add("screenshot", where, {Text("file", where)});
-        else
-            trace_.Warn(error);
-        break;
-    }
+    case WM_HOME_SCREENSHOT: Screenshot(); break;
+    case WM_HOME_RELOAD: Reload(); break;
     }
 }
 
