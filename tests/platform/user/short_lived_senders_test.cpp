@@ -31,7 +31,7 @@ void WithoutHanging(const char* what, Work work) {
 TEST_F(Peer, ShortLivedSenderThreadsAreAllAnswered) {
     HWND window = StartPeer(u"Idle receiver");
     ASSERT_TRUE(window);
-    constexpr int kThreads = 3000, kAtOnce = 4;
+    constexpr int kThreads = 3000, kAtOnce = 16;
     std::atomic<int> wrong{0};
     WithoutHanging("sender threads", [&] {
         for (int first = 0; first < kThreads; first += kAtOnce) {
