@@ -217,6 +217,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
 std::vector<std::string> SheetHeader(const Options& options) {
     char speed[48];
     std::snprintf(speed, sizeof speed, "clock: %g times real time", options.speed);
+    if (options.emulatedTime) std::snprintf(speed, sizeof speed, "clock: emulated time");
     std::string schemes;
     for (const SchemeChoice& scheme : options.schemes) schemes += (schemes.empty() ? "" : ", ") + scheme.name;
     std::string boots = options.boots == 1 ? "1 boot" : std::to_string(options.boots) + " boots, the keys in the last";
