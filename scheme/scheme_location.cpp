@@ -3,7 +3,7 @@
 
 #include "toolkit/ce_compat.h"
 
-#include <vector>
+#include <new>
 
 namespace {
 
@@ -21,10 +21,12 @@ const DWORD kLongestQueryBytes = 65536;
 // the buffer, however odd the size. size receives what the registry
 // reports. text becomes the buffer's text; answers the query's status.
 LONG QueryInto(HKEY key, const WCHAR* name, DWORD& size, WideString& text) {
-    std::vector<WCHAR> buffer(size / 2 + 2, 0);
+    WCHAR* buffer = new (std::nothrow) WCHAR[size / 2 + 2]();
+    if (buffer == NULL) return ERROR_OUTOFMEMORY;
     DWORD type = 0;
-    LONG status = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
-    text.Assign(buffer.data());
+    LONG status = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    text.Assign(buffer);
+    delete[] buffer;
     return status;
 }
 

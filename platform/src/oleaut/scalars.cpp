@@ -1,12 +1,16 @@
 // Conversions between plain values for VariantChangeType.
 #include "oleaut/scalars.h"
 
+#include "core/real_digits.h"
 #include "oleaut/number_text.h"
 #include "oleaut/variant_types.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace ce::oleaut {
@@ -61,7 +65,8 @@ Scalar ScalarAt(VARTYPE type, const void* data) {
     case VT_R8: return RealScalar(type, *static_cast<const double*>(data));
     case VT_BOOL:
         s.kind = Kind::Bool;
-        s.boolValue = *static_cast<const VARIANT_BOOL*>(data) != VARIANT_FALSE;
+        s.signedValue = *static_cast<const VARIANT_BOOL*>(data);
+        s.boolValue = s.signedValue != VARIANT_FALSE;
         break;
     case VT_BSTR:
         s.kind = Kind::Text;
@@ -97,6 +102,15 @@ IntegerRange RangeOf(VARTYPE vt) {
     case VT_UINT: return {0, Wide{UINT32_MAX}, 32};
     default: return {0, Wide{UINT64_MAX}, 64};  // VT_UI8
     }
+}
+
+// The low bits of `value` that fit the range's width, read as its type reads them.
+Wide CutToWidth(LONGLONG value, const IntegerRange& range) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    if (range.bits == 64) return range.low < 0 ? Wide{value} : Wide{bits};
+    const std::uint64_t low = bits & ((std::uint64_t{1} << range.bits) - 1);
+    const std::uint64_t sign = std::uint64_t{1} << (range.bits - 1);
+    return range.low < 0 && (low & sign) ? Wide(low) - (Wide{1} << range.bits) : Wide(low);
 }
 
 void StoreInteger(VARIANT& result, VARTYPE vt, Wide v) {
@@ -172,14 +186,16 @@ HRESULT ScalarToDouble(const Scalar& value, double& v) {
     case Kind::Signed: v = static_cast<double>(value.signedValue); return S_OK;
     case Kind::Unsigned: v = static_cast<double>(value.unsignedValue); return S_OK;
     case Kind::Real: v = value.realValue; return S_OK;
-    case Kind::Bool: v = value.boolValue ? -1.0 : 0.0; return S_OK;
+    case Kind::Bool: v = static_cast<double>(value.signedValue); return S_OK;
     case Kind::Text: return TextToDouble(value.text, v);
     default: return DISP_E_TYPEMISMATCH;
     }
 }
 
+// Compares the text up to its first 0 unit.
 bool EqualIgnoringCase(BSTR text, std::u16string_view word) {
-    if (SysStringLen(text) != word.size()) return false;
+    std::u16string_view units(text, SysStringLen(text));
+    if (units.substr(0, units.find(u'\0')).size() != word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
         char16_t c = text[i];
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
@@ -199,17 +215,20 @@ HRESULT StoreText(VARIANT& result, std::string_view ascii) {
 
 // Real numbers as text: 15 significant digits for VT_R8 and 7 for VT_R4,
 // an exponent only where the value needs one ("1E+20", "1E-05").
+// A real in 7 (VT_R4) or 15 significant digits, halves rounded away from
+// zero, with a two-digit exponent beyond the digits' range.
 HRESULT RealText(const Scalar& value, VARIANT& result) {
-    char buffer[64];
-    double real = value.realValue == 0 ? 0.0 : value.realValue;  // no "-0"
-    auto [end, error] = value.type == VT_R4
-                            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(real),
-                                            std::chars_format::general, 7)
-                            : std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::general, 15);
-    if (error != std::errc()) return E_OUTOFMEMORY;
-    for (char* p = buffer; p != end; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    return StoreText(result, {buffer, static_cast<std::size_t>(end - buffer)});
+    const double real = value.type == VT_R4 ? static_cast<float>(value.realValue) : value.realValue;
+    if (std::isnan(real)) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &real, sizeof bits);
+        // The negative quiet NaN without payload is the "indefinite" one.
+        return StoreText(result, bits == 0xFFF8000000000000 ? "-NAN(IND)" : std::signbit(real) ? "-NAN" : "NAN");
+    }
+    if (std::isinf(real)) return StoreText(result, real < 0 ? "-INF" : "INF");
+    std::string text = ce::GeneralDigits(std::fabs(real), value.type == VT_R4 ? 7 : 15, 2, true, false, false);
+    if (std::signbit(real) && real != 0) text.insert(text.begin(), '-');  // no "-0"
+    return StoreText(result, text);
 }
 
 template <typename Integer>
@@ -247,8 +266,9 @@ HRESULT ToInteger(const Scalar& value, VARTYPE vt, VARIANT& result) {
     case Kind::Signed: v = value.signedValue; break;
     case Kind::Unsigned: v = value.unsignedValue; break;
     case Kind::Real: hr = RealToInteger(value.realValue, range, v); break;
+    // A boolean's sixteen bits, sign-extended, cut to the target's width:
     // VARIANT_TRUE is all bits set, in unsigned types too.
-    case Kind::Bool: v = value.boolValue ? (range.low < 0 ? -1 : range.high) : 0; break;
+    case Kind::Bool: v = CutToWidth(value.signedValue, range); break;
     case Kind::Text: hr = TextToInteger(value.text, range, v); break;
     default: return DISP_E_TYPEMISMATCH;
     }
@@ -303,7 +323,7 @@ HRESULT ToText(const Scalar& value, USHORT flags, VARIANT& result) {
     case Kind::Bool:
         if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL))
             return StoreText(result, value.boolValue ? "True" : "False");
-        return StoreText(result, value.boolValue ? "-1" : "0");
+        return IntegerText(value.signedValue, result);
     case Kind::Text: {
         BSTR copy = nullptr;
         if (!DuplicateText(value.text, copy)) return E_OUTOFMEMORY;

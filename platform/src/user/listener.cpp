@@ -85,6 +85,7 @@ private:
             connection.queue->DropLink(connection.link);
             std::lock_guard<std::mutex> hold(connection.link->mutex);
             connection.link->closed = true;
+            DrainUnread(connection.fd);
             close(connection.fd);
         } else if (connection.post) {
             for (const std::shared_ptr<ThreadQueue>& queue : AllQueues()) queue->DropPostLink(connection.post);
@@ -92,6 +93,7 @@ private:
             wire::ClosePosts(*connection.post, woken);
             for (const std::shared_ptr<ThreadQueue>& queue : woken) queue->Wake();
         } else {
+            DrainUnread(connection.fd);
             close(connection.fd);
         }
         connections_.erase(it);

@@ -62,6 +62,9 @@ bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken)
 // The sender has hung up: queues what it posted before, then closes the
 // link. The listener's alone.
 void ClosePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken);
+// Reads away the requests that are left unread on a connection about to be
+// closed: they are no longer on their way.
+void DrainUnread(int fd);
 // Answers a sent message on its link, unless the link has been closed.
 void Answer(SendLink& link, std::uint32_t sequence, DWORD error, LRESULT result);
 
