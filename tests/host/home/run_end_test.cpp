@@ -171,12 +171,12 @@ TEST(HomeRunStart, EveryScriptedKeyIsPressed) {
     qtp::test::TempDir dir;
     Write(dir.path() + "/text.xml", "<home><text>a</text></home>");
     std::string keys;
-    for (int i = 0; i < 12000; ++i) keys += "left@0 ";
+    for (int i = 0; i < 18000; ++i) keys += "left@0 ";  // within the size of one argument
     Finished run = RunProgram(Program("qtp-home"),
                               {"--layout", "text.xml", "--speed", "1000", "--keys", keys, "--out", "out", "--trace", "t.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(EventsOf(ReadTrace(dir.path() + "/t.json"), "key", "nothing happens").size(), 12000u);
+    EXPECT_EQ(EventsOf(ReadTrace(dir.path() + "/t.json"), "key", "nothing happens").size(), 18000u);
 }
 
 // A stop signal while the player runs: the run ends as its end does, says
