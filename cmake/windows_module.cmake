@@ -81,3 +81,6 @@ add_test(NAME windows_dll_image
 
 include(windows_testing)
 include(windows_host)
+if(QTP_WINCE)
+  include(wince_cabinet)
+endif()

@@ -6,20 +6,21 @@
 #   scripts/deps.sh        that, and what the tests need (test frameworks,
 #                          benchmarks, clang for the sanitizers and fuzzing,
 #                          mingw-w64 and Wine for the Windows build, a virtual
-#                          display for the interactive mode's test)
+#                          display for the interactive mode's test, cabextract
+#                          for the CE cabinet's test)
 set -euo pipefail
 
 # Building the module, the platform, the emulator and the player; the fonts
 # the sample home screen names.
 demo_packages=(
   build-essential cmake pkg-config
-  libsqlite3-dev libxml2-dev libfreetype-dev libfontconfig-dev libpng-dev libsdl2-dev
+  libsqlite3-dev libxml2-dev libfreetype-dev libfontconfig-dev libpng-dev libsdl2-dev libwebp-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev llvm
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 cabextract
   xvfb xauth xdotool
 )
 

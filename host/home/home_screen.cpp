@@ -2,10 +2,12 @@
 
 #include "host/common/text.h"
 #include "host/home/home_screen_parts.h"
+#include "host/home/layout_names.h"
 #include "host/home/messages.h"
 #include "host/home/row_cache.h"
 #include "host/regsvr/module_registration.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -108,8 +110,10 @@ int HomeScreen::Start(std::string* error) {
     trace_.Add("device", "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
                              std::to_string(options_.device.screenWidth) + "x" +
                              std::to_string(options_.device.screenHeight) + " (rows " + RectText(rows) +
-                             " between the status bar and the soft keys), clock at " + SpeedText(options_.speed) +
-                             " times real time from " + DateText(clockStart_) + " " + ClockText(clockStart_),
+                             " between the status bar and the soft keys), " +
+                             (options_.emulatedTime ? std::string("emulated time")
+                                                    : "clock at " + SpeedText(options_.speed) + " times real time") +
+                             " from " + DateText(clockStart_) + " " + ClockText(clockStart_),
                {Text("version", options_.device.version), Text("platform", options_.device.platform),
                 Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight),
                 Number("rows_top", rows.top), Number("rows_bottom", rows.bottom)});
@@ -123,9 +127,23 @@ int HomeScreen::Start(std::string* error) {
         return registered.status;
     }
     if (!SetUpPlayer(error)) return ExitBadInput;
+    std::string unseen;
+    if (!moduleCalls_.Observe(&unseen)) trace_.Add("outgoing", unseen);
     if (!layout_.Load(options_.layout, error)) return ExitBadInput;
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    for (const std::string& missing : MissingFonts(layout_)) trace_.Warn(missing);
+    // Every scheme given, before it is used (one that cannot be read is
+    // named when it is put in force).
+    for (const SchemeChoice& choice : options_.schemes) {
+        SchemeColors scheme;
+        std::string why, path = std::filesystem::absolute(choice.file).string();
+        if (!scheme.Load(choice.file, &why)) continue;
+        for (const std::string& item : scheme.badValues())
+            trace_.Warn("scheme " + choice.name + " (" + path + "): " + item +
+                        ": the value is not #RRGGBB, so the scheme has no such colour");
+        for (const std::string& missing : MissingColours(layout_, scheme, choice.name, path)) trace_.Warn(missing);
+    }
     trace_.StartClock();
     // The boots before the last: the rows made (or restored), shown, saved
     // and released, as a phone does across a restart.
@@ -209,7 +227,9 @@ bool HomeScreen::UseScheme(std::size_t index) {
 
 void HomeScreen::CreateRows() {
     std::vector<CachedRow> cache;
-    if (options_.fresh && boot_ == 1) {
+    if (reloading_) {
+        trace_.Add("cache", "reload: every row from the layout, then restored from its own settings");
+    } else if (options_.fresh && boot_ == 1) {
         trace_.Add("cache", "--fresh: every row from the layout");
     } else {
         std::string why;
@@ -290,7 +310,7 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
     }
 }
 
-void HomeScreen::Run() {
+int HomeScreen::Run() {
     MSG message;
     while (!done_ && GetMessageW(&message, NULL, 0, 0) > 0) {
         if (message.hwnd == window_ && message.message >= WM_APP)
@@ -298,9 +318,12 @@ void HomeScreen::Run() {
         else
             DispatchMessageW(&message);
     }
+    return owed_.empty() ? ExitDone : ExitRunFailed;
 }
 
 void HomeScreen::Handle(const MSG& message) {
+    // A module's thread may have called out since the last look.
+    moduleCalls_.Flush();
     switch (message.message) {
     case WM_HOME_KEY: HandleKey(static_cast<KeyKind>(message.wParam), static_cast<int>(message.lParam)); break;
     case WM_HOME_INVALIDATE: {
@@ -320,18 +343,16 @@ void HomeScreen::Handle(const MSG& message) {
         CheckEnd();
         break;
     case WM_HOME_QUIT:
-        if (resetsOwed_ > 0)
-            trace_.Warn(std::to_string(resetsOwed_) + " repaint requests that the rows owe did not come");
+        // After the script's end and its grace: a person who leaves the
+        // window while a glyph shows owes nothing.
+        if (!ending_) owed_.clear();
+        for (const OwedRepaint& owed : owed_)
+            trace_.Error(RowName(owed.row) + " owes the repaint that resets its indicator after " + owed.request +
+                         " at " + std::to_string(owed.at) + " ms; it never came");
         done_ = true;
         break;
-    case WM_HOME_SCREENSHOT: {
-        std::string where, error;
-        if (sink_.Picture(*screen_, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
-            trace_.Add("screenshot", where, {Text("file", where)});
-        else
-            trace_.Warn(error);
-        break;
-    }
+    case WM_HOME_SCREENSHOT: Screenshot(); break;
+    case WM_HOME_RELOAD: Reload(); break;
     }
 }
 
@@ -371,9 +392,10 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
         HostEvent event = {};
         event.Kind = kind == KeyAction ? HostEventAction : HostEventKey;
         if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? kKeyLeft : kKeyRight;
+        ++commands_;
         SendToRow(static_cast<std::size_t>(selected_), event, cause);
         // Each command starts one reset thread, which asks for one more repaint.
-        ++resetsOwed_;
+        owed_.push_back({static_cast<std::size_t>(selected_), name, trace_.Now()});
         break;
     }
     }
@@ -388,6 +410,7 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
     long long real =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     row.site->SetCause(-1);
+    ModuleCallTally calls = moduleCalls_.Flush();
     if (event.Kind == HostEventPaint) {
         trace_.Add("paint", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr),
                    {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"),
@@ -403,17 +426,42 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
                {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"), Text("event", EventText(event)),
                 Text("result", HResultText(hr)), Number("took_ms", took), Number("took_wall_ms", real),
                 Text("foreground", front)});
+    CheckPlayerCame(index, event, calls, player);
+}
+
+// A row that looked for the player during the event and found none: its
+// launch failed, brought no window, or there was none.
+void HomeScreen::CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player) {
+    if (player || calls.looks == 0 || calls.found > 0) return;
+    std::string what = calls.launch.empty() ? "and launched nothing"
+                       : calls.launched    ? "but its launch " + calls.launch + " brought no window \"" + Utf8(kPlayerTitle) + "\""
+                                           : "but its launch failed: " + calls.launch;
+    trace_.Warn(layout_.Where(index) + ": HandleEvent(" + EventText(event) + ") looked for the player " +
+                std::to_string(calls.looks) + (calls.looks == 1 ? " time " : " times ") + what +
+                "; the shell names map to " + std::filesystem::absolute(options_.player).string());
 }
 
 void HomeScreen::HandleInvalidation(const Invalidation& call) {
     bool onHost = call.thread == hostThread_;
+    // Threads are told apart by the order in which they were first seen, the
+    // same in every run of a script, not by their system ids.
+    std::size_t number = 0;
+    if (!onHost) {
+        auto seen = std::find(otherThreads_.begin(), otherThreads_.end(), call.thread);
+        if (seen == otherThreads_.end()) seen = otherThreads_.insert(seen, call.thread);
+        number = static_cast<std::size_t>(seen - otherThreads_.begin()) + 1;
+    }
     std::string text = "InvalidateRow(handle " + std::to_string(call.handle) + ", " + std::to_string(call.value) +
                        ") from " + RowName(static_cast<std::size_t>(call.row)) +
-                       (onHost ? " on the host thread" : " on thread " + std::to_string(call.thread) + ", not the host's");
+                       (onHost ? " on the host thread" : " on thread " + std::to_string(number) + " of the run, not the host's");
     DWORD at = trace_.Add("invalidate", text,
                {Number("row", call.row + 1), Number("handle", call.handle), Number("value", call.value),
-                Text("thread", onHost ? "host" : "other"), Number("thread_id", call.thread)});
-    if (!onHost && resetsOwed_ > 0) --resetsOwed_;
+                Text("thread", onHost ? "host" : "other"), Number("thread_number", static_cast<long long>(number))});
+    if (!onHost) {
+        auto paid = std::find_if(owed_.begin(), owed_.end(),
+                                 [&](const OwedRepaint& owed) { return owed.row == static_cast<std::size_t>(call.row); });
+        if (paid != owed_.end()) owed_.erase(paid);
+    }
     if (done_) return;
     bool known = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size();
     const Cause cause = known ? causes_[static_cast<std::size_t>(call.cause)] : Cause{onHost ? "repaint" : "reset", at};
@@ -450,7 +498,7 @@ void HomeScreen::MoveSelection(int step, DWORD keyAt) {
 }
 
 void HomeScreen::CheckEnd() {
-    if (ending_ && resetsOwed_ <= 0) done_ = true;
+    if (ending_ && owed_.empty()) done_ = true;
 }
 
 } // namespace home

@@ -8,6 +8,7 @@
 #include "host/home/frame_sink.h"
 #include "host/home/key_script.h"
 #include "host/home/layout.h"
+#include "host/home/module_calls.h"
 #include "host/home/options.h"
 #include "host/home/phone_clock.h"
 #include "host/home/phone_frame.h"
@@ -33,6 +34,9 @@ enum ExitStatus {
     ExitDone = 0,
     ExitDifference = 1,
     ExitBadInput = 2,
+    // The run went wrong: the player did not come for the rows' commands,
+    // or a repaint that a row owed never came.
+    ExitRunFailed = 1,
 };
 
 class HomeScreen {
@@ -50,9 +54,14 @@ public:
     int CheckPersistence();
     // Handles messages until the script has ended and every repaint that
     // the rows owe has come, or WM_HOME_QUIT.
-    void Run();
+    // ExitDone, or ExitRunFailed when the run ended with repaints that the
+    // rows owed.
+    int Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
+    // After Finish: ExitDone, or ExitRunFailed when the run went wrong (the
+    // error is in the trace).
+    int RunStatus() const { return runStatus_; }
     // Releases what the host thread made (rows, window, COM); on the host
     // thread, also after a failed Start.
     void Shutdown();
@@ -86,12 +95,15 @@ private:
     bool UseScheme(std::size_t index);
     void CreateRows();
     void BootOnce();
+    void Reload();
+    void Screenshot();
     void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
     void Handle(const MSG& message);
     void HandleKey(KeyKind kind, int scheme);
     void HandleInvalidation(const struct Invalidation& call);
     void HandlePlayerLine(const std::string& line);
     void SendToRow(std::size_t index, HostEvent& event, LONG cause);
+    void CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player);
     void MoveSelection(int step, DWORD at);
     void Paint(const std::string& cause, DWORD at);
     void PaintFrameParts();
@@ -111,6 +123,7 @@ private:
     WorldFiles files_;
     Trace& trace_;
     FrameSink& sink_;
+    ModuleCalls moduleCalls_{trace_};
     HWND window_ = NULL;
     DWORD hostThread_ = 0;
     Layout layout_;
@@ -127,9 +140,19 @@ private:
     CivilTime clockStart_;
     std::string shownClock_;      // the time of day in the status bar, empty before its first paint
     bool softKeysShown_ = false;
+    bool reloading_ = false;      // rows are made anew from a reloaded layout
     int boot_ = 1;
     int frames_ = 0;
-    int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
+    // A command's reset thread asks for one more repaint: those not come yet.
+    struct OwedRepaint {
+        std::size_t row;
+        std::string request;  // the key that sent the command
+        DWORD at;
+    };
+    std::vector<OwedRepaint> owed_;
+    std::vector<DWORD> otherThreads_;  // the rows' threads that asked for repaints, in order
+    int commands_ = 0;    // Action, Left and Right keys that went to a plug-in row
+    int runStatus_ = 0;
     bool ending_ = false;
     bool done_ = false;
     int closedPlayers_ = 0;

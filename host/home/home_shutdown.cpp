@@ -21,7 +21,7 @@ void HomeScreen::Shutdown() {
     if (window_) {
         // Whatever is still queued goes with the window.
         MSG message;
-        while (PeekMessageW(&message, window_, WM_APP, WM_HOME_SCREENSHOT, PM_REMOVE)) {
+        while (PeekMessageW(&message, window_, WM_APP, WM_HOME_LAST, PM_REMOVE)) {
             if (message.message == WM_HOME_INVALIDATE) delete reinterpret_cast<Invalidation*>(message.lParam);
             if (message.message == WM_HOME_PLAYER_LINE) delete reinterpret_cast<std::string*>(message.lParam);
         }
@@ -133,9 +133,16 @@ void HomeScreen::ReleaseRows() {
 
 void HomeScreen::Finish() {
     done_ = true;
+    moduleCalls_.Flush();
+    if (commands_ > 0 && !FindWindowW(NULL, kPlayerTitle)) {
+        trace_.Error("the rows were given " + std::to_string(commands_) + (commands_ == 1 ? " command" : " commands") +
+                     " for the player, and the run ends with no player");
+        runStatus_ = ExitRunFailed;
+    }
     ClosePlayer();
     SaveCache();
     ReleaseRows();
+    moduleCalls_.Flush();
 }
 
 } // namespace home

@@ -33,6 +33,9 @@ bool UseWorld(const std::string& directory, const DeviceSettings& device, std::s
 // Runs the clock `scale` times as fast as real time (for this process and
 // the processes it starts).
 bool SetClockSpeed(double scale, std::string* error);
+// Runs this process and the processes it starts on emulated time, through
+// the desktop (call after UseWorld).
+bool UseEmulatedTime(std::string* error);
 
 // Maps the player's shell names to `program`, which is to log what it
 // receives into `logFile` and print nothing.

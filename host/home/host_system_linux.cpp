@@ -84,6 +84,12 @@ bool SetClockSpeed(double scale, std::string* error) {
     return true;
 }
 
+bool UseEmulatedTime(std::string* error) {
+    if (CeStartEmulatedTime()) return true;
+    *error = "the emulated clock cannot be set up in the desktop (error " + std::to_string(GetLastError()) + ")";
+    return false;
+}
+
 bool MapPlayerShellNames(const std::string& program, const std::string& logFile, std::string* error) {
     return qtp_player::RegisterShellNames(program, {"--log", logFile, "--quiet"}, error);
 }

@@ -131,6 +131,11 @@ bool SetClockSpeed(double scale, std::string* error) {
     return false;
 }
 
+bool UseEmulatedTime(std::string* error) {
+    *error = "this system's clock runs in real time only: give --speed 1";
+    return false;
+}
+
 // The player must be running already: asked for through :QTPLAYER, this
 // system's shell would find nothing (and might ask on screen).
 bool MapPlayerShellNames(const std::string&, const std::string& logFile, std::string* error) {

@@ -63,7 +63,10 @@ void Trace::StartClock() {
 DWORD Trace::Now() const { return clockStarted_ ? GetTickCount() - start_ : 0; }
 
 DWORD Trace::Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
-    DWORD now = Now();
+    return AddAt(Now(), kind, text, fields);
+}
+
+DWORD Trace::AddAt(DWORD now, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields) {
     std::printf("%7lu ms  %-10s %s\n", static_cast<unsigned long>(now), kind.c_str(), text.c_str());
     std::fflush(stdout);
     if (!json_) return now;
@@ -81,6 +84,11 @@ DWORD Trace::Add(const std::string& kind, const std::string& text, const std::ve
 void Trace::Warn(const std::string& text) {
     std::fprintf(stderr, "qtp-home: warning: %s\n", text.c_str());
     Add("warning", text);
+}
+
+void Trace::Error(const std::string& text) {
+    std::fprintf(stderr, "qtp-home: error: %s\n", text.c_str());
+    Add("error", text);
 }
 
 } // namespace home

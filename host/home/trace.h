@@ -42,8 +42,12 @@ public:
 
     // Answers the time the event is given.
     DWORD Add(const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
+    // An event that happened earlier, at `at` (emulated ms).
+    DWORD AddAt(DWORD at, const std::string& kind, const std::string& text, const std::vector<TraceField>& fields = {});
     // A warning goes to standard error as well.
     void Warn(const std::string& text);
+    // So does an error, which fails the run.
+    void Error(const std::string& text);
 
 private:
     std::FILE* json_ = nullptr;
