@@ -24,6 +24,8 @@ struct DeviceSettings {
 // The folder of this program's own file (the module and the player are
 // looked for beside it), and the folder of the shipped samples.
 std::string ProgramDirectory();
+// What a program's file name ends with on this system ("" or ".exe").
+extern const char kProgramSuffix[];
 std::string SamplesDirectory();
 
 // Points the platform at a registry and a desktop of its own below

@@ -26,6 +26,8 @@
 
 namespace home {
 
+const char kProgramSuffix[] = "";
+
 std::string ProgramDirectory() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

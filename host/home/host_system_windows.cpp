@@ -22,6 +22,8 @@
 
 namespace home {
 
+const char kProgramSuffix[] = ".exe";
+
 namespace {
 
 class PngBytes {
