@@ -24,9 +24,10 @@ struct DeviceSettings {
 // The folder of this program's own file (the module and the player are
 // looked for beside it), and the folder of the shipped samples.
 std::string ProgramDirectory();
-// What a program's file name ends with on this system ("" or ".exe").
-extern const char kProgramSuffix[];
 std::string SamplesDirectory();
+// A program of ours beside this one: `name` with the system's suffix for
+// programs (".exe" on Windows).
+std::string ProgramBesideThis(const std::string& name);
 
 // Points the platform at a registry and a desktop of its own below
 // `directory`, and at the device. Call before any other platform call.

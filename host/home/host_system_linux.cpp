@@ -26,14 +26,16 @@
 
 namespace home {
 
-const char kProgramSuffix[] = "";
-
 std::string ProgramDirectory() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) return ".";
     path[length] = '\0';
     return std::filesystem::path(path).parent_path().string();
+}
+
+std::string ProgramBesideThis(const std::string& name) {
+    return ProgramDirectory() + "/" + name + "";
 }
 
 CivilTime LocalTimeNow() {

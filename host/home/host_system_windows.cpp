@@ -22,8 +22,6 @@
 
 namespace home {
 
-const char kProgramSuffix[] = ".exe";
-
 namespace {
 
 class PngBytes {
@@ -115,6 +113,10 @@ std::string ProgramDirectory() {
     WCHAR path[MAX_PATH + 1] = {};
     if (!GetModuleFileNameW(nullptr, path, MAX_PATH + 1)) return ".";
     return std::filesystem::path(Utf8(path)).parent_path().string();
+}
+
+std::string ProgramBesideThis(const std::string& name) {
+    return ProgramDirectory() + "/" + name + ".exe";
 }
 
 std::string SamplesDirectory() {

@@ -206,7 +206,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     }
     if (!options.keysGiven) options.keys = kDemoKeys;
     if (options.module.empty()) options.module = programs + "/QTP_HomePlugin.dll";
-    if (options.player.empty()) options.player = programs + "/qtp-player" + kProgramSuffix;
+    if (options.player.empty()) options.player = ProgramBesideThis("qtp-player");
     return options;
 }
 
