@@ -45,13 +45,13 @@ struct Slot {
     std::uint32_t epoch;
     std::uint32_t reserved;
     std::uint64_t token;
-    // Bumped (and woken) whenever one of the process's waiters is woken.
-    std::atomic<std::uint32_t> wake;
 };
 
 // A waiting thread.
 struct Entry {
     std::atomic<std::uint32_t> state;
+    // Bumped (and woken) whenever its waiter is to look again.
+    std::atomic<std::uint32_t> wake;
     std::int32_t slot;
     // The slot's epoch when it was woken: the thread counts in it.
     std::uint32_t epoch;
@@ -128,9 +128,9 @@ void Futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const 
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op, value, timeout, nullptr, 0);
 }
 
-void Notify(Page& page, int slot) {
-    page.slots[slot].wake.fetch_add(1);
-    Futex(page.slots[slot].wake, FUTEX_WAKE, INT_MAX, nullptr);
+void Notify(Entry& entry) {
+    entry.wake.fetch_add(1);
+    Futex(entry.wake, FUTEX_WAKE, 1, nullptr);
 }
 
 void Changed(Page& page) { page.lastChange = RealNs(); }
@@ -182,7 +182,7 @@ void AdvanceLocked(Page& page) {
     if (next->deadline > page.now.load()) page.now.store(next->deadline);
     CountLocked(page, next->slot, &next->epoch);
     next->state.store(Wakened);
-    Notify(page, next->slot);
+    Notify(*next);
 }
 
 Entry* AllocLocked(Page& page, int slot, PlatformTime deadline) {
@@ -396,7 +396,7 @@ void Stop() {
     if (!Owns(process)) return;
     PageLock hold(*process.page);
     process.active.store(false);
-    Notify(*process.page, process.slot);
+    for (LocalWaiter* waiter : LocalWaiters()) Notify(*waiter->entry);
 }
 
 std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
@@ -417,7 +417,7 @@ std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<Platf
         AdvanceLocked(page);
     }
     LocalWaiters().push_back(&waiter);
-    std::atomic<std::uint32_t>& word = page.slots[process.slot].wake;
+    std::atomic<std::uint32_t>& word = waiter.entry->wake;
     bool switched = false;
     for (;;) {
         std::uint32_t seen = word.load();
@@ -454,16 +454,14 @@ std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<Platf
 void WakeReadyWaiters() {
     Process& process = Self();
     if (!Owns(process)) return;
-    bool woken = false;
     for (LocalWaiter* waiter : LocalWaiters()) {
         if (waiter->entry->state.load() != Waiting || !(*waiter->ready)()) continue;
         PageLock hold(*process.page);
         if (waiter->entry->state.load() != Waiting) continue;
         CountLocked(*process.page, process.slot, &waiter->entry->epoch);
         waiter->entry->state.store(Wakened);
-        woken = true;
+        Notify(*waiter->entry);
     }
-    if (woken) Notify(*process.page, process.slot);
 }
 
 bool BlockingPoint::Block() {
