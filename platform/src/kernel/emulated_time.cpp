@@ -333,6 +333,9 @@ void AttachFromEnvironment() {
         return;
     }
     std::atexit(StopCountingAtExit);
+    // It begins once its parent's threads of this moment all wait.
+    std::unique_lock<std::mutex> lock(DispatcherLock());
+    Defer(lock);
 }
 
 __attribute__((constructor)) void AttachAtLoad() { AttachFromEnvironment(); }
@@ -399,16 +402,17 @@ void Stop() {
     for (LocalWaiter* waiter : LocalWaiters()) Notify(*waiter->entry);
 }
 
-std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
-                         const std::function<bool()>& ready) {
-    if (ready()) return true;
+namespace {
+
+// Waits in a record of the page until the clock or a waker wakes it.
+std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime deadline,
+                                const std::function<bool()>& ready) {
     Process& process = Self();
     Page& page = *process.page;
-    if (deadline && *deadline <= Now()) return false;
     LocalWaiter waiter{&ready, nullptr};
     {
         PageLock hold(page);
-        waiter.entry = AllocLocked(page, process.slot, deadline.value_or(kNoDeadline));
+        waiter.entry = AllocLocked(page, process.slot, deadline);
         if (!waiter.entry) {
             std::fprintf(stderr, "ceplatform: more than %d threads wait at once; a wait cannot be timed\n", kEntries);
             return std::nullopt;
@@ -449,6 +453,20 @@ std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<Platf
     }
     if (switched && !ready()) return std::nullopt;
     return ready();
+}
+
+} // namespace
+
+std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
+                         const std::function<bool()>& ready) {
+    if (ready()) return true;
+    if (deadline && *deadline <= Now()) return false;
+    return WaitInEntry(lock, deadline.value_or(kNoDeadline), ready);
+}
+
+void Defer(std::unique_lock<std::mutex>& lock) {
+    static const std::function<bool()> never = [] { return false; };
+    if (Active()) WaitInEntry(lock, Now(), never);
 }
 
 void WakeReadyWaiters() {
