@@ -25,6 +25,9 @@ struct DeviceSettings {
 // looked for beside it), and the folder of the shipped samples.
 std::string ProgramDirectory();
 std::string SamplesDirectory();
+// A program of ours beside this one: `name` with the system's suffix for
+// programs (".exe" on Windows).
+std::string ProgramBesideThis(const std::string& name);
 
 // Points the platform at a registry and a desktop of its own below
 // `directory`, and at the device. Call before any other platform call.

@@ -34,6 +34,10 @@ std::string ProgramDirectory() {
     return std::filesystem::path(path).parent_path().string();
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+    return ProgramDirectory() + "/" + name + "";
+}
+
 CivilTime LocalTimeNow() {
     std::time_t now = std::time(nullptr);
     std::tm local = {};

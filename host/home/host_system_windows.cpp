@@ -115,6 +115,10 @@ std::string ProgramDirectory() {
     return std::filesystem::path(Utf8(path)).parent_path().string();
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+    return ProgramDirectory() + "/" + name + ".exe";
+}
+
 std::string SamplesDirectory() {
     if (const char* given = getenv("QTP_SAMPLES_DIR")) return given;
     return QTP_SAMPLES_DIR;
