@@ -35,6 +35,7 @@ struct Options {
     double speed = 10;
     bool speedGiven = false;
     std::string module;                // the module's file
+    std::string install;               // a CE installation cabinet to install first
     std::string player;                // the stand-in player's program
 };
 
