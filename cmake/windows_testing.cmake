@@ -17,6 +17,8 @@ if(NOT QTP_WINE)
   message(FATAL_ERROR "Wine is needed to run the Windows build's tests (scripts/deps.sh installs it)")
 endif()
 set(QTP_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# The Linux build, whose programs the differential checks compare with.
+set(QTP_LINUX_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "The Linux build, for the differential checks")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh ${QTP_WINE_PREFIX})
 
 

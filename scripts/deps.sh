@@ -14,7 +14,7 @@ set -euo pipefail
 # the sample home screen names.
 demo_packages=(
   build-essential cmake pkg-config
-  libsqlite3-dev libxml2-dev libfreetype-dev libfontconfig-dev libpng-dev libsdl2-dev
+  libsqlite3-dev libxml2-dev libfreetype-dev libfontconfig-dev libpng-dev libsdl2-dev libwebp-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(

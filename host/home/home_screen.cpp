@@ -6,6 +6,7 @@
 #include "host/home/row_cache.h"
 #include "host/regsvr/module_registration.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -108,8 +109,10 @@ int HomeScreen::Start(std::string* error) {
     trace_.Add("device", "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
                              std::to_string(options_.device.screenWidth) + "x" +
                              std::to_string(options_.device.screenHeight) + " (rows " + RectText(rows) +
-                             " between the status bar and the soft keys), clock at " + SpeedText(options_.speed) +
-                             " times real time from " + DateText(clockStart_) + " " + ClockText(clockStart_),
+                             " between the status bar and the soft keys), " +
+                             (options_.emulatedTime ? std::string("emulated time")
+                                                    : "clock at " + SpeedText(options_.speed) + " times real time") +
+                             " from " + DateText(clockStart_) + " " + ClockText(clockStart_),
                {Text("version", options_.device.version), Text("platform", options_.device.platform),
                 Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight),
                 Number("rows_top", rows.top), Number("rows_bottom", rows.bottom)});
@@ -292,7 +295,7 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
     }
 }
 
-void HomeScreen::Run() {
+int HomeScreen::Run() {
     MSG message;
     while (!done_ && GetMessageW(&message, NULL, 0, 0) > 0) {
         if (message.hwnd == window_ && message.message >= WM_APP)
@@ -300,6 +303,7 @@ void HomeScreen::Run() {
         else
             DispatchMessageW(&message);
     }
+    return owed_.empty() ? ExitDone : ExitRunFailed;
 }
 
 void HomeScreen::Handle(const MSG& message) {
@@ -324,8 +328,12 @@ void HomeScreen::Handle(const MSG& message) {
         CheckEnd();
         break;
     case WM_HOME_QUIT:
-        if (resetsOwed_ > 0)
-            trace_.Warn(std::to_string(resetsOwed_) + " repaint requests that the rows owe did not come");
+        // After the script's end and its grace: a person who leaves the
+        // window while a glyph shows owes nothing.
+        if (!ending_) owed_.clear();
+        for (const OwedRepaint& owed : owed_)
+            trace_.Error(RowName(owed.row) + " owes the repaint that resets its indicator after " + owed.request +
+                         " at " + std::to_string(owed.at) + " ms; it never came");
         done_ = true;
         break;
     case WM_HOME_SCREENSHOT: {
@@ -378,7 +386,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
         ++commands_;
         SendToRow(static_cast<std::size_t>(selected_), event, cause);
         // Each command starts one reset thread, which asks for one more repaint.
-        ++resetsOwed_;
+        owed_.push_back({static_cast<std::size_t>(selected_), name, trace_.Now()});
         break;
     }
     }
@@ -426,13 +434,25 @@ void HomeScreen::CheckPlayerCame(std::size_t index, const HostEvent& event, cons
 
 void HomeScreen::HandleInvalidation(const Invalidation& call) {
     bool onHost = call.thread == hostThread_;
+    // Threads are told apart by the order in which they were first seen, the
+    // same in every run of a script, not by their system ids.
+    std::size_t number = 0;
+    if (!onHost) {
+        auto seen = std::find(otherThreads_.begin(), otherThreads_.end(), call.thread);
+        if (seen == otherThreads_.end()) seen = otherThreads_.insert(seen, call.thread);
+        number = static_cast<std::size_t>(seen - otherThreads_.begin()) + 1;
+    }
     std::string text = "InvalidateRow(handle " + std::to_string(call.handle) + ", " + std::to_string(call.value) +
                        ") from " + RowName(static_cast<std::size_t>(call.row)) +
-                       (onHost ? " on the host thread" : " on thread " + std::to_string(call.thread) + ", not the host's");
+                       (onHost ? " on the host thread" : " on thread " + std::to_string(number) + " of the run, not the host's");
     DWORD at = trace_.Add("invalidate", text,
                {Number("row", call.row + 1), Number("handle", call.handle), Number("value", call.value),
-                Text("thread", onHost ? "host" : "other"), Number("thread_id", call.thread)});
-    if (!onHost && resetsOwed_ > 0) --resetsOwed_;
+                Text("thread", onHost ? "host" : "other"), Number("thread_number", static_cast<long long>(number))});
+    if (!onHost) {
+        auto paid = std::find_if(owed_.begin(), owed_.end(),
+                                 [&](const OwedRepaint& owed) { return owed.row == static_cast<std::size_t>(call.row); });
+        if (paid != owed_.end()) owed_.erase(paid);
+    }
     if (done_) return;
     bool known = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size();
     const Cause cause = known ? causes_[static_cast<std::size_t>(call.cause)] : Cause{onHost ? "repaint" : "reset", at};
@@ -469,7 +489,7 @@ void HomeScreen::MoveSelection(int step, DWORD keyAt) {
 }
 
 void HomeScreen::CheckEnd() {
-    if (ending_ && resetsOwed_ <= 0) done_ = true;
+    if (ending_ && owed_.empty()) done_ = true;
 }
 
 } // namespace home

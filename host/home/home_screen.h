@@ -34,7 +34,8 @@ enum ExitStatus {
     ExitDone = 0,
     ExitDifference = 1,
     ExitBadInput = 2,
-    // The run went wrong: the player did not come for the rows' commands.
+    // The run went wrong: the player did not come for the rows' commands,
+    // or a repaint that a row owed never came.
     ExitRunFailed = 1,
 };
 
@@ -53,7 +54,9 @@ public:
     int CheckPersistence();
     // Handles messages until the script has ended and every repaint that
     // the rows owe has come, or WM_HOME_QUIT.
-    void Run();
+    // ExitDone, or ExitRunFailed when the run ended with repaints that the
+    // rows owed.
+    int Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
     // After Finish: ExitDone, or ExitRunFailed when the run went wrong (the
@@ -137,7 +140,14 @@ private:
     bool softKeysShown_ = false;
     int boot_ = 1;
     int frames_ = 0;
-    int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
+    // A command's reset thread asks for one more repaint: those not come yet.
+    struct OwedRepaint {
+        std::size_t row;
+        std::string request;  // the key that sent the command
+        DWORD at;
+    };
+    std::vector<OwedRepaint> owed_;
+    std::vector<DWORD> otherThreads_;  // the rows' threads that asked for repaints, in order
     int commands_ = 0;    // Action, Left and Right keys that went to a plug-in row
     int runStatus_ = 0;
     bool ending_ = false;

@@ -30,6 +30,9 @@ std::string SamplesDirectory();
 // `directory`, and at the device. Call before any other platform call.
 bool UseWorld(const std::string& directory, const DeviceSettings& device, std::string* error);
 
+// What a program's file name ends in on this system ("" or ".exe").
+extern const char kProgramSuffix[];
+
 // Whether this system runs the PE module that a cabinet installs (Windows,
 // Wine), or the build of the same module for this system in its place.
 bool RunsInstalledModule();
@@ -37,6 +40,9 @@ bool RunsInstalledModule();
 // Runs the clock `scale` times as fast as real time (for this process and
 // the processes it starts).
 bool SetClockSpeed(double scale, std::string* error);
+// Runs this process and the processes it starts on emulated time, through
+// the desktop (call after UseWorld).
+bool UseEmulatedTime(std::string* error);
 
 // Maps the player's shell names to `program`, which is to log what it
 // receives into `logFile` and print nothing.

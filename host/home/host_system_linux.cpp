@@ -74,6 +74,8 @@ bool UseWorld(const std::string& directory, const DeviceSettings& device, std::s
     return true;
 }
 
+const char kProgramSuffix[] = "";
+
 // The PE file of a cabinet cannot run here: the Linux build of the module
 // serves in its place.
 bool RunsInstalledModule() { return false; }
@@ -86,6 +88,12 @@ bool SetClockSpeed(double scale, std::string* error) {
     // The player, started later, runs on the same clock.
     setenv("CE_CLOCK_SCALE", std::to_string(scale).c_str(), 1);
     return true;
+}
+
+bool UseEmulatedTime(std::string* error) {
+    if (CeStartEmulatedTime()) return true;
+    *error = "the emulated clock cannot be set up in the desktop (error " + std::to_string(GetLastError()) + ")";
+    return false;
 }
 
 bool MapPlayerShellNames(const std::string& program, const std::string& logFile, std::string* error) {

@@ -20,7 +20,7 @@ namespace {
 class SdlWindow : public InteractiveWindow {
 public:
     SdlWindow(const Options& options, SDL_Window* window, SDL_Renderer* renderer)
-        : options_(options), window_(window), renderer_(renderer), screenshots_(options.out, false) {
+        : options_(options), window_(window), renderer_(renderer), screenshots_(options.out) {
         newFrame_ = SDL_RegisterEvents(1);
     }
 

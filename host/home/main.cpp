@@ -78,29 +78,44 @@ void Stop(const std::string& name, int status, int count) {
 }
 
 struct HostRun {
-    HostRun(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink)
-        : home(options, files, trace, sink), checkPersistence(options.checkPersistence) {}
+    HostRun(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink,
+            const std::vector<ScriptedKey>* script)
+        : home(options, files, trace, sink), options(options), trace(trace), script(script) {}
     HomeScreen home;
-    bool checkPersistence;
+    const Options& options;
+    Trace& trace;
+    // The keys to drive, in a scripted run.
+    const std::vector<ScriptedKey>* script;
+    // The host thread's own handle, given before it runs; the script's
+    // thread, which it starts once the screen is up.
+    HANDLE self = NULL;
+    HANDLE driver = NULL;
     enum Phase { Starting, Running, Failed, Ended };
     std::atomic<int> phase{Starting};
     int status = ExitDone;
     std::string error;
 };
 
+DWORD WINAPI DriverThread(LPVOID parameter);
+
 DWORD WINAPI HostThread(LPVOID parameter) {
     HostRun* run = static_cast<HostRun*>(parameter);
     run->status = run->home.Start(&run->error);
+    // The script starts at the screen's first frame, at emulated 0.
+    if (run->status == ExitDone && run->script && !(run->driver = CreateThread(nullptr, 0, DriverThread, run, 0, nullptr))) {
+        run->error = "cannot start the key script's thread (error " + std::to_string(GetLastError()) + ")";
+        run->status = ExitBadInput;
+    }
     if (run->status != ExitDone) {
         run->home.Shutdown();
         run->phase = HostRun::Failed;
         return 0;
     }
     run->phase = HostRun::Running;
-    if (run->checkPersistence)
+    if (run->options.checkPersistence)
         run->status = run->home.CheckPersistence();
     else
-        run->home.Run();
+        run->status = run->home.Run();
     run->home.Finish();
     if (run->status == ExitDone) run->status = run->home.RunStatus();
     run->home.Shutdown();
@@ -108,21 +123,25 @@ DWORD WINAPI HostThread(LPVOID parameter) {
     return 0;
 }
 
-void DriveScript(const std::vector<ScriptedKey>& keys, const Options& options, HWND window, const Trace& trace,
-                 HANDLE host) {
-    for (const ScriptedKey& key : keys) {
-        for (DWORD now = trace.Now(); now < key.at; now = trace.Now())
-            if (WaitForSingleObject(host, key.at - now) == WAIT_OBJECT_0) return;
+// Posts each key at its time, then the script's end; the host is given
+// kGrace more for the repaints that the rows owe.
+DWORD WINAPI DriverThread(LPVOID parameter) {
+    HostRun* run = static_cast<HostRun*>(parameter);
+    HWND window = run->home.window();
+    for (const ScriptedKey& key : *run->script) {
+        for (DWORD now = run->trace.Now(); now < key.at; now = run->trace.Now())
+            if (WaitForSingleObject(run->self, key.at - now) == WAIT_OBJECT_0) return 0;
         int scheme = -1;
-        for (std::size_t i = 0; i < options.schemes.size(); ++i)
-            if (options.schemes[i].name == key.scheme) scheme = static_cast<int>(i);
+        for (std::size_t i = 0; i < run->options.schemes.size(); ++i)
+            if (run->options.schemes[i].name == key.scheme) scheme = static_cast<int>(i);
         // A queue that is full refuses the key for a moment: it is given
         // again, never dropped.
         while (!HomeScreen::PostKey(window, key.kind, scheme))
-            if (WaitForSingleObject(host, 2) == WAIT_OBJECT_0) return;
+            if (WaitForSingleObject(run->self, 2) == WAIT_OBJECT_0) return 0;
     }
-    if (!PostUntilTaken(window, WM_HOME_END, 0, 0, host)) return;
-    if (WaitForSingleObject(host, kGrace) != WAIT_OBJECT_0) PostUntilTaken(window, WM_HOME_QUIT, 0, 0, host);
+    if (!PostUntilTaken(window, WM_HOME_END, 0, 0, run->self)) return 0;
+    if (WaitForSingleObject(run->self, kGrace) != WAIT_OBJECT_0) PostUntilTaken(window, WM_HOME_QUIT, 0, 0, run->self);
+    return 0;
 }
 
 // The registry, the desktop, the settings cache and the player's log: in
@@ -277,9 +296,12 @@ int main(int argc, char** argv) {
     if (!world.Place(options, &error)) return Fail(error, ExitBadInput);
     if (world.isPrivate()) stopRequest.privateWorld = world.directory();
     OnStopRequest(Stop);
-    if (!SetClockSpeed(options.speed, &error)) return Fail("--speed: " + error, ExitBadInput);
+    if (!options.emulatedTime && !SetClockSpeed(options.speed, &error)) return Fail("--speed: " + error, ExitBadInput);
     if (!CheckLayout(options.layout, &error)) return Fail(error, ExitBadInput);
     if (!world.Make(options, &error)) return Fail(error, ExitBadInput);
+    // Emulated time lives in the world's desktop, once that is known to be
+    // this run's own.
+    if (options.emulatedTime && !UseEmulatedTime(&error)) return Fail(error, ExitBadInput);
     std::vector<std::string> installed;
     if (!options.install.empty()) {
         if (!Install(installation, world.directory(), &installed, &error))
@@ -312,25 +334,30 @@ int main(int argc, char** argv) {
                           options.module + ", is loaded in its place",
                       {Text("module", options.module)});
     }
-    PngFolder frames(options.out, !options.interactive);
+    PngFolder frames(options.out, SheetHeader(options), options.zoom);
     FrameSink& sink = window ? static_cast<FrameSink&>(*window) : static_cast<FrameSink&>(frames);
-    HostRun run(options, world.files(), trace, sink);
-    HANDLE host = CreateThread(nullptr, 0, HostThread, &run, 0, nullptr);
+    bool scripted = !options.interactive && !options.checkPersistence;
+    HostRun run(options, world.files(), trace, sink, scripted ? &*keys : nullptr);
+    HANDLE host = CreateThread(nullptr, 0, HostThread, &run, CREATE_SUSPENDED, nullptr);
     if (!host) return Fail("cannot start the host thread", ExitBadInput);
+    run.self = host;
+    ResumeThread(host);
     while (run.phase == HostRun::Starting && WaitForSingleObject(host, 10) != WAIT_OBJECT_0) {
     }
     if (run.phase == HostRun::Running) {
         stopRequest.window = run.home.window();
         // A request that came while the host was starting.
         if (stopRequest.status) PostUntilTaken(run.home.window(), WM_HOME_QUIT, 0, 0, host);
-        if (window)
-            window->Run(run.home.window(), host);
-        else if (!options.checkPersistence)
-            DriveScript(*keys, options, run.home.window(), trace, host);
+        if (window) window->Run(run.home.window(), host);
     }
     while (WaitForSingleObject(host, 100) != WAIT_OBJECT_0)
         if (stopRequest.status && GetTickCount() - stopRequest.at > kStopBound) EndAtOnce();
     stopRequest.hostEnded = true;
+    // The script's thread waits on the host thread's handle until it ends.
+    if (run.driver) {
+        WaitForSingleObject(run.driver, INFINITE);
+        CloseHandle(run.driver);
+    }
     CloseHandle(host);
     if (run.phase == HostRun::Failed) return Fail(run.error, run.status);
     if (stopRequest.status) {
@@ -343,14 +370,14 @@ int main(int argc, char** argv) {
     }
 
     int status = run.status;
-    if (!options.interactive && !options.checkPersistence) {
-        std::string sheet;
-        if (frames.WriteContactSheet(&sheet, &error)) {
-            std::printf("\n%d frames in %s (frame-001.png ...), contact sheet: %s\n", frames.frameCount(),
-                        options.out.c_str(), sheet.c_str());
-        } else {
-            return Fail(error, ExitBadInput);
-        }
+    if (!options.interactive) {
+        if (!frames.Finish(&error)) return Fail(error, ExitBadInput);
+        const std::vector<std::string>& pages = frames.sheetPages();
+        std::string more = pages.size() > 1 ? " and " + std::to_string(pages.size() - 1) + " more pages (contact-sheet-2.png ...)" : "";
+        std::string animation = frames.animation().empty() ? "" : ", animation: " + frames.animation();
+        std::printf("\n%d frames in %s (frame-001.png ...), contact sheet: %s%s%s\n", frames.frameCount(), options.out.c_str(),
+                    pages.front().c_str(), more.c_str(), animation.c_str());
+        if (!frames.animationNote().empty()) std::printf("animation: %s\n", frames.animationNote().c_str());
     }
     if (options.checkPersistence)
         std::printf("\npersistence check: %s\n",

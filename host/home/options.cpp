@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace home {
@@ -49,8 +50,11 @@ const char kUsage[] =
     "  --screen WIDTHxHEIGHT  the phone's whole screen in pixels, its status bar\n"
     "                         and soft-key bar with it (default 176x220)\n"
     "  --date YYYY-MM-DDTHH:MM  the phone's clock at the start (default: now)\n"
-    "  --speed N              emulated time runs N times as fast as real time\n"
-    "                         (0.001-1000000; default 10, interactive 1)\n"
+    "  --speed N              run N times as fast as real time (0.001-1000000)\n"
+    "                         instead of on emulated time, which stands still\n"
+    "                         while the screen or the player works and jumps to\n"
+    "                         the next key or timer, so that a script gives the\n"
+    "                         same frames on any machine (interactive: real time)\n"
     "  --module FILE          the module (default: QTP_HomePlugin.dll beside this program)\n"
     "  --player FILE          the stand-in player (default: qtp-player beside this program)\n"
     "  --install FILE.cab     install a CE installation cabinet into the world first,\n"
@@ -58,10 +62,12 @@ const char kUsage[] =
     "                         layout, which is then used)\n"
     "  --help                 this text\n"
     "\n"
-    "  Exit status: 0 done, 1 a persistence check found a difference, 2 bad\n"
-    "  input, a --state folder in use or output that cannot be written, 3-5 the\n"
-    "  module's registration failed (as qtp-regsvr), 128+N stopped by signal N\n"
-    "  (every player closed and the private world removed first).\n";
+    "  Exit status: 0 done, 1 a persistence check found a difference or the run\n"
+    "  went wrong (a repaint that a row owed never came, or no player for the\n"
+    "  rows' commands), 2 bad input, a --state folder in use or output that\n"
+    "  cannot be written, 3-5 the module's registration failed (as\n"
+    "  qtp-regsvr), 128+N stopped by signal N (every player closed and the\n"
+    "  private world removed first).\n";
 
 namespace {
 
@@ -194,6 +200,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     if (options.checkPersistence && options.keysGiven)
         return fail("--check-persistence takes no --keys: it checks the rows as they are after the boots");
     if (options.interactive && !options.speedGiven) options.speed = 1;
+    options.emulatedTime = !options.interactive && !options.speedGiven;
     if (options.interactive && !options.zoomGiven) options.zoom = 3;
     if (options.device.version.empty()) options.device.version = "4.20";
     options.device.platform = "SmartPhone";
@@ -207,8 +214,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     }
     if (!options.keysGiven) options.keys = kDemoKeys;
     if (options.module.empty()) options.module = programs + "/QTP_HomePlugin.dll";
-    if (options.player.empty()) options.player = programs + "/qtp-player";
+    if (options.player.empty()) options.player = programs + "/qtp-player" + kProgramSuffix;
     return options;
+}
+
+std::vector<std::string> SheetHeader(const Options& options) {
+    char speed[48];
+    std::snprintf(speed, sizeof speed, "clock: %g times real time", options.speed);
+    std::string schemes;
+    for (const SchemeChoice& scheme : options.schemes) schemes += (schemes.empty() ? "" : ", ") + scheme.name;
+    std::string boots = options.boots == 1 ? "1 boot" : std::to_string(options.boots) + " boots, the keys in the last";
+    return {"qtp-home: Windows CE " + options.deviceName + " " + options.device.platform,
+            "screen " + std::to_string(options.device.screenWidth) + "x" + std::to_string(options.device.screenHeight) +
+                ", schemes " + schemes,
+            std::string(speed) + ", " + boots};
 }
 
 } // namespace home

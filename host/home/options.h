@@ -34,6 +34,8 @@ struct Options {
     std::string deviceName = "4.2";
     double speed = 10;
     bool speedGiven = false;
+    // A script without --speed runs on emulated time.
+    bool emulatedTime = false;
     std::string module;                // the module's file
     std::string install;               // a CE installation cabinet to install first
     std::string player;                // the stand-in player's program
@@ -48,5 +50,8 @@ extern const char kDemoKeys[];
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* error);
 
 extern const char kUsage[];
+
+// The run's settings as the contact sheet's header tells them, a line each.
+std::vector<std::string> SheetHeader(const Options& options);
 
 } // namespace home

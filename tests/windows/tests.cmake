@@ -39,8 +39,7 @@ set_target_properties(qtp-bench-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 add_dependencies(player_commands_bench qtp-bench-player)
 
 # The pixel differential against the Linux build's emulator, which
-# scripts/test.sh builds first (QTP_LINUX_BUILD names its directory).
-set(QTP_LINUX_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "The Linux build, for the pixel differential")
+# scripts/test.sh builds first (QTP_LINUX_BUILD).
 add_test(NAME windows_frames_differential
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_frames.sh ${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh
     ${QTP_WINE_PREFIX} ${CMAKE_BINARY_DIR}/bin ${QTP_LINUX_BUILD}/bin ${CMAKE_BINARY_DIR}/frames-differential)

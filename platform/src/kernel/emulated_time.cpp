@@ -72,6 +72,7 @@ struct Page {
     std::uint64_t tokens;
     std::int64_t lastChange;
     std::int32_t used;  // entries at and after this index are free
+    std::uint32_t handles;
     Slot slots[kSlots];
     Entry entries[kEntries];
 };
@@ -373,6 +374,7 @@ bool Start(PlatformTime from) {
     page.now.store(from);
     page.runnable = 0;
     page.inflight = 0;
+    page.handles = 0;
     for (int i = 0; i < page.used; ++i) page.entries[i].state.store(Free);
     page.used = 0;
     for (Slot& s : page.slots) {
@@ -548,6 +550,14 @@ void MessageArrived() {
     if (process.page->inflight > 0) --process.page->inflight;
     Changed(*process.page);
     AdvanceLocked(*process.page);
+}
+
+std::optional<std::uint32_t> NextHandleCandidate() {
+    Process& process = Self();
+    if (!Owns(process)) return std::nullopt;
+    PageLock hold(*process.page);
+    // Even values from 0x10000 up, as the random ones are.
+    return 0x10000u + 2 * (process.page->handles++ % 0x7FFF0000u);
 }
 
 std::optional<ChildPlace> ReserveChild() {

@@ -82,6 +82,11 @@ void ForgetNewThread(const NewThread& thread);
 // when it ends, after its last thread-local object has gone.
 void AdoptNewThread(const NewThread& thread);
 
+// A candidate for a new window's handle value: on emulated time the run's
+// next one, so that the same run gives its windows the same values; null
+// otherwise (the caller draws one at random).
+std::optional<std::uint32_t> NextHandleCandidate();
+
 // A message to another process: counted from before it is sent until the
 // receiver has queued (or read) it; Arrived also when it could not be sent.
 void MessageSent();

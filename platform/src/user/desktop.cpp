@@ -1,5 +1,7 @@
 #include "user/desktop.h"
 
+#include "kernel/emulated_time.h"
+
 #include "core/errors.h"
 #include "guarded_file.h"
 
@@ -56,6 +58,7 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 std::uint32_t NewHandleCandidate() {
+    if (std::optional<std::uint32_t> next = kernel::emulated::NextHandleCandidate()) return *next;
     static thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
     for (;;) {
         // Even values from 0x10000 up, clear of the special values

@@ -89,7 +89,7 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
     for (const Case& c : cases) {
         qtp::test::TempDir dir;
         for (const auto& [name, text] : c.files) Write(dir.path() + "/" + name, text);
-        std::vector<std::string> arguments = {"--scheme", light, "--speed", "50", "--keys", "down@0",
+        std::vector<std::string> arguments = {"--scheme", light, "--keys", "down@0",
                                               "--out", "out", "--trace", "trace.json"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         Finished run = RunProgram(Program("qtp-home"), arguments, dir.path());
@@ -108,7 +108,7 @@ TEST(HomeBadInput, AnIgnoredCacheLeavesTheRowsToTheLayout) {
     qtp::test::TempDir dir;
     Write(dir.path() + "/state/row-cache.bin", CacheHeader(1) + std::string("\1\0\0\0", 4));
     Finished run = RunProgram(Program("qtp-home"),
-                              {"--state", "state", "--boots", "1", "--keys", "down@0", "--speed", "50", "--out", "out",
+                              {"--state", "state", "--boots", "1", "--keys", "down@0", "--out", "out",
                                "--trace", "t.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;

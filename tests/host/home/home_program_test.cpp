@@ -26,10 +26,6 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 const int kWidth = 176, kHeight = 220;
-// Fast enough for a short test, slow enough that the player, launched on
-// the first command, comes up within the row's wait for it (about one
-// emulated second) on a loaded machine.
-const char kSpeed[] = "2.5";
 // The sample layout's plug-in row: the second row, 20 pixels high, below
 // the phone's status bar.
 RECT PluginRow(int width, int height) {
@@ -45,27 +41,8 @@ std::string Scheme(const std::string& name) { return Source("samples/schemes/" +
 
 std::vector<std::string> SampleArguments(const std::string& keys, const std::string& out) {
     return {"--layout", SampleLayout(), "--scheme", "light=" + Scheme("light"), "--scheme", "dark=" + Scheme("dark"),
-            "--keys", keys, "--out", out, "--trace", out + "/trace.json", "--speed", kSpeed};
+            "--keys", keys, "--out", out, "--trace", out + "/trace.json"};
 }
-
-// The pixels of a PNG, 0x00RRGGBB.
-class Picture {
-public:
-    explicit Picture(const std::string& path) : bitmap_(CeReadPng(path.c_str())) {
-        if (bitmap_) CeGetBitmapPixels(bitmap_, &pixels_);
-    }
-    ~Picture() {
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    bool ok() const { return bitmap_ != NULL; }
-    int width() const { return pixels_.width; }
-    int height() const { return pixels_.height; }
-    DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
-
-private:
-    HBITMAP bitmap_;
-    CePixels pixels_ = {};
-};
 
 DWORD Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
 
@@ -275,8 +252,8 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         const json& call = calls[0];
         EXPECT_EQ(call["foreground"], "home screen") << c.event << ": the home screen keeps the foreground";
         // One repaint request on the host thread during the call, one from a
-        // reset thread two emulated seconds after it (later when the host
-        // thread is slow to take it), before the next command.
+        // reset thread exactly two emulated seconds after it, before the
+        // next command.
         long t = call["t"];
         int onHost = 0, fromReset = 0;
         bool after = false;
@@ -285,7 +262,7 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
             if (!after || event["kind"] != "invalidate") continue;
             if (event["thread"] == "host" && fromReset == 0) ++onHost;
             if (event["thread"] == "other") {
-                EXPECT_GE(event["t"].get<long>(), t + 1900) << c.event;
+                EXPECT_EQ(event["t"].get<long>(), t + 2000) << c.event;
                 ++fromReset;
                 break;
             }
@@ -464,7 +441,7 @@ namespace {
 TEST(HomeScheme, AHomeScreenFileIsNamedByScheme) {
     qtp::test::TempDir dir;
     Finished run = RunProgram(Program("qtp-home"),
-                              {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--speed", "50", "--out", "out",
+                              {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--out", "out",
                                "--trace", "trace.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;

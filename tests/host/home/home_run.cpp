@@ -82,6 +82,14 @@ Finished RunProgram(const std::string& program, const std::vector<std::string>& 
     return finished;
 }
 
+Picture::Picture(const std::string& path) : bitmap_(CeReadPng(path.c_str())) {
+    if (bitmap_) CeGetBitmapPixels(bitmap_, &pixels_);
+}
+
+Picture::~Picture() {
+    if (bitmap_) DeleteObject(bitmap_);
+}
+
 std::vector<nlohmann::json> ReadTrace(const std::string& path) {
     std::vector<nlohmann::json> events;
     std::ifstream in(path);

@@ -3,6 +3,7 @@
 // from its JSON lines.
 #pragma once
 
+#include <ceplatform/gdi.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -39,5 +40,22 @@ std::vector<nlohmann::json> EventsOf(const std::vector<nlohmann::json>& trace, c
                                      const std::string& part = "");
 
 std::string ReadFile(const std::string& path);
+
+// The pixels of a PNG, 0x00RRGGBB.
+class Picture {
+public:
+    explicit Picture(const std::string& path);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool ok() const { return bitmap_ != NULL; }
+    int width() const { return pixels_.width; }
+    int height() const { return pixels_.height; }
+    DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
+
+private:
+    HBITMAP bitmap_;
+    CePixels pixels_ = {};
+};
 
 } // namespace home_test

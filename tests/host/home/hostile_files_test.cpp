@@ -100,7 +100,7 @@ std::vector<File> Files() {
 }
 
 std::vector<std::string> Common() {
-    return {"--speed", "1000", "--keys", "down@0 action@100", "--out", "out"};
+    return {"--keys", "down@0 action@100", "--out", "out"};
 }
 
 TEST(HostileFiles, EveryFileTheEmulatorReads) {
