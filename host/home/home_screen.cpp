@@ -2,6 +2,7 @@
 
 #include "host/common/text.h"
 #include "host/home/home_screen_parts.h"
+#include "host/home/layout_names.h"
 #include "host/home/messages.h"
 #include "host/home/row_cache.h"
 #include "host/regsvr/module_registration.h"
@@ -131,6 +132,18 @@ int HomeScreen::Start(std::string* error) {
     if (!layout_.Load(options_.layout, error)) return ExitBadInput;
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    for (const std::string& missing : MissingFonts(layout_)) trace_.Warn(missing);
+    // Every scheme given, before it is used (one that cannot be read is
+    // named when it is put in force).
+    for (const SchemeChoice& choice : options_.schemes) {
+        SchemeColors scheme;
+        std::string why, path = std::filesystem::absolute(choice.file).string();
+        if (!scheme.Load(choice.file, &why)) continue;
+        for (const std::string& item : scheme.badValues())
+            trace_.Warn("scheme " + choice.name + " (" + path + "): " + item +
+                        ": the value is not #RRGGBB, so the scheme has no such colour");
+        for (const std::string& missing : MissingColours(layout_, scheme, choice.name, path)) trace_.Warn(missing);
+    }
     trace_.StartClock();
     // The boots before the last: the rows made (or restored), shown, saved
     // and released, as a phone does across a restart.
@@ -214,7 +227,9 @@ bool HomeScreen::UseScheme(std::size_t index) {
 
 void HomeScreen::CreateRows() {
     std::vector<CachedRow> cache;
-    if (options_.fresh && boot_ == 1) {
+    if (reloading_) {
+        trace_.Add("cache", "reload: every row from the layout, then restored from its own settings");
+    } else if (options_.fresh && boot_ == 1) {
         trace_.Add("cache", "--fresh: every row from the layout");
     } else {
         std::string why;
@@ -336,14 +351,8 @@ void HomeScreen::Handle(const MSG& message) {
                          " at " + std::to_string(owed.at) + " ms; it never came");
         done_ = true;
         break;
-    case WM_HOME_SCREENSHOT: {
-        std::string where, error;
-        if (sink_.Picture(*screen_, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
-            trace_.Add("screenshot", where, {Text("file", where)});
-        else
-            trace_.Warn(error);
-        break;
-    }
+    case WM_HOME_SCREENSHOT: Screenshot(); break;
+    case WM_HOME_RELOAD: Reload(); break;
     }
 }
 

@@ -95,6 +95,8 @@ private:
     bool UseScheme(std::size_t index);
     void CreateRows();
     void BootOnce();
+    void Reload();
+    void Screenshot();
     void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
     void Handle(const MSG& message);
     void HandleKey(KeyKind kind, int scheme);
@@ -138,6 +140,7 @@ private:
     CivilTime clockStart_;
     std::string shownClock_;      // the time of day in the status bar, empty before its first paint
     bool softKeysShown_ = false;
+    bool reloading_ = false;      // rows are made anew from a reloaded layout
     int boot_ = 1;
     int frames_ = 0;
     // A command's reset thread asks for one more repaint: those not come yet.

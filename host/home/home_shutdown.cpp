@@ -21,7 +21,7 @@ void HomeScreen::Shutdown() {
     if (window_) {
         // Whatever is still queued goes with the window.
         MSG message;
-        while (PeekMessageW(&message, window_, WM_APP, WM_HOME_SCREENSHOT, PM_REMOVE)) {
+        while (PeekMessageW(&message, window_, WM_APP, WM_HOME_LAST, PM_REMOVE)) {
             if (message.message == WM_HOME_INVALIDATE) delete reinterpret_cast<Invalidation*>(message.lParam);
             if (message.message == WM_HOME_PLAYER_LINE) delete reinterpret_cast<std::string*>(message.lParam);
         }

@@ -65,11 +65,18 @@ std::vector<int> ChildLines(const std::string& xml) {
     return lines;
 }
 
-Layout::~Layout() {
+Layout::~Layout() { Clear(); }
+
+void Layout::Clear() {
     for (LayoutRow& row : rows_)
         if (row.node) row.node->Release();
+    rows_.clear();
     if (root_) root_->Release();
+    root_ = nullptr;
     if (document_) document_->Release();
+    document_ = nullptr;
+    background_ = "COLOR_HOMEBACKGROUND";
+    highlight_ = "COLOR_HOMEHIGHLIGHT";
 }
 
 std::string Layout::Where(std::size_t index) const {
@@ -78,6 +85,7 @@ std::string Layout::Where(std::size_t index) const {
 }
 
 bool Layout::Load(const std::string& path, std::string* error) {
+    Clear();
     file_ = path;
     document_ = LoadXmlFile(path, error);
     if (!document_) return false;

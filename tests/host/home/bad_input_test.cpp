@@ -49,9 +49,32 @@ struct Case {
     bool runs;            // frames are written
 };
 
+// A colour scheme of the three colours given.
+std::string SchemeOf(const std::vector<std::pair<std::string, std::string>>& colours) {
+    std::string xml = "<colorscheme>\n  <scheme>\n";
+    for (const auto& [name, value] : colours) xml += "    <color name=\"" + name + "\" value=\"" + value + "\"/>\n";
+    return xml + "  </scheme>\n</colorscheme>\n";
+}
+
+// A layout of one plug-in row: its font face and the colours it names.
+std::string PluginRowLayout(const std::string& attributes) {
+    return "<home>\n  <text>Today</text>\n  <plugin clsid=\"{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}\" " + attributes +
+           ">\n    <format fgcolor=\"COLOR_HOMEHIGHLIGHTTEXT\"/>\n  </plugin>\n</home>\n";
+}
+
 TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
     const std::string light = "light=" + Source("samples/schemes/light.xml");
     const std::string sample = Source("samples/home/home.xml");
+    const std::vector<std::pair<std::string, std::string>> full = {
+        {"COLOR_HOMEBACKGROUND", "#FFFFFF"}, {"COLOR_HOMETEXT", "#000000"}, {"COLOR_HOMEHIGHLIGHT", "#0000A0"},
+        {"COLOR_HOMEHIGHLIGHTTEXT", "#FFFFFF"}};
+    auto without = [&](const std::string& name, const std::string& value) {
+        std::vector<std::pair<std::string, std::string>> colours;
+        for (const auto& colour : full)
+            if (colour.first != name) colours.push_back(colour);
+            else if (!value.empty()) colours.push_back({name, value});
+        return SchemeOf(colours);
+    };
     const std::vector<Case> cases = {
         {"layout not XML", {{"layout.xml", "<home>\n  <text>Today</home>\n"}}, {"--layout", "layout.xml"}, 2,
          "layout.xml:2: not XML", false},
@@ -83,6 +106,20 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
          "its launch ShellExecuteEx(open, \":QTPLAYER\") -> TRUE brought no window \"Quillon Tunes\"; the shell names map to /bin/true", true},
         {"a player that cannot be started", {{"not-a-program", "x"}}, {"--player", "not-a-program", "--keys", "down@0 right@0"},
          1, "its launch failed: ShellExecuteEx(open, \":QTPLAYER\") -> FALSE, error 1155", true},
+        {"a colour that is not #RRGGBB", {{"red.xml", without("COLOR_HOMEHIGHLIGHT", "red")}},
+         {"--scheme", "red=red.xml", "--layout", sample}, 0,
+         "red.xml): <color name=\"COLOR_HOMEHIGHLIGHT\" value=\"red\">: the value is not #RRGGBB", true},
+        {"a scheme without a colour the rows name", {{"plain.xml", without("COLOR_HOMEHIGHLIGHT", "")}},
+         {"--scheme", "plain=plain.xml", "--layout", sample}, 0,
+         "plain.xml) has no colour COLOR_HOMEHIGHLIGHT, named by " + sample + " (the selected text row's fill); " +
+             sample + ":24: row 2 (its highlight)",
+         true},
+        {"a border colour that no scheme has", {{"layout.xml", PluginRowLayout("b-border-color=\"COLOR_NOWHERE\"")}},
+         {"--layout", "layout.xml"}, 0, "has no colour COLOR_NOWHERE, named by layout.xml:3: row 2 (its bottom border)",
+         true},
+        {"a font face that does not exist", {{"layout.xml", PluginRowLayout("font-face=\"No Such Face\"")}},
+         {"--layout", "layout.xml"}, 0, "layout.xml:3: row 2: font-face \"No Such Face\" is not a font of this system",
+         true},
         {"commands and no player at the end", {}, {"--player", "/bin/true", "--keys", "down@0 action@0 left@500"}, 1,
          "error: the rows were given 2 commands for the player, and the run ends with no player", true},
     };
