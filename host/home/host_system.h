@@ -25,13 +25,13 @@ struct DeviceSettings {
 // looked for beside it), and the folder of the shipped samples.
 std::string ProgramDirectory();
 std::string SamplesDirectory();
+// A program of ours beside this one: `name` with the system's suffix for
+// programs (".exe" on Windows).
+std::string ProgramBesideThis(const std::string& name);
 
 // Points the platform at a registry and a desktop of its own below
 // `directory`, and at the device. Call before any other platform call.
 bool UseWorld(const std::string& directory, const DeviceSettings& device, std::string* error);
-
-// What a program's file name ends in on this system ("" or ".exe").
-extern const char kProgramSuffix[];
 
 // Whether this system runs the PE module that a cabinet installs (Windows,
 // Wine), or the build of the same module for this system in its place.

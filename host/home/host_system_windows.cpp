@@ -115,6 +115,10 @@ std::string ProgramDirectory() {
     return std::filesystem::path(Utf8(path)).parent_path().string();
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+    return ProgramDirectory() + "/" + name + ".exe";
+}
+
 std::string SamplesDirectory() {
     if (const char* given = getenv("QTP_SAMPLES_DIR")) return given;
     return QTP_SAMPLES_DIR;
@@ -124,8 +128,6 @@ std::string SamplesDirectory() {
 // platform type that the module asks for. The screen is the emulator's own
 // surface, of the device's size.
 bool UseWorld(const std::string&, const DeviceSettings&, std::string*) { return true; }
-
-const char kProgramSuffix[] = ".exe";
 
 // The installed PE file itself.
 bool RunsInstalledModule() { return true; }

@@ -214,13 +214,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     }
     if (!options.keysGiven) options.keys = kDemoKeys;
     if (options.module.empty()) options.module = programs + "/QTP_HomePlugin.dll";
-    if (options.player.empty()) options.player = programs + "/qtp-player" + kProgramSuffix;
+    if (options.player.empty()) options.player = ProgramBesideThis("qtp-player");
     return options;
 }
 
 std::vector<std::string> SheetHeader(const Options& options) {
     char speed[48];
     std::snprintf(speed, sizeof speed, "clock: %g times real time", options.speed);
+    if (options.emulatedTime) std::snprintf(speed, sizeof speed, "clock: emulated time");
     std::string schemes;
     for (const SchemeChoice& scheme : options.schemes) schemes += (schemes.empty() ? "" : ", ") + scheme.name;
     std::string boots = options.boots == 1 ? "1 boot" : std::to_string(options.boots) + " boots, the keys in the last";
