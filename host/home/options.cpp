@@ -174,17 +174,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             if (!value(&text) || !ParseNumber(text, 0.001, 1000000, &options.speed))
                 return fail("--speed " + text + ": give a number from 0.001 to 1000000");
             options.speedGiven = true;
-        } else if (option == "--zoom") {
-            double zoom = 0;
-            if (!value(&text) || !ParseNumber(text, 1, 8, &zoom) || zoom != std::floor(zoom))
-                return fail("--zoom " + text + ": give a whole number from 1 to 8");
-            options.zoom = static_cast<int>(zoom);
-            options.zoomGiven = true;
-        } else if (option == "--boots") {
-            double boots = 0;
-            if (!value(&text) || !ParseNumber(text, 1, 9, &boots) || boots != std::floor(boots))
-                return fail("--boots " + text + ": give a whole number from 1 to 9");
-            options.boots = static_cast<int>(boots);
+        } else if (option == "--zoom" || option == "--boots") {
+            double whole = 0;
+            double most = option == "--zoom" ? 8 : 9;
+            if (!value(&text) || !ParseNumber(text, 1, most, &whole) || whole != std::floor(whole))
+                return fail(option + " " + text + ": give a whole number from 1 to " + std::to_string(static_cast<int>(most)));
+            (option == "--zoom" ? options.zoom : options.boots) = static_cast<int>(whole);
+            if (option == "--zoom") options.zoomGiven = true;
         } else if (option == "--date") {
             CivilTime start;
             if (!value(&text) || !ParseCivilTime(text, &start))

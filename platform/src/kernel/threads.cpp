@@ -55,6 +55,7 @@ public:
             id_ = GetCurrentThreadId();
             WakeWaiters();
             WaitUntil(lock, std::nullopt, [this] { return suspendCount_ == 0; });
+            emulated::Defer(lock);
         }
         DWORD code = RunStartRoutine(start_, parameter_);
         std::lock_guard<std::mutex> hold(DispatcherLock());
