@@ -38,9 +38,9 @@ public:
 private:
     std::string folder_;
     std::unique_ptr<ContactSheet> sheet_;
+    std::string animationNote_;  // before animator_, whose making may write it
     std::unique_ptr<Animation> animator_;
     std::string animation_;
-    std::string animationNote_;
     std::string sheetError_;
     int frames_ = 0;
 };
