@@ -37,6 +37,8 @@ public:
 
 private:
     std::string folder_;
+    // Before animator_, whose making writes it.
+    std::string animationNote_;
     std::unique_ptr<ContactSheet> sheet_;
     std::string animationNote_;  // before animator_, whose making may write it
     std::unique_ptr<Animation> animator_;

@@ -353,6 +353,9 @@ void HomeScreen::Handle(const MSG& message) {
         break;
     case WM_HOME_SCREENSHOT: Screenshot(); break;
     case WM_HOME_RELOAD: Reload(); break;
+    case WM_HOME_CLOCK:
+        if (ClockText(PhoneTime()) != shownClock_) Paint("clock", trace_.Now());
+        break;
     }
 }
 

@@ -182,7 +182,9 @@ private:
         case 2: {
             const std::string kind = Pick(kInts);
             const bool wide = kind.find("I64") != std::string::npos || kind.find("ll") != std::string::npos;
-            arg = star + (wide ? "l:" : "i:") + std::to_string(wide ? EdgeInteger() : static_cast<int>(EdgeInteger()));
+            int value = static_cast<int>(EdgeInteger());
+            if (kind == "hc" || kind == "C") value &= ~0x80;  // a narrow character in ASCII
+            arg = star + (wide ? "l:" : "i:") + std::to_string(wide ? EdgeInteger() : value);
             return d + kind;
         }
         case 3: {
@@ -233,11 +235,14 @@ private:
         return hex.empty() ? "-" : hex;
     }
 
-    // Hex units below 0x100 as hex bytes, for a narrow text argument.
+    // Hex units as hex bytes of a narrow text argument, in ASCII: the code
+    // pages differ by design (the stand-in's is UTF-8, Wine's Windows-1252),
+    // so a unit beyond ASCII becomes '?'.
     static std::string BytesOfUnits(const std::string& units) {
         if (units == "-") return units;
         std::string hex;
-        for (std::size_t i = 0; i + 4 <= units.size(); i += 4) hex += units.substr(i + 2, 2);
+        for (std::size_t i = 0; i + 4 <= units.size(); i += 4)
+            hex += units.compare(i, 2, "00") == 0 && units[i + 2] < '8' ? units.substr(i + 2, 2) : "3f";
         return hex;
     }
 

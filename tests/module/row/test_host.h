@@ -8,10 +8,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace rowtest {
@@ -84,12 +82,13 @@ private:
     std::vector<RepaintCall> calls_;
 };
 
-// Polls until `done` holds, within a generous real-time bound.
+// Polls until `done` holds, looking once every platform millisecond, for at
+// most a minute of platform time: on emulated time the threads that `done`
+// waits for run whenever the test thread sleeps.
 inline bool WaitUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (DWORD waited = 0; !done(); ++waited) {
+        if (waited == 60000) return false;
+        Sleep(1);
     }
     return true;
 }
