@@ -40,7 +40,6 @@ private:
     // Before animator_, whose making writes it.
     std::string animationNote_;
     std::unique_ptr<ContactSheet> sheet_;
-    std::string animationNote_;  // before animator_, whose making may write it
     std::unique_ptr<Animation> animator_;
     std::string animation_;
     std::string sheetError_;
