@@ -128,7 +128,7 @@ int HomeScreen::Start(std::string* error) {
     }
     if (!SetUpPlayer(error)) return ExitBadInput;
     std::string unseen;
-    if (!moduleCalls_.Observe(&unseen)) trace_.Add("outgoing", unseen);
+    if (!moduleCalls_.Observe(options_.module, &unseen)) trace_.Add("outgoing", unseen);
     if (!layout_.Load(options_.layout, error)) return ExitBadInput;
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});

@@ -33,6 +33,10 @@ std::string ProgramBesideThis(const std::string& name);
 // `directory`, and at the device. Call before any other platform call.
 bool UseWorld(const std::string& directory, const DeviceSettings& device, std::string* error);
 
+// Whether this system runs the PE module that a cabinet installs (Windows,
+// Wine), or the build of the same module for this system in its place.
+bool RunsInstalledModule();
+
 // Runs the clock `scale` times as fast as real time (for this process and
 // the processes it starts).
 bool SetClockSpeed(double scale, std::string* error);

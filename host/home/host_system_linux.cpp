@@ -78,6 +78,10 @@ bool UseWorld(const std::string& directory, const DeviceSettings& device, std::s
     return true;
 }
 
+// The PE file of a cabinet cannot run here: the Linux build of the module
+// serves in its place.
+bool RunsInstalledModule() { return false; }
+
 bool SetClockSpeed(double scale, std::string* error) {
     if (!CeSetClockScale(scale)) {
         *error = "the clock cannot run at " + std::to_string(scale) + " times real time";

@@ -129,6 +129,9 @@ std::string SamplesDirectory() {
 // surface, of the device's size.
 bool UseWorld(const std::string&, const DeviceSettings&, std::string*) { return true; }
 
+// The installed PE file itself.
+bool RunsInstalledModule() { return true; }
+
 bool SetClockSpeed(double scale, std::string* error) {
     if (scale == 1) return true;
     *error = "this system's clock runs in real time only: give --speed 1";

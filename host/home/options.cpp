@@ -57,6 +57,9 @@ const char kUsage[] =
     "                         same frames on any machine (interactive: real time)\n"
     "  --module FILE          the module (default: QTP_HomePlugin.dll beside this program)\n"
     "  --player FILE          the stand-in player (default: qtp-player beside this program)\n"
+    "  --install FILE.cab     install a CE installation cabinet into the world first,\n"
+    "                         as the phone does (its files, registry and home\n"
+    "                         layout, which is then used)\n"
     "  --help                 this text\n"
     "\n"
     "  Exit status: 0 done, 1 a persistence check found a difference or the run\n"
@@ -123,7 +126,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         } else if (option == "--check-persistence") {
             options.checkPersistence = true;
         } else if (option == "--layout" || option == "--out" || option == "--trace" || option == "--state" ||
-                   option == "--module" || option == "--player" || option == "--keys") {
+                   option == "--module" || option == "--player" || option == "--keys" || option == "--install") {
             if (!value(&text)) return fail(option + " needs a value");
             if (text.empty() && option != "--keys") return fail(option + " needs a value, not an empty text");
             if (option == "--layout") options.layout = text;
@@ -131,6 +134,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             if (option == "--trace") options.trace = text;
             if (option == "--state") options.state = text;
             if (option == "--module") options.module = text;
+            if (option == "--install") options.install = text;
             if (option == "--player") options.player = text;
             if (option == "--keys") {
                 options.keys = text;

@@ -4,28 +4,12 @@
 # answer: departure() names the rule for such a line (INPUT, STAND-IN and
 # WINE answers), or answers "".
 
-# The format's units as text, a unit beyond ASCII as '?'.
-function format_text(hex,    text, i, unit) {
-    text = ""
-    for (i = 1; i + 3 <= length(hex); i += 4) {
-        unit = hexval(substr(hex, i, 4))
-        text = text (unit >= 32 && unit < 127 ? sprintf("%c", unit) : "?")
-    }
-    return text
-}
-
-function hexval(hex,    i, v) {
-    v = 0
-    for (i = 1; i <= length(hex); ++i) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
-    return v
-}
-
 function departure(input, standin, wine,    i, s, w, f, directive) {
     split(input, i, " ")
     split(standin, s, " ")
     split(wine, w, " ")
     if (i[1] == "wtol") return ""
-    f = format_text(i[2])
+    f = units_text(i[2], "?")
     gsub(/%%/, "", f)
     directive = "%[-+ #0]*[0-9*]*(\\.[0-9*]*)?(h|l|ll|w|I64|I32|I)?"
     # "c, C: The precision has no effect" (Precision Specification, the

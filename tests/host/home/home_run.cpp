@@ -64,6 +64,7 @@ Finished RunProgram(const std::string& program, const std::vector<std::string>& 
             ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
             if (n > 0) {
                 into[i]->append(chunk, static_cast<std::size_t>(n));
+                if (i == 0 && bounds.watch) bounds.watch(pid, finished.output);
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;

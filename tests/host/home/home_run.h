@@ -6,6 +6,7 @@
 #include <ceplatform/gdi.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Finished {
 struct Bounds {
     int seconds = 300;
     unsigned long long addressSpace = 0;
+    // Called with the process and its standard output so far, as it grows.
+    std::function<void(int pid, const std::string& output)> watch;
 };
 
 // Runs `program` to its end in the working directory `cwd`, its output
