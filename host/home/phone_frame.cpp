@@ -11,7 +11,7 @@ const WCHAR kRightSoftKey[] = TEXT("Contacts");
 
 namespace {
 
-const COLORREF kBar = RGB(18, 22, 28);
+const COLORREF kBar = kPhoneBar;
 const COLORREF kBarText = RGB(236, 238, 241);
 const COLORREF kBarDim = RGB(88, 96, 108);
 const COLORREF kBattery = RGB(120, 210, 120);

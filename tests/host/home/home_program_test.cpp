@@ -182,6 +182,15 @@ TEST_F(ScriptedRun, FramesShowTheRowAsTheModulePaintsIt) {
             << "frame " << e.frame;
     }
     EXPECT_GT(DifferingPixels(Picture(Frame(1)), *Paint(restored_, false, IndicatorNone)), 0) << "no icon before Load";
+    // Every frame has the phone's status bar above the rows and its soft
+    // keys below them.
+    home::PhoneFrame phone(kWidth, kHeight);
+    for (int number = 1; number <= 10; ++number) {
+        Picture frame(Frame(number));
+        EXPECT_EQ(frame.At(0, phone.statusBar().top), Rgb(home::kPhoneBar)) << "frame " << number;
+        EXPECT_EQ(frame.At(kWidth / 2, phone.softKeys().bottom - 1), Rgb(home::kPhoneBar)) << "frame " << number;
+        EXPECT_NE(frame.At(0, phone.rows().top), Rgb(home::kPhoneBar)) << "frame " << number;
+    }
     // The glyph shows after its key and is gone with the reset.
     EXPECT_GT(DifferingPixels(Picture(Frame(6)), *Paint(restored_, true, IndicatorNone)), 0);
 
