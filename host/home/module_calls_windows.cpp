@@ -113,6 +113,11 @@ bool ModuleCalls::Observe(const std::string& module, std::string* why) {
                      Redirect(loaded, "user32.dll", "PostMessageW", reinterpret_cast<void*>(SeenPostMessage)) +
                      Redirect(loaded, "user32.dll", "SendMessageW", reinterpret_cast<void*>(SeenSendMessage)) +
                      Redirect(loaded, "shell32.dll", "ShellExecuteExW", reinterpret_cast<void*>(SeenShellExecute));
+    // The CE build imports them from coredll.dll, ShellExecuteEx by CE's name.
+    redirected += Redirect(loaded, "coredll.dll", "FindWindowW", reinterpret_cast<void*>(SeenFindWindow)) +
+                  Redirect(loaded, "coredll.dll", "PostMessageW", reinterpret_cast<void*>(SeenPostMessage)) +
+                  Redirect(loaded, "coredll.dll", "SendMessageW", reinterpret_cast<void*>(SeenSendMessage)) +
+                  Redirect(loaded, "coredll.dll", "ShellExecuteEx", reinterpret_cast<void*>(SeenShellExecute));
     if (redirected == 0) {
         FreeLibrary(loaded);
         *why = "the module's calls to the system are not traced: " + module +
