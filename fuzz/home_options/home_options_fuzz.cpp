@@ -7,17 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "arguments.h"
 #include "host/home/key_script.h"
 #include "host/home/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> arguments(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0)
-            arguments.emplace_back();
-        else
-            arguments.back() += static_cast<char>(data[i]);
-    }
+    std::vector<std::string> arguments = ArgumentsOf(data, size);
     std::string error;
     std::optional<home::Options> options = home::ParseOptions(arguments, &error);
     if (!options) {

@@ -4,16 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "arguments.h"
 #include "options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> arguments(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0)
-            arguments.emplace_back();
-        else
-            arguments.back() += static_cast<char>(data[i]);
-    }
+    std::vector<std::string> arguments = ArgumentsOf(data, size);
     std::string error;
     std::optional<qtp_player::Options> options = qtp_player::ParseOptions(arguments, &error);
     if (!options) {

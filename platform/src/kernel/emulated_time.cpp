@@ -414,7 +414,10 @@ std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime
         PageLock hold(page);
         waiter.entry = AllocLocked(page, process.slot, deadline);
         if (!waiter.entry) {
-            std::fprintf(stderr, "ceplatform: more than %d threads wait at once; a wait cannot be timed\n", kEntries);
+            static std::atomic<bool> said{false};
+            if (!said.exchange(true))
+                std::fprintf(stderr, "ceplatform: more than %d threads wait at once on emulated time; the others "
+                                     "count as running until a place is free\n", kEntries);
             return std::nullopt;
         }
         UncountSelfLocked(page);

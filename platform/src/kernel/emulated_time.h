@@ -72,7 +72,9 @@ public:
 
 private:
     enum State { Running, WakePending, Blocked, Woken };
-    State state_ = Running;
+    // Changed under the page's lock on emulated time; atomic since the
+    // real clock's waits set it without.
+    std::atomic<int> state_{Running};
     std::uint32_t epoch_ = 0;
 };
 

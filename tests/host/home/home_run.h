@@ -43,6 +43,12 @@ std::vector<nlohmann::json> EventsOf(const std::vector<nlohmann::json>& trace, c
                                      const std::string& part = "");
 
 std::string ReadFile(const std::string& path);
+// Writes `text` to `path`, making its folders.
+void WriteFile(const std::string& path, const std::string& text);
+
+// A file of the source tree (QTP_SOURCE_DIR), a program of the build (QTP_BIN_DIR).
+std::string SourceFile(const std::string& path);
+std::string BuiltProgram(const std::string& name);
 
 // The pixels of a PNG, 0x00RRGGBB.
 class Picture {

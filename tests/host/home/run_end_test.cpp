@@ -22,13 +22,7 @@ namespace {
 using namespace home_test;
 namespace fs = std::filesystem;
 
-std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
-std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
 
-void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The private world a run names on its "world" line.
 std::string WorldOf(const std::string& output) {
@@ -60,8 +54,8 @@ struct Case {
 };
 
 TEST(HomeRunStart, EveryInputIsCheckedBeforeAnythingIsMadeOrRemoved) {
-    const std::string sample = Source("samples/home/home.xml");
-    auto keptFrame = [](const std::string& dir) { Write(dir + "/kept/frame-001.png", "earlier"); };
+    const std::string sample = SourceFile("samples/home/home.xml");
+    auto keptFrame = [](const std::string& dir) { WriteFile(dir + "/kept/frame-001.png", "earlier"); };
     auto frameKept = [](const std::string& dir) { EXPECT_TRUE(fs::exists(dir + "/kept/frame-001.png")); };
     const std::vector<Case> cases = {
         {"a trace that cannot be opened", keptFrame, {"--out", "kept", "--trace", "/nonexistent/t.jsonl"}, 2,
@@ -75,7 +69,7 @@ TEST(HomeRunStart, EveryInputIsCheckedBeforeAnythingIsMadeOrRemoved) {
              chmod((dir + "/st").c_str(), 0777);
          },
          {"--state", "st"}, 2, "may be written by other users"},
-        {"a desktop that is a file", [](const std::string& dir) { Write(dir + "/st/desktop", "x"); }, {"--state", "st"},
+        {"a desktop that is a file", [](const std::string& dir) { WriteFile(dir + "/st/desktop", "x"); }, {"--state", "st"},
          2, "st/desktop: not a folder"},
         {"a desktop that is a pipe", [](const std::string& dir) {
              fs::create_directory(dir + "/st");
@@ -85,9 +79,9 @@ TEST(HomeRunStart, EveryInputIsCheckedBeforeAnythingIsMadeOrRemoved) {
         {"a player log that is a folder", [](const std::string& dir) { fs::create_directories(dir + "/st/player.log"); },
          {"--state", "st"}, 2, "st/player.log: a folder"},
         {"a state folder of the system's", nullptr, {"--state", "/proc/self"}, 2, "/proc/self"},
-        {"a scheme name with a comma", nullptr, {"--scheme", "a,b=" + Source("samples/schemes/light.xml")}, 2,
+        {"a scheme name with a comma", nullptr, {"--scheme", "a,b=" + SourceFile("samples/schemes/light.xml")}, 2,
          "no comma"},
-        {"a scheme name with a line break", nullptr, {"--scheme", "a\nb=" + Source("samples/schemes/light.xml")}, 2,
+        {"a scheme name with a line break", nullptr, {"--scheme", "a\nb=" + SourceFile("samples/schemes/light.xml")}, 2,
          "a\\x0Ab="},
         {"a control sequence in an option", nullptr, {"--layout", "\x1B[31mred"}, 2, "\\x1B[31mred"},
         {"a trace on a full disk", nullptr, {"--trace", "/dev/full"}, 2, "--trace /dev/full: the trace could not be written"},
@@ -95,11 +89,11 @@ TEST(HomeRunStart, EveryInputIsCheckedBeforeAnythingIsMadeOrRemoved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         qtp::test::TempDir dir;
-        Write(dir.path() + "/bad.xml", "<home>");
+        WriteFile(dir.path() + "/bad.xml", "<home>");
         if (c.prepare) c.prepare(dir.path());
         std::vector<std::string> arguments = {"--speed", "1000", "--keys", "down@0"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        Finished run = RunProgram(Program("qtp-home"), arguments, dir.path(), Bounds{60, 0, nullptr});
+        Finished run = RunProgram(BuiltProgram("qtp-home"), arguments, dir.path(), Bounds{60, 0, nullptr});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_EQ(run.errors.find('\x1B'), std::string::npos) << "no raw escape reaches the terminal";
@@ -112,10 +106,10 @@ TEST(HomeRunStart, EveryInputIsCheckedBeforeAnythingIsMadeOrRemoved) {
 TEST(HomeRunStart, ALinkBesideTheCacheIsNotWrittenThrough) {
     qtp::test::TempDir dir, outside;
     std::string victim = outside.path() + "/victim";
-    Write(victim, "keep");
+    WriteFile(victim, "keep");
     fs::create_directories(dir.path() + "/st");
     fs::create_symlink(victim, dir.path() + "/st/row-cache.bin.part");
-    Finished run = RunProgram(Program("qtp-home"), {"--state", "st", "--speed", "1000", "--keys", "down@0"}, dir.path(),
+    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--speed", "1000", "--keys", "down@0"}, dir.path(),
                               Bounds{60, 0, nullptr});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::ifstream in(victim);
@@ -128,7 +122,7 @@ TEST(HomeRunStart, AStateFolderOfAnotherUserIsRefused) {
     qtp::test::TempDir dir;
     fs::create_directory(dir.path() + "/st");
     ASSERT_EQ(chown((dir.path() + "/st").c_str(), 65534, 65534), 0);
-    Finished run = RunProgram(Program("qtp-home"), {"--state", "st", "--keys", "down@0"}, dir.path(), Bounds{60, 0, nullptr});
+    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--keys", "down@0"}, dir.path(), Bounds{60, 0, nullptr});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find("belongs to another user"), std::string::npos) << run.errors;
 }
@@ -141,12 +135,12 @@ TEST(HomeRunStart, ASecondRunOnOneStateFolderSaysWhoHoldsIt) {
     bounds.watch = [&](int pid, const std::string& output) {
         if (started || output.find("world") == std::string::npos) return;
         started = true;
-        second = RunProgram(Program("qtp-home"), {"--state", "st", "--keys", "down@0", "--out", "o2"}, dir.path(),
+        second = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--keys", "down@0", "--out", "o2"}, dir.path(),
                             Bounds{60, 0, nullptr});
         EXPECT_NE(second.errors.find("in use by process " + std::to_string(pid)), std::string::npos) << second.errors;
         kill(pid, SIGTERM);
     };
-    Finished first = RunProgram(Program("qtp-home"), {"--state", "st", "--speed", "1", "--keys", "down@0 up@60000"},
+    Finished first = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--speed", "1", "--keys", "down@0 up@60000"},
                                 dir.path(), bounds);
     ASSERT_TRUE(started) << first.errors;
     EXPECT_EQ(second.exitCode, 2);
@@ -156,9 +150,9 @@ TEST(HomeRunStart, ASecondRunOnOneStateFolderSaysWhoHoldsIt) {
 TEST(HomeRunStart, FramesOfEveryNumberAreReplaced) {
     qtp::test::TempDir dir;
     for (const char* name : {"frame-001.png", "frame-999.png", "frame-1000.png", "frame-12345.png"})
-        Write(dir.path() + "/out/" + std::string(name), "old");
-    Write(dir.path() + "/out/frame-1x00.png", "not a frame of ours");
-    Finished run = RunProgram(Program("qtp-home"), {"--speed", "1000", "--keys", "down@0", "--out", "out"}, dir.path());
+        WriteFile(dir.path() + "/out/" + std::string(name), "old");
+    WriteFile(dir.path() + "/out/frame-1x00.png", "not a frame of ours");
+    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--speed", "1000", "--keys", "down@0", "--out", "out"}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     for (const char* name : {"frame-999.png", "frame-1000.png", "frame-12345.png"})
         EXPECT_FALSE(fs::exists(dir.path() + "/out/" + std::string(name))) << name;
@@ -169,10 +163,10 @@ TEST(HomeRunStart, FramesOfEveryNumberAreReplaced) {
 // paints nothing): each is taken in turn, none dropped.
 TEST(HomeRunStart, EveryScriptedKeyIsPressed) {
     qtp::test::TempDir dir;
-    Write(dir.path() + "/text.xml", "<home><text>a</text></home>");
+    WriteFile(dir.path() + "/text.xml", "<home><text>a</text></home>");
     std::string keys;
     for (int i = 0; i < 18000; ++i) keys += "left@0 ";  // within the size of one argument
-    Finished run = RunProgram(Program("qtp-home"),
+    Finished run = RunProgram(BuiltProgram("qtp-home"),
                               {"--layout", "text.xml", "--speed", "1000", "--keys", keys, "--out", "out", "--trace", "t.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -194,7 +188,7 @@ TEST(HomeRunEnd, AStopSignalClosesThePlayerAndRemovesTheWorld) {
                 kill(pid, signal);
             }
         };
-        Finished run = RunProgram(Program("qtp-home"), {"--speed", "1", "--keys", "down@0 action@100 up@60000"},
+        Finished run = RunProgram(BuiltProgram("qtp-home"), {"--speed", "1", "--keys", "down@0 action@100 up@60000"},
                                   dir.path(), bounds);
         ASSERT_TRUE(sent) << run.errors;
         EXPECT_FALSE(run.overran);
@@ -214,7 +208,7 @@ TEST(HomeRunEnd, APlayerThatComesUpLateIsClosed) {
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         qtp::test::TempDir dir;
-        Finished run = RunProgram(Program("qtp-home"), {"--speed", "1000000", "--keys", "down@0 action@100 right@400"},
+        Finished run = RunProgram(BuiltProgram("qtp-home"), {"--speed", "1000000", "--keys", "down@0 action@100 right@400"},
                                   dir.path(), Bounds{60, 0, nullptr});
         EXPECT_FALSE(run.overran);
         // (A repaint that the clock outran may be reported: status 1.)

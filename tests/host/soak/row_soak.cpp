@@ -166,8 +166,9 @@ int main(int argc, char** argv) {
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : std::random_device{}();
     if (presses < kSamples) return Fail("give at least 20 presses");
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    char pattern[] = "/tmp/row-soak-XXXXXX";
-    if (!mkdtemp(pattern)) return Fail("cannot make a private directory");
+    std::error_code noTemp;
+    std::string pattern = (fs::temp_directory_path(noTemp) / "row-soak-XXXXXX").string();
+    if (noTemp || !mkdtemp(pattern.data())) return Fail("cannot make a private directory");
     const fs::path world = pattern;
     fs::create_directory(world / "desktop", world);
     fs::permissions(world / "desktop", fs::perms::owner_all);
