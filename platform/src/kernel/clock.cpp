@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace ce::kernel {
 
@@ -31,6 +32,7 @@ double ScaleFromEnvironment() {
 struct Dispatcher {
     std::mutex lock;
     std::condition_variable wake;
+    std::vector<const std::function<void()>*> wakers;
     ScaledClock clock{RealClock::now(), ScaleFromEnvironment()};
 };
 
@@ -57,7 +59,22 @@ std::optional<double> ParseClockScale(const char* text) {
 
 std::mutex& DispatcherLock() { return TheDispatcher().lock; }
 
-void WakeWaiters() { TheDispatcher().wake.notify_all(); }
+void WakeWaiters() {
+    Dispatcher& d = TheDispatcher();
+    d.wake.notify_all();
+    for (const std::function<void()>* waker : d.wakers) (*waker)();
+}
+
+void AddWaker(const std::function<void()>* waker) { TheDispatcher().wakers.push_back(waker); }
+
+void RemoveWaker(const std::function<void()>* waker) { std::erase(TheDispatcher().wakers, waker); }
+
+RealClock::duration RealTimeUntil(PlatformTime deadline) {
+    Dispatcher& d = TheDispatcher();
+    RealClock::time_point now = RealClock::now();
+    if (d.clock.PlatformAt(now) >= deadline) return RealClock::duration::zero();
+    return std::min<RealClock::duration>(d.clock.RealAt(deadline) - now, kLongestRealWait);
+}
 
 PlatformTime PlatformNow() { return TheDispatcher().clock.PlatformAt(RealClock::now()); }
 

@@ -244,6 +244,14 @@ DWORD ThreadQueue::Status(UINT flags) {
     return MAKELONG(fresh & flags, current & flags);
 }
 
+bool ThreadQueue::HasInput(UINT mask) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    ReceiveLocked();
+    DWORD bits = newBits_ & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    if (!sent_.empty()) bits |= QS_SENDMESSAGE;
+    return (bits & mask) != 0;
+}
+
 void ThreadQueue::Wake() {
     std::uint64_t one = 1;
     ssize_t ignored = write(wakeFd_, &one, sizeof one);
@@ -298,6 +306,14 @@ bool ThreadQueue::Wait(int extraFd) {
     }
     if (fds[0].revents & POLLIN) TakeEvents(0);
     return fds[1].revents != 0;
+}
+
+void ThreadQueue::WaitFor(int milliseconds) {
+    if (epollFd_ < 0) {
+        poll(nullptr, 0, milliseconds < 0 ? 1 : std::min(milliseconds, 1));
+        return;
+    }
+    TakeEvents(milliseconds);
 }
 
 std::vector<SentMessage> ThreadQueue::Close() {

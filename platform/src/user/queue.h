@@ -100,11 +100,18 @@ public:
     // Drops the posted messages of a destroyed window.
     void DropPosted(std::uint32_t hwnd);
     DWORD Status(UINT flags);
+    // Whether input of the kinds in `mask` (QS_*) waits: a sent message not
+    // yet handled, or a posted message that arrived since the thread last
+    // looked at its posted messages.
+    bool HasInput(UINT mask);
 
     void Wake();
     // Waits until woken, until a link has something, or until extraFd
     // (when not -1) is readable or closed. Answers whether extraFd is ready.
     bool Wait(int extraFd);
+    // Waits like Wait without an extra descriptor, at most `milliseconds`
+    // (-1 for no bound).
+    void WaitFor(int milliseconds);
 
     // The thread has ended: answers with 0 the messages that other
     // processes sent, hangs its links up, and hands back the messages of
