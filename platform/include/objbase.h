@@ -21,6 +21,9 @@ typedef HRESULT(STDAPICALLTYPE* LPFNCANUNLOADNOW)();
 
 STDAPI CoInitialize(LPVOID pvReserved);
 STDAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+// The call that matches a thread's first CoInitialize(Ex) closes its COM and
+// unloads the in-process server modules that the thread loaded, whatever
+// their DllCanUnloadNow answers.
 STDAPI_(void) CoUninitialize();
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);

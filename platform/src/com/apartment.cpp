@@ -1,7 +1,10 @@
 // CoInitialize and CoUninitialize: a per-thread count and the thread's
 // concurrency model. Nothing else depends on them: the other COM calls work
 // on threads that never initialised.
+#include "com/com.h"
+
 #include <objbase.h>
+#include <winbase.h>
 
 namespace {
 
@@ -35,7 +38,9 @@ EXTERN_C HRESULT STDAPICALLTYPE CoInitialize(LPVOID pvReserved) {
     return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED);
 }
 
-// One more call than initialisations does nothing.
+// One more call than initialisations does nothing. The last one closes the
+// thread's COM, which unloads the server modules that the thread loaded.
 EXTERN_C void STDAPICALLTYPE CoUninitialize() {
-    if (apartment.initialisations > 0) --apartment.initialisations;
+    if (apartment.initialisations == 0) return;
+    if (--apartment.initialisations == 0) ce::com::FreeThreadServers(GetCurrentThreadId());
 }

@@ -1,0 +1,87 @@
+// A host that tears COM down while a row's reset thread sleeps: the module,
+// loaded through COM, is asked to unload, then COM closes on the host's
+// thread, which unloads it whatever it answers; the reset thread wakes after
+// that. The program reports what it saw, one "key value" line per fact, and
+// answers 0 when the module went once its thread had ended:
+//   qtp-teardown-probe Action|Right|Left
+// A reset thread that woke in unmapped code would end the process instead.
+#include "plugin/host_contract.h"
+#include "server/class_id.h"
+#include "support/exported.h"
+#include "support/fake_row_host.h"
+#include "support/player_window.h"
+#include "support/timer_hold.h"
+
+#include <ole2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using ServerFunction = HRESULT(STDAPICALLTYPE*)();
+
+void Report(const char* key, long value) {
+    std::printf("%s %ld\n", key, value);
+    std::fflush(stdout);
+}
+
+bool ModuleLoaded() { return GetModuleHandleW(TEXT("QTP_HomePlugin.dll")) != NULL; }
+
+int Run(const HostEvent& command) {
+    HMODULE module = LoadLibraryW(TEXT("QTP_HomePlugin.dll"));
+    if (!module) return 2;
+    auto registerServer = qtp::test::Exported<ServerFunction>(module, "DllRegisterServer");
+    if (!registerServer || registerServer() != S_OK) return 2;
+    FreeLibrary(module);
+    Report("loaded-before", ModuleLoaded() ? 1 : 0);
+
+    qtp::test::PlayerWindow player;
+    CoInitialize(nullptr);
+    IRowPlugin* row = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_PlayerRowPlugin, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
+                                reinterpret_cast<void**>(&row))))
+        return 2;
+    qtp::test::FakeRowHost* host = new qtp::test::FakeRowHost;
+    host->SetHeld(true);
+    row->SetSite(host);
+    qtp::test::HoldTimers();
+    HostEvent event = command;
+    row->HandleEvent(&event);
+    Report("row-released", static_cast<long>(row->Release()));
+
+    CoFreeUnusedLibraries();
+    Report("loaded-after-free-unused", ModuleLoaded() ? 1 : 0);
+    CoUninitialize();
+    Report("loaded-after-uninitialize", ModuleLoaded() ? 1 : 0);
+
+    qtp::test::RunTimers();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ModuleLoaded() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool unloaded = !ModuleLoaded();
+    Report("unloaded-after-thread", unloaded ? 1 : 0);
+    Report("host-calls", static_cast<long>(host->Calls().size()));
+    Report("host-references", host->References());
+    host->Release();
+    return unloaded ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* name = argc > 1 ? argv[1] : "";
+    HostEvent event = {};
+    if (std::strcmp(name, "Action") == 0) {
+        event.Kind = HostEventAction;
+    } else if (std::strcmp(name, "Right") == 0 || std::strcmp(name, "Left") == 0) {
+        event.Kind = HostEventKey;
+        event.KeyCode = name[0] == 'R' ? VK_RIGHT : VK_LEFT;
+    } else {
+        std::fprintf(stderr, "usage: qtp-teardown-probe Action|Right|Left\n");
+        return 2;
+    }
+    return Run(event);
+}
