@@ -2,7 +2,8 @@
 // loaded through COM, is asked to unload, then COM closes on the host's
 // thread, which unloads it whatever it answers; the reset thread wakes after
 // that. The program reports what it saw, one "key value" line per fact, and
-// answers 0 when the module went once its thread had ended:
+// answers 0 when the module stayed mapped for the thread and went once the
+// thread had ended:
 //   qtp-teardown-probe Action|Right|Left
 // A reset thread that woke in unmapped code would end the process instead.
 #include "plugin/host_contract.h"
@@ -55,7 +56,9 @@ int Run(const HostEvent& command) {
     CoFreeUnusedLibraries();
     Report("loaded-after-free-unused", ModuleLoaded() ? 1 : 0);
     CoUninitialize();
-    Report("loaded-after-uninitialize", ModuleLoaded() ? 1 : 0);
+    // Still mapped: the sleeping thread holds the module itself.
+    const bool kept = ModuleLoaded();
+    Report("loaded-after-uninitialize", kept ? 1 : 0);
 
     qtp::test::RunTimers();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -66,7 +69,7 @@ int Run(const HostEvent& command) {
     Report("host-calls", static_cast<long>(host->Calls().size()));
     Report("host-references", host->References());
     host->Release();
-    return unloaded ? 0 : 1;
+    return kept && unloaded ? 0 : 1;
 }
 
 } // namespace
