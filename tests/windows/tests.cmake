@@ -103,3 +103,21 @@ qtp_add_windows_test(NAME row_restored_font_test MODULE
   SOURCES
     ${CMAKE_SOURCE_DIR}/tests/support/canvas.cpp
     ${CMAKE_SOURCE_DIR}/tests/module/row/restored_font_test.cpp)
+
+# The row under every kind of host, for each command, on Windows time: each
+# reset takes its real two seconds.
+qtp_add_windows_test(NAME host_personality_test MODULE
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/module/row/host_personality_test.cpp)
+
+# COM torn down while a reset thread sleeps, once per command: Wine's COM
+# unloads the DLL at CoUninitialize, whatever DllCanUnloadNow answers.
+add_executable(qtp-teardown-probe ${CMAKE_SOURCE_DIR}/tests/module/row/teardown_probe.cpp)
+target_include_directories(qtp-teardown-probe PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_compile_definitions(qtp-teardown-probe PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_link_libraries(qtp-teardown-probe PRIVATE ${QTP_WINDOWS_LIBS})
+target_link_options(qtp-teardown-probe PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(qtp-teardown-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+foreach(command Action Right Left)
+  add_test(NAME windows_row_teardown_${command} COMMAND qtp-teardown-probe ${command})
+  set_tests_properties(windows_row_teardown_${command} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_class_registration)
+endforeach()

@@ -2,8 +2,8 @@
 // loaded through COM, is asked to unload, then COM closes on the host's
 // thread, which unloads it whatever it answers; the reset thread wakes after
 // that. The program reports what it saw, one "key value" line per fact, and
-// answers 0 when the module stayed mapped for the thread and went once the
-// thread had ended:
+// answers 0 when the module stayed mapped for the sleeping thread and the
+// thread then ended:
 //   qtp-teardown-probe Action|Right|Left
 // A reset thread that woke in unmapped code would end the process instead.
 #include "plugin/host_contract.h"
@@ -30,6 +30,23 @@ void Report(const char* key, long value) {
 }
 
 bool ModuleLoaded() { return GetModuleHandleW(TEXT("QTP_HomePlugin.dll")) != NULL; }
+
+// Until the module has gone, or, where COM keeps it (Wine keeps what it
+// loaded to the end of the process), until it says it may go: its reset
+// threads have ended. The module is held while it is asked.
+bool WaitForTheThread() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!ModuleLoaded()) return true;
+        HMODULE held = LoadLibraryW(TEXT("QTP_HomePlugin.dll"));
+        auto canUnloadNow = held ? qtp::test::Exported<ServerFunction>(held, "DllCanUnloadNow") : nullptr;
+        const bool idle = canUnloadNow && canUnloadNow() == S_OK;
+        if (held) FreeLibrary(held);
+        if (idle) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 int Run(const HostEvent& command) {
     HMODULE module = LoadLibraryW(TEXT("QTP_HomePlugin.dll"));
@@ -61,15 +78,13 @@ int Run(const HostEvent& command) {
     Report("loaded-after-uninitialize", kept ? 1 : 0);
 
     qtp::test::RunTimers();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ModuleLoaded() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool unloaded = !ModuleLoaded();
-    Report("unloaded-after-thread", unloaded ? 1 : 0);
+    const bool ended = WaitForTheThread();
+    Report("thread-ended", ended ? 1 : 0);
+    Report("loaded-at-end", ModuleLoaded() ? 1 : 0);
     Report("host-calls", static_cast<long>(host->Calls().size()));
     Report("host-references", host->References());
     host->Release();
-    return kept && unloaded ? 0 : 1;
+    return kept && ended ? 0 : 1;
 }
 
 } // namespace
