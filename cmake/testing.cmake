@@ -1,11 +1,23 @@
-# qtp_add_test(NAME name SOURCES ... [LIBS ...] [MODULE])
-# One GoogleTest executable; every test is registered with CTest. MODULE links
-# the module's objects and resources into the executable, for unit tests of
-# the module's own classes. Tests run with an in-memory registry and a
-# private desktop unless they set their own.
+# qtp_add_test(NAME name SOURCES ... [STAND_IN_SOURCES ...] [LIBS ...]
+#              [MODULE] [PORTABLE] [WINE_LOCK lock ...])
+# One GoogleTest program, the one function of both builds. The Linux build
+# makes every test, from SOURCES and STAND_IN_SOURCES, and registers each test
+# case with CTest; tests run with an in-memory registry and a private desktop
+# unless they set their own. The Windows build makes only the PORTABLE ones,
+# from SOURCES alone (STAND_IN_SOURCES check the stand-in's own extensions),
+# and runs each program as one CTest test under Wine against Wine's own DLLs;
+# WINE_LOCK names the resources that its programs share in the prefix (its
+# one registry). MODULE links the module's objects and resources into the
+# program, for unit tests of the module's own classes.
 function(qtp_add_test)
-  cmake_parse_arguments(T "MODULE" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  cmake_parse_arguments(T "MODULE;PORTABLE" "NAME" "SOURCES;STAND_IN_SOURCES;LIBS;WINE_LOCK" ${ARGN})
+  if(QTP_WINDOWS_BUILD)
+    if(T_PORTABLE)
+      _qtp_add_windows_test()
+    endif()
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES} ${T_STAND_IN_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ceplatform GTest::gtest GTest::gtest_main ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(T_MODULE)
@@ -26,3 +38,35 @@ function(qtp_add_test)
     "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${_env}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_env_script})
 endfunction()
+
+# The Windows build's half of qtp_add_test, in the caller's variables.
+macro(_qtp_add_windows_test)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${T_NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+  # The module's objects find their system's names first (in the CE
+  # configuration, the test coredll.dll's).
+  if(T_MODULE)
+    target_link_libraries(${T_NAME} PRIVATE ${QTP_MODULE_OBJECT_LIBS})
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE gtest gtest_main ${T_LIBS} ${QTP_WINDOWS_LIBS})
+  target_link_options(${T_NAME} PRIVATE -static -static-libgcc -static-libstdc++)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_MODULE)
+    target_sources(${T_NAME} PRIVATE $<TARGET_OBJECTS:qtp_module_objs> ${QTP_RESOURCE_SCRIPT})
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "QTP_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTP_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/vectors;QTP_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_WINE_LOCK)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_WINE_LOCK}")
+  endif()
+endmacro()
+
+# qtp_stand_in_only(): the rest of the calling CMakeLists.txt belongs to the
+# Linux build alone (a macro, so that its return() leaves the calling file).
+macro(qtp_stand_in_only)
+  if(QTP_WINDOWS_BUILD)
+    return()
+  endif()
+endmacro()

@@ -21,7 +21,8 @@ set_target_properties(qtp-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 
 # qtp-home scripted: the core, the Windows system file, no interactive window.
 qtp_windows_sources(_home_sources ${CMAKE_SOURCE_DIR}/host/home)
-add_executable(qtp-home ${_home_sources} ${CMAKE_SOURCE_DIR}/host/regsvr/module_registration.cpp)
+add_executable(qtp-home ${_home_sources} ${CMAKE_SOURCE_DIR}/host/regsvr/module_registration.cpp
+  ${CMAKE_SOURCE_DIR}/host/regsvr/module_loader_windows.cpp ${CMAKE_SOURCE_DIR}/host/common/guarded_file_windows.cpp)
 target_include_directories(qtp-home PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(qtp-home PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN QTP_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
 target_link_libraries(qtp-home PRIVATE ${QTP_WINDOWS_LIBS})

@@ -1,20 +1,65 @@
-# The Windows build of the module: a 32-bit PE DLL from the same sources,
-# against the real Win32 headers, its resources compiled by windres from the
-# same script, the four functions exported by name through the .def file.
-# The sources are one object library, linked into the DLL and into the
-# Windows builds of the module's unit tests.
+# The PE builds of the module (desktop Win32, or Windows CE with
+# cmake/wince-x86.cmake): a 32-bit DLL from the same sources, against the
+# mingw-w64 headers, its resources compiled by windres from the same script,
+# the four functions exported by name through the .def file. The sources are
+# one object library, linked into the DLL and into the Windows builds of the
+# module's unit tests.
+#
+# The DLL links no C++ run-time (neither libstdc++ nor the thread library):
+# the module is compiled without exceptions, RTTI, thread-safe statics and
+# unwind tables, and pe/module_runtime.cpp gives it the allocation operators
+# on the C heap and its entry point.
 enable_language(RC)
+set(QTP_LEAN_CXX_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables)
 add_library(qtp_module_objs OBJECT ${QTP_MODULE_SOURCES})
 target_include_directories(qtp_module_objs PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(qtp_module_objs PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
-target_compile_options(qtp_module_objs PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(qtp_module_objs PRIVATE -Wall -Wextra -Wno-unused-parameter ${QTP_LEAN_CXX_OPTIONS})
+# What the desktop programs of this build link (tests, host programs).
 set(QTP_WINDOWS_LIBS ole32 oleaut32 uuid msimg32 gdi32 user32 shell32)
 
-add_library(QTP_HomePlugin SHARED $<TARGET_OBJECTS:qtp_module_objs> ${QTP_RESOURCE_SCRIPT} ${QTP_MODULE_DEF})
+if(QTP_WINCE)
+  include(wince_module)
+else()
+  # The C run-time functions are msvcrt.dll's, the names that CE's coredll
+  # exports as its run-time (the undecorated names of wince/coredll.def),
+  # through an import library of those names alone: Debian's msvcrt import
+  # library leaves some (ceil, sqrt) to a static library of its run-time.
+  set(_ce_def ${CMAKE_SOURCE_DIR}/wince/coredll.def)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_ce_def})
+  file(STRINGS ${_ce_def} _ce_lines REGEX "^[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*$")
+  set(_crt_def ${CMAKE_BINARY_DIR}/module-lib/msvcrt.def)
+  set(_crt_text "LIBRARY msvcrt.dll\nEXPORTS\n")
+  foreach(line IN LISTS _ce_lines)
+    string(STRIP "${line}" name)
+    string(APPEND _crt_text "    ${name}\n")
+  endforeach()
+  file(WRITE ${_crt_def} "${_crt_text}")
+  find_program(QTP_DLLTOOL_PROGRAM NAMES i686-w64-mingw32-dlltool REQUIRED)
+  set(_crt_lib ${CMAKE_BINARY_DIR}/module-lib/libmsvcrt_module.a)
+  add_custom_command(OUTPUT ${_crt_lib}
+    COMMAND ${QTP_DLLTOOL_PROGRAM} -d ${_crt_def} -l ${_crt_lib}
+    DEPENDS ${_crt_def}
+    COMMENT "Import library of the module's msvcrt.dll functions")
+  add_custom_target(module_msvcrt_imports DEPENDS ${_crt_lib})
+  add_library(module_msvcrt STATIC IMPORTED)
+  set_target_properties(module_msvcrt PROPERTIES IMPORTED_LOCATION ${_crt_lib})
+  add_dependencies(module_msvcrt module_msvcrt_imports)
+  set(QTP_MODULE_IMPORT_LIBS ole32 oleaut32 msimg32 gdi32 user32 shell32 advapi32 kernel32 module_msvcrt)
+  set(QTP_MODULE_LINK_OPTIONS -Wl,--disable-auto-import)
+  set(QTP_MODULE_OBJECT_LIBS "")
+endif()
+
+add_library(QTP_HomePlugin SHARED $<TARGET_OBJECTS:qtp_module_objs> ${CMAKE_SOURCE_DIR}/pe/module_runtime.cpp
+  ${QTP_RESOURCE_SCRIPT} ${QTP_MODULE_DEF})
 set_target_properties(QTP_HomePlugin PROPERTIES PREFIX "" OUTPUT_NAME "QTP_HomePlugin" SUFFIX ".dll"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-target_link_options(QTP_HomePlugin PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at -Wl,--enable-stdcall-fixup)
-target_link_libraries(QTP_HomePlugin PRIVATE ${QTP_WINDOWS_LIBS})
+target_compile_options(QTP_HomePlugin PRIVATE ${QTP_LEAN_CXX_OPTIONS})
+target_link_options(QTP_HomePlugin PRIVATE -nostdlib -s -Wl,-e,_ModuleEntry@12
+  -Wl,--kill-at -Wl,--enable-stdcall-fixup ${QTP_MODULE_LINK_OPTIONS})
+# libgcc for the compiler's own helpers (no imports); the interface
+# identifiers from libuuid (data only).
+target_link_libraries(QTP_HomePlugin PRIVATE ${QTP_MODULE_IMPORT_LIBS} uuid gcc)
 
 enable_testing()
 find_program(QTP_OBJDUMP NAMES i686-w64-mingw32-objdump REQUIRED)
@@ -22,7 +67,20 @@ add_test(NAME windows_dll_exports
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_exports.sh ${QTP_OBJDUMP} $<TARGET_FILE:QTP_HomePlugin>)
 add_test(NAME windows_dll_resources
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_resources.sh ${QTP_OBJDUMP} $<TARGET_FILE:QTP_HomePlugin>)
+# The image: its header, what it imports, its size, and no static
+# constructor, thread-local data or exception tables in the module's objects.
+if(QTP_WINCE)
+  set(_image_kind wince ${QTP_WINCE_IMPORT_DEFS})
+else()
+  set(_image_kind desktop)
+endif()
+add_test(NAME windows_dll_image
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_image.sh ${QTP_OBJDUMP} $<TARGET_FILE:QTP_HomePlugin> ${_image_kind}
+    --objects $<TARGET_OBJECTS:qtp_module_objs>
+  COMMAND_EXPAND_LISTS)
 
 include(windows_testing)
 include(windows_host)
-include(${CMAKE_SOURCE_DIR}/tests/windows/tests.cmake)
+if(QTP_WINCE)
+  include(wince_cabinet)
+endif()

@@ -3,7 +3,7 @@
 
 #include "toolkit/ce_compat.h"
 
-#include <vector>
+#include <new>
 
 namespace {
 
@@ -23,13 +23,15 @@ const DWORD kLongestQueryBytes = 1024 * 1024;
 // ERROR_MORE_DATA (the buffer then holds nothing defined); answers the
 // query's status.
 LONG QueryInto(HKEY key, const WCHAR* name, DWORD& size, WideString& text) {
-    std::vector<WCHAR> buffer(size / 2 + 2, 0);
+    WCHAR* buffer = new (std::nothrow) WCHAR[size / 2 + 2]();
+    if (buffer == NULL) return ERROR_OUTOFMEMORY;
     DWORD type = 0;
-    LONG status = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    LONG status = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(buffer), &size);
     if (status == ERROR_MORE_DATA)
         text.Clear();
     else
-        text.Assign(buffer.data());
+        text.Assign(buffer);
+    delete[] buffer;
     return status;
 }
 

@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when
-# any is missing: as root directly, otherwise through sudo, otherwise it
-# prints the one command to run and stops.
+# Installs the Debian packages that are missing, as root directly, otherwise
+# through sudo, otherwise it prints the one command to run and stops.
+#
+#   scripts/deps.sh demo   what building and running the emulator needs
+#   scripts/deps.sh        that, and what the tests need (test frameworks,
+#                          benchmarks, clang for the sanitizers and fuzzing,
+#                          mingw-w64 and Wine for the Windows build, a virtual
+#                          display for the interactive mode's test, cabextract
+#                          for the CE cabinet's test)
 set -euo pipefail
 
-packages=(
+# Building the module, the platform, the emulator and the player; the fonts
+# the sample home screen names.
+demo_packages=(
   build-essential cmake pkg-config
-  libsqlite3-dev libxml2-dev libfreetype-dev libfontconfig-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  libsqlite3-dev libxml2-dev libfreetype-dev libfontconfig-dev libpng-dev libsdl2-dev libwebp-dev
   fonts-dejavu-core fonts-liberation2
-  clang libclang-rt-14-dev llvm
-  libsdl2-dev xvfb xauth xdotool
-  wine wine32:i386 googletest
 )
+test_packages=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
+  clang libclang-rt-14-dev llvm
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 cabextract
+  xvfb xauth xdotool
+)
+
+case ${1:-all} in
+  demo) packages=("${demo_packages[@]}") ;;
+  all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh [demo]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,7 +41,9 @@ done
 echo "Installing: ${missing[*]}"
 # Wine runs the 32-bit Windows build with the i386 architecture's packages.
 i386=()
-dpkg --print-foreign-architectures | grep -qx i386 || i386=(dpkg --add-architecture i386)
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+  dpkg --print-foreign-architectures | grep -qx i386 || i386=(dpkg --add-architecture i386)
+fi
 if [ "$(id -u)" -eq 0 ]; then
   [ ${#i386[@]} -eq 0 ] || "${i386[@]}"
   apt-get update -qq

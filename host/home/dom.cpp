@@ -1,8 +1,7 @@
 #include "host/home/dom.h"
 
+#include "host/common/guarded_file.h"
 #include "host/common/text.h"
-
-#include <fstream>
 
 namespace home {
 
@@ -30,8 +29,13 @@ std::string TakeText(BSTR text) {
 } // namespace
 
 IXMLDOMDocument* LoadXmlFile(const std::string& path, std::string* error) {
-    if (!std::ifstream(path).good()) {
-        *error = path + ": cannot be read";
+    // Checked without waiting before the DOM reads it (a pipe or a device
+    // is refused by name, not opened).
+    std::uint64_t size = 0;
+    std::string why;
+    guarded::Found found = guarded::Examine(path, &size, &why, guarded::kLargestGuardedFile, guarded::Links::Follow);
+    if (found != guarded::Found::File) {
+        *error = found == guarded::Found::Absent ? path + ": cannot be read" : why;
         return nullptr;
     }
     IXMLDOMDocument* document = nullptr;

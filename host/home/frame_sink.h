@@ -10,8 +10,10 @@ namespace home {
 
 struct FrameInfo {
     int number = 0;     // from 1
-    DWORD at = 0;       // emulated ms
+    int boot = 1;       // the phone's boot that painted it, from 1
+    DWORD at = 0;       // emulated ms of the event that caused it, as the trace gives it
     std::string cause;  // the key (or "reset", "start") that the frame shows the effect of
+    std::string player; // the player's track and state when it was painted
 };
 
 class FrameSink {
@@ -22,6 +24,8 @@ public:
     // was written, if anything.
     virtual bool Frame(const FrameInfo& info, const Surface& screen, const Surface& status, std::string* where,
                        std::string* error) = 0;
+    // The player's strip anew, between frames (a line from the player).
+    virtual void Strip(const Surface& status) {}
     // A picture under `name` (without extension) in the front end's folder.
     virtual bool Picture(const Surface& picture, const std::string& name, std::string* where, std::string* error) = 0;
 };

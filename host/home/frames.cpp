@@ -7,17 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace home {
 
 namespace {
-
-const int kMargin = 6;
-const int kCaptionLine = 14;
-const int kMostColumns = 6;
-const COLORREF kSheetBackground = RGB(48, 48, 48);
-const COLORREF kCaptionText = RGB(240, 240, 240);
 
 std::string FrameName(int number) {
     char name[32];
@@ -25,7 +18,37 @@ std::string FrameName(int number) {
     return name;
 }
 
+// contact-sheet.png, contact-sheet-2.png, ...
+bool IsSheetPage(const std::string& name) {
+    const std::string stem = "contact-sheet", extension = ".png";
+    if (name.size() < stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return false;
+    std::string middle = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (middle.empty()) return true;
+    return middle.size() > 1 && middle[0] == '-' && middle.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
 } // namespace
+
+bool CheckOutputFolder(const std::string& folder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = fs::absolute(folder, ec);
+    // The nearest folder that is there: the rest is made later.
+    fs::path there = path;
+    while (!fs::exists(fs::symlink_status(there, ec)) && there.has_relative_path() && there != there.parent_path())
+        there = there.parent_path();
+    if (!fs::is_directory(there, ec)) {
+        *error = "--out " + folder + ": not a folder, and one cannot be made there";
+        return false;
+    }
+    if (!IsWritableFolder(there.string())) {
+        *error = "--out " + folder + ": the folder " + there.string() + " cannot be written to";
+        return false;
+    }
+    return true;
+}
 
 bool PrepareOutputFolder(const std::string& folder, std::string* error) {
     namespace fs = std::filesystem;
@@ -35,37 +58,45 @@ bool PrepareOutputFolder(const std::string& folder, std::string* error) {
         *error = "--out " + folder + ": not a folder, and one cannot be made there";
         return false;
     }
-    std::string probe = (fs::path(folder) / ".qtp-home-probe").string();
-    {
-        std::ofstream out(probe);
-        out << "probe";
-        if (!out.flush()) {
-            *error = "--out " + folder + ": the folder cannot be written to";
-            fs::remove(probe, ec);
-            return false;
-        }
-    }
-    fs::remove(probe, ec);
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         std::string name = entry.path().filename().string();
-        bool ours = name == "contact-sheet.png" ||
-                    (name.size() == 13 && name.compare(0, 6, "frame-") == 0 && name.compare(9, 4, ".png") == 0);
-        if (ours) fs::remove(entry.path(), ec);
+        // frame-NNN.png, with three digits or more.
+        bool frame = name.size() >= 13 && name.compare(0, 6, "frame-") == 0 &&
+                     name.compare(name.size() - 4, 4, ".png") == 0 &&
+                     name.find_first_not_of("0123456789", 6) == name.size() - 4;
+        if (frame || IsSheetPage(name) || name == "animation.webp") fs::remove(entry.path(), ec);
     }
     return true;
 }
 
-PngFolder::PngFolder(const std::string& folder, bool writeFrames) : folder_(folder), writeFrames_(writeFrames) {}
+PngFolder::PngFolder(const std::string& folder) : folder_(folder) {}
+
+PngFolder::PngFolder(const std::string& folder, const std::vector<std::string>& header, int zoom)
+    : folder_(folder), sheet_(new ContactSheet(folder, header, zoom)), animator_(Animation::Make(folder, &animationNote_)) {}
+
+PngFolder::~PngFolder() = default;
+
+const std::vector<std::string>& PngFolder::sheetPages() const {
+    static const std::vector<std::string> none;
+    return sheet_ ? sheet_->pages() : none;
+}
 
 bool PngFolder::Frame(const FrameInfo& info, const Surface& screen, const Surface& status, std::string* where,
                       std::string* error) {
-    if (!writeFrames_) return true;
+    if (!sheet_) return true;
     std::string path = (std::filesystem::path(folder_) / FrameName(info.number)).string();
     if (!WritePng(screen.bitmap(), path, error)) return false;
     *where = path;
-    Kept kept{info, screen.width(), screen.height(), {}};
-    kept.pixels.assign(screen.pixels(), screen.pixels() + static_cast<std::size_t>(screen.width()) * screen.height());
-    frames_.push_back(std::move(kept));
+    ++frames_;
+    // A contact sheet or an animation that fails is told once, at the end;
+    // the frames go on.
+    if (sheetError_.empty() && !sheet_->Add(info, screen, &sheetError_) && sheetError_.empty())
+        sheetError_ = "the contact sheet failed";
+    std::string why;
+    if (animator_ && !animator_->Add(info, screen, sheet_->scale(), &why)) {
+        animationNote_ = why;
+        animator_.reset();
+    }
     return true;
 }
 
@@ -76,40 +107,26 @@ bool PngFolder::Picture(const Surface& picture, const std::string& name, std::st
     return true;
 }
 
-bool PngFolder::WriteContactSheet(std::string* where, std::string* error) {
-    if (frames_.empty()) {
+bool PngFolder::Finish(std::string* error) {
+    if (!sheet_ || frames_ == 0) {
         *error = "no frames for a contact sheet";
         return false;
     }
-    int cellWidth = frames_[0].width + kMargin;
-    int cellHeight = frames_[0].height + 2 * kCaptionLine + kMargin;
-    int columns = std::min(static_cast<int>(frames_.size()), kMostColumns);
-    int rows = (static_cast<int>(frames_.size()) + columns - 1) / columns;
-    Surface sheet(columns * cellWidth + kMargin, rows * cellHeight + kMargin);
-    if (!sheet.ok()) {
-        *error = "cannot make the contact sheet's picture";
+    if (animator_) {
+        std::string why;
+        if (animator_->Finish(&animation_, &why)) {
+            if (animator_->left() > 0)
+                animationNote_ = "the animation holds the first " + std::to_string(Animation::kMostFrames) + " frames";
+        } else if (!why.empty()) {
+            animationNote_ = why;
+        }
+        animator_.reset();
+    }
+    if (!sheetError_.empty()) {
+        *error = "contact sheet: " + sheetError_;
         return false;
     }
-    RECT whole = {0, 0, sheet.width(), sheet.height()};
-    sheet.Fill(whole, kSheetBackground);
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        const Kept& frame = frames_[i];
-        int left = kMargin + static_cast<int>(i % columns) * cellWidth;
-        int top = kMargin + static_cast<int>(i / columns) * cellHeight;
-        for (int y = 0; y < frame.height && top + y < sheet.height(); ++y)
-            std::memcpy(sheet.pixels() + static_cast<std::size_t>(top + y) * sheet.width() + left,
-                        frame.pixels.data() + static_cast<std::size_t>(y) * frame.width,
-                        sizeof(DWORD) * static_cast<std::size_t>(std::min(frame.width, sheet.width() - left)));
-        RECT caption = {left, top + frame.height, left + frame.width, top + frame.height + kCaptionLine};
-        std::string first = "#" + std::to_string(frame.info.number) + "  " + std::to_string(frame.info.at) + " ms";
-        sheet.Text(Wide(first).c_str(), caption, kCaptionText);
-        OffsetRect(&caption, 0, kCaptionLine);
-        sheet.Text(Wide(frame.info.cause).c_str(), caption, kCaptionText);
-    }
-    std::string path = (std::filesystem::path(folder_) / "contact-sheet.png").string();
-    if (!WritePng(sheet.bitmap(), path, error)) return false;
-    *where = path;
-    return true;
+    return sheet_->Finish(error);
 }
 
 } // namespace home

@@ -1,5 +1,6 @@
-// The home screen's paint: the background, its own rows, each plug-in row's
-// paint event and the selection, then the frame; and the player's strip.
+// The home screen's paint: the phone's status bar and soft keys when they
+// change, the background, its own rows, each plug-in row's paint event and
+// the selection, then the frame; and the player's strip.
 #include "host/home/home_screen.h"
 
 #include "host/common/text.h"
@@ -7,13 +8,42 @@
 
 namespace home {
 
+namespace {
+
+// What a text row of the layout writes for today's date.
+const char kDatePlaceholder[] = "{date}";
+
+} // namespace
+
+std::string HomeScreen::RowText(const LayoutRow& entry) const {
+    std::string text = entry.text;
+    std::size_t at = text.find(kDatePlaceholder);
+    if (at != std::string::npos) text.replace(at, sizeof kDatePlaceholder - 1, DateText(PhoneTime()));
+    return text;
+}
+
+void HomeScreen::PaintFrameParts() {
+    std::string clock = ClockText(PhoneTime());
+    if (clock != shownClock_) {
+        frame_->PaintStatusBar(*screen_, clock);
+        shownClock_ = clock;
+    }
+    if (!softKeysShown_) {
+        frame_->PaintSoftKeys(*screen_);
+        softKeysShown_ = true;
+    }
+}
+
 void HomeScreen::PaintRows(Surface& into) {
-    RECT whole = {0, 0, into.width(), into.height()};
-    into.Fill(whole, colours_.Get(layout_.backgroundColor(), kDefaultBackground));
-    LONG top = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const RECT area = frame_->rows();
+    into.Fill(area, colours_.Get(layout_.backgroundColor(), kDefaultBackground));
+    // A row never paints over the phone's bars.
+    HRGN clip = CreateRectRgn(area.left, area.top, area.right, area.bottom);
+    SelectClipRgn(into.dc(), clip);
+    LONG top = area.top;
+    for (std::size_t i = 0; i < rows_.size() && top < area.bottom; ++i) {
         Row& row = rows_[i];
-        RECT bounds = {0, top, into.width(), top + row.height};
+        RECT bounds = {area.left, top, area.right, top + row.height};
         top += row.height;
         bool selected = static_cast<int>(i) == selected_;
         if (row.plugin) {
@@ -27,11 +57,13 @@ void HomeScreen::PaintRows(Surface& into) {
             if (selected) into.Fill(bounds, colours_.Get(layout_.highlightColor(), kDefaultHighlight));
             RECT text = bounds;
             text.left += kTextIndent;
-            into.Text(Wide(row.entry->text).c_str(), text,
-                         selected ? colours_.Get(row.entry->selectedTextColor, kDefaultHighlightText)
-                                  : colours_.Get(row.entry->textColor, kDefaultText));
+            into.Text(Wide(RowText(*row.entry)).c_str(), text,
+                      selected ? colours_.Get(row.entry->selectedTextColor, kDefaultHighlightText)
+                               : colours_.Get(row.entry->textColor, kDefaultText));
         }
     }
+    SelectClipRgn(into.dc(), NULL);
+    DeleteObject(clip);
 }
 
 void HomeScreen::PaintStatus() {
@@ -39,23 +71,27 @@ void HomeScreen::PaintStatus() {
     status_->Fill(whole, RGB(32, 32, 32));
     RECT text = whole;
     text.left += kTextIndent;
-    status_->Text(Wide(playerState_).c_str(), text, RGB(230, 230, 230));
+    status_->Text(Wide(playerState_).c_str(), text, RGB(230, 230, 230), DT_LEFT | DT_END_ELLIPSIS);
 }
 
-void HomeScreen::Paint(const std::string& cause) {
+void HomeScreen::Paint(const std::string& cause, DWORD at) {
+    PaintFrameParts();
     PaintRows(*screen_);
     PaintStatus();
     FrameInfo info;
     info.number = ++frames_;
-    info.at = trace_.Now();
+    info.boot = boot_;
+    info.at = at;
     info.cause = cause;
+    info.player = playerState_;
     std::string where, error;
     if (!sink_.Frame(info, *screen_, *status_, &where, &error)) {
         trace_.Warn("frame " + std::to_string(info.number) + ": " + error);
         return;
     }
     trace_.Add("frame", "frame " + std::to_string(info.number) + " (" + cause + ")" + (where.empty() ? "" : ": " + where),
-               {Number("frame", info.number), Text("cause", cause), Text("file", where)});
+               {Number("frame", info.number), Number("boot", boot_), Number("at", at), Text("cause", cause),
+                Text("file", where)});
 }
 
 } // namespace home

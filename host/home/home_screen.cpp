@@ -2,10 +2,12 @@
 
 #include "host/common/text.h"
 #include "host/home/home_screen_parts.h"
+#include "host/home/layout_names.h"
 #include "host/home/messages.h"
 #include "host/home/row_cache.h"
 #include "host/regsvr/module_registration.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -77,8 +79,8 @@ bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
 
 std::string HomeScreen::RowName(std::size_t index) const { return "row " + std::to_string(index + 1); }
 
-LONG HomeScreen::NewCause(const std::string& name) {
-    causes_.push_back(name);
+LONG HomeScreen::NewCause(const std::string& name, DWORD at) {
+    causes_.push_back({name, at});
     return static_cast<LONG>(causes_.size() - 1);
 }
 
@@ -98,16 +100,23 @@ int HomeScreen::Start(std::string* error) {
     comInitialised_ = SUCCEEDED(CoInitialize(nullptr));
     screen_.reset(new Surface(options_.device.screenWidth, options_.device.screenHeight));
     status_.reset(new Surface(options_.device.screenWidth, kStatusHeight));
+    frame_.reset(new PhoneFrame(options_.device.screenWidth, options_.device.screenHeight));
     if (!screen_->ok() || !status_->ok() || !CreateWindowOfHost()) {
         *error = "cannot make the screen and the host's window (error " + std::to_string(GetLastError()) + ")";
         return ExitBadInput;
     }
+    if (options_.date.empty() || !ParseCivilTime(options_.date, &clockStart_)) clockStart_ = LocalTimeNow();
+    const RECT& rows = frame_->rows();
     trace_.Add("device", "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
                              std::to_string(options_.device.screenWidth) + "x" +
-                             std::to_string(options_.device.screenHeight) + ", clock at " + SpeedText(options_.speed) +
-                             " times real time",
+                             std::to_string(options_.device.screenHeight) + " (rows " + RectText(rows) +
+                             " between the status bar and the soft keys), " +
+                             (options_.emulatedTime ? std::string("emulated time")
+                                                    : "clock at " + SpeedText(options_.speed) + " times real time") +
+                             " from " + DateText(clockStart_) + " " + ClockText(clockStart_),
                {Text("version", options_.device.version), Text("platform", options_.device.platform),
-                Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight)});
+                Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight),
+                Number("rows_top", rows.top), Number("rows_bottom", rows.bottom)});
 
     RegistrationOutcome registered = RegisterModule(options_.module, false);
     trace_.Add("register", registered.message,
@@ -118,20 +127,58 @@ int HomeScreen::Start(std::string* error) {
         return registered.status;
     }
     if (!SetUpPlayer(error)) return ExitBadInput;
+    std::string unseen;
+    if (!moduleCalls_.Observe(&unseen)) trace_.Add("outgoing", unseen);
     if (!layout_.Load(options_.layout, error)) return ExitBadInput;
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    for (const std::string& missing : MissingFonts(layout_)) trace_.Warn(missing);
+    // Every scheme given, before it is used (one that cannot be read is
+    // named when it is put in force).
+    for (const SchemeChoice& choice : options_.schemes) {
+        SchemeColors scheme;
+        std::string why, path = std::filesystem::absolute(choice.file).string();
+        if (!scheme.Load(choice.file, &why)) continue;
+        for (const std::string& item : scheme.badValues())
+            trace_.Warn("scheme " + choice.name + " (" + path + "): " + item +
+                        ": the value is not #RRGGBB, so the scheme has no such colour");
+        for (const std::string& missing : MissingColours(layout_, scheme, choice.name, path)) trace_.Warn(missing);
+    }
+    trace_.StartClock();
+    // The boots before the last: the rows made (or restored), shown, saved
+    // and released, as a phone does across a restart.
+    for (boot_ = 1; boot_ < options_.boots; ++boot_) {
+        BootOnce();
+        SaveCache();
+        ReleaseRows();
+        rows_.clear();
+        selected_ = -1;
+        trace_.Add("boot", "boot " + std::to_string(boot_) + " ends: the rows' settings saved, the rows released",
+                   {Number("boot", boot_)});
+    }
+    BootOnce();
+    playerLog_.reset(new PlayerLog(files_.playerLog, window_));
+    playerLog_->Start();
+    return ExitDone;
+}
+
+void HomeScreen::BootOnce() {
+    std::string what = boot_ == 1 ? "the rows from the settings cache if there is one, else from the layout"
+                                  : "the rows restored from the settings that boot " + std::to_string(boot_ - 1) + " saved";
+    bool last = boot_ == options_.boots;
+    DWORD at = trace_.Add("boot", "boot " + std::to_string(boot_) + " of " + std::to_string(options_.boots) + ": " + what +
+                                      (last && !options_.checkPersistence ? "; the keys go to this boot" : ""),
+                          {Number("boot", boot_), Number("boots", options_.boots)});
+    softKeysShown_ = false;
+    shownClock_.clear();
     UseScheme(0);
     CreateRows();
     for (std::size_t i = 0; i < rows_.size() && selected_ < 0; ++i)
         if (rows_[i].selectable) selected_ = static_cast<int>(i);
-
-    playerLog_.reset(new PlayerLog(files_.playerLog, window_));
-    playerLog_->Start();
-    trace_.StartClock();
-    Paint("start");
-    return ExitDone;
+    Paint("start", at);
 }
+
+CivilTime HomeScreen::PhoneTime() const { return After(clockStart_, trace_.Now()); }
 
 bool HomeScreen::SetUpPlayer(std::string* error) {
     std::string program = std::filesystem::absolute(options_.player).string();
@@ -180,7 +227,9 @@ bool HomeScreen::UseScheme(std::size_t index) {
 
 void HomeScreen::CreateRows() {
     std::vector<CachedRow> cache;
-    if (options_.fresh) {
+    if (reloading_) {
+        trace_.Add("cache", "reload: every row from the layout, then restored from its own settings");
+    } else if (options_.fresh && boot_ == 1) {
         trace_.Add("cache", "--fresh: every row from the layout");
     } else {
         std::string why;
@@ -251,8 +300,9 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
         IStream* stream = StreamOver(cached.bytes);
         hr = row->plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
         if (SUCCEEDED(hr) && stream) {
-            call("IPersistStream::Load(" + std::to_string(cached.bytes.size()) + " bytes from the cache)",
-                 persist->Load(stream));
+            hr = persist->Load(stream);
+            call("IPersistStream::Load(" + std::to_string(cached.bytes.size()) + " bytes from the cache)", hr);
+            row->restored = SUCCEEDED(hr);
         }
         if (persist) persist->Release();
         if (stream) stream->Release();
@@ -260,7 +310,7 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
     }
 }
 
-void HomeScreen::Run() {
+int HomeScreen::Run() {
     MSG message;
     while (!done_ && GetMessageW(&message, NULL, 0, 0) > 0) {
         if (message.hwnd == window_ && message.message >= WM_APP)
@@ -268,9 +318,12 @@ void HomeScreen::Run() {
         else
             DispatchMessageW(&message);
     }
+    return owed_.empty() ? ExitDone : ExitRunFailed;
 }
 
 void HomeScreen::Handle(const MSG& message) {
+    // A module's thread may have called out since the last look.
+    moduleCalls_.Flush();
     switch (message.message) {
     case WM_HOME_KEY: HandleKey(static_cast<KeyKind>(message.wParam), static_cast<int>(message.lParam)); break;
     case WM_HOME_INVALIDATE: {
@@ -290,18 +343,16 @@ void HomeScreen::Handle(const MSG& message) {
         CheckEnd();
         break;
     case WM_HOME_QUIT:
-        if (resetsOwed_ > 0)
-            trace_.Warn(std::to_string(resetsOwed_) + " repaint requests that the rows owe did not come");
+        // After the script's end and its grace: a person who leaves the
+        // window while a glyph shows owes nothing.
+        if (!ending_) owed_.clear();
+        for (const OwedRepaint& owed : owed_)
+            trace_.Error(RowName(owed.row) + " owes the repaint that resets its indicator after " + owed.request +
+                         " at " + std::to_string(owed.at) + " ms; it never came");
         done_ = true;
         break;
-    case WM_HOME_SCREENSHOT: {
-        std::string where, error;
-        if (sink_.Picture(*screen_, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
-            trace_.Add("screenshot", where, {Text("file", where)});
-        else
-            trace_.Warn(error);
-        break;
-    }
+    case WM_HOME_SCREENSHOT: Screenshot(); break;
+    case WM_HOME_RELOAD: Reload(); break;
     }
 }
 
@@ -310,14 +361,16 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
                                          ? options_.schemes[scheme].name
                                          : "");
     std::string target = selected_ >= 0 ? RowName(static_cast<std::size_t>(selected_)) : "no row";
-    trace_.Add("key", name + (kind == KeyUp || kind == KeyDown || kind == KeyScheme ? "" : " -> " + target),
-               {Text("key", name), Number("selected", selected_ + 1)});
-    LONG cause = NewCause(name);
+    DWORD at = trace_.Add("key", name + (kind == KeyUp || kind == KeyDown || kind == KeyScheme ? "" : " -> " + target),
+                          {Text("key", name), Number("selected", selected_ + 1)});
+    LONG cause = NewCause(name, at);
     switch (kind) {
-    case KeyUp: MoveSelection(-1); break;
-    case KeyDown: MoveSelection(1); break;
+    case KeyUp: MoveSelection(-1, at); break;
+    case KeyDown: MoveSelection(1, at); break;
     case KeyScheme: {
         if (scheme < 0 || static_cast<std::size_t>(scheme) >= options_.schemes.size()) return;
+        SchemeColors before = colours_;
+        std::string beforeName = options_.schemes[scheme_].name;
         UseScheme(static_cast<std::size_t>(scheme));
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             if (!rows_[i].plugin) continue;
@@ -325,7 +378,8 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
             event.Kind = HostEventSchemeChanged;
             SendToRow(i, event, cause);
         }
-        Paint(name);
+        NoteKeptColours(before, beforeName);
+        Paint(name, at);
         break;
     }
     case KeyLeft:
@@ -338,9 +392,10 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
         HostEvent event = {};
         event.Kind = kind == KeyAction ? HostEventAction : HostEventKey;
         if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? kKeyLeft : kKeyRight;
+        ++commands_;
         SendToRow(static_cast<std::size_t>(selected_), event, cause);
         // Each command starts one reset thread, which asks for one more repaint.
-        ++resetsOwed_;
+        owed_.push_back({static_cast<std::size_t>(selected_), name, trace_.Now()});
         break;
     }
     }
@@ -355,6 +410,7 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
     long long real =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     row.site->SetCause(-1);
+    ModuleCallTally calls = moduleCalls_.Flush();
     if (event.Kind == HostEventPaint) {
         trace_.Add("paint", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr),
                    {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"),
@@ -370,22 +426,46 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
                {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"), Text("event", EventText(event)),
                 Text("result", HResultText(hr)), Number("took_ms", took), Number("took_wall_ms", real),
                 Text("foreground", front)});
+    CheckPlayerCame(index, event, calls, player);
+}
+
+// A row that looked for the player during the event and found none: its
+// launch failed, brought no window, or there was none.
+void HomeScreen::CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player) {
+    if (player || calls.looks == 0 || calls.found > 0) return;
+    std::string what = calls.launch.empty() ? "and launched nothing"
+                       : calls.launched    ? "but its launch " + calls.launch + " brought no window \"" + Utf8(kPlayerTitle) + "\""
+                                           : "but its launch failed: " + calls.launch;
+    trace_.Warn(layout_.Where(index) + ": HandleEvent(" + EventText(event) + ") looked for the player " +
+                std::to_string(calls.looks) + (calls.looks == 1 ? " time " : " times ") + what +
+                "; the shell names map to " + std::filesystem::absolute(options_.player).string());
 }
 
 void HomeScreen::HandleInvalidation(const Invalidation& call) {
     bool onHost = call.thread == hostThread_;
+    // Threads are told apart by the order in which they were first seen, the
+    // same in every run of a script, not by their system ids.
+    std::size_t number = 0;
+    if (!onHost) {
+        auto seen = std::find(otherThreads_.begin(), otherThreads_.end(), call.thread);
+        if (seen == otherThreads_.end()) seen = otherThreads_.insert(seen, call.thread);
+        number = static_cast<std::size_t>(seen - otherThreads_.begin()) + 1;
+    }
     std::string text = "InvalidateRow(handle " + std::to_string(call.handle) + ", " + std::to_string(call.value) +
                        ") from " + RowName(static_cast<std::size_t>(call.row)) +
-                       (onHost ? " on the host thread" : " on thread " + std::to_string(call.thread) + ", not the host's");
-    trace_.Add("invalidate", text,
+                       (onHost ? " on the host thread" : " on thread " + std::to_string(number) + " of the run, not the host's");
+    DWORD at = trace_.Add("invalidate", text,
                {Number("row", call.row + 1), Number("handle", call.handle), Number("value", call.value),
-                Text("thread", onHost ? "host" : "other"), Number("thread_id", call.thread)});
-    if (!onHost && resetsOwed_ > 0) --resetsOwed_;
+                Text("thread", onHost ? "host" : "other"), Number("thread_number", static_cast<long long>(number))});
+    if (!onHost) {
+        auto paid = std::find_if(owed_.begin(), owed_.end(),
+                                 [&](const OwedRepaint& owed) { return owed.row == static_cast<std::size_t>(call.row); });
+        if (paid != owed_.end()) owed_.erase(paid);
+    }
     if (done_) return;
-    std::string cause = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size()
-                            ? causes_[static_cast<std::size_t>(call.cause)]
-                            : onHost ? "repaint" : "reset";
-    Paint(cause);
+    bool known = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size();
+    const Cause cause = known ? causes_[static_cast<std::size_t>(call.cause)] : Cause{onHost ? "repaint" : "reset", at};
+    Paint(cause.name, cause.at);
     CheckEnd();
 }
 
@@ -396,9 +476,10 @@ void HomeScreen::HandlePlayerLine(const std::string& line) {
                {Text("event", event), Text("track", track), Text("state", state), Text("title", title)});
     playerState_ = event == "closing" ? "player closed" : track + " " + state + ": " + title;
     PaintStatus();
+    sink_.Strip(*status_);
 }
 
-void HomeScreen::MoveSelection(int step) {
+void HomeScreen::MoveSelection(int step, DWORD keyAt) {
     int at = selected_;
     for (int i = selected_ + step; i >= 0 && i < static_cast<int>(rows_.size()); i += step) {
         if (rows_[static_cast<std::size_t>(i)].selectable) {
@@ -413,11 +494,11 @@ void HomeScreen::MoveSelection(int step) {
         selected_ = at;
         trace_.Add("select", RowName(static_cast<std::size_t>(selected_)) + " is selected", {Number("selected", selected_ + 1)});
     }
-    Paint(step < 0 ? "up" : "down");
+    Paint(step < 0 ? "up" : "down", keyAt);
 }
 
 void HomeScreen::CheckEnd() {
-    if (ending_ && resetsOwed_ <= 0) done_ = true;
+    if (ending_ && owed_.empty()) done_ = true;
 }
 
 } // namespace home

@@ -8,7 +8,10 @@
 #include "host/home/frame_sink.h"
 #include "host/home/key_script.h"
 #include "host/home/layout.h"
+#include "host/home/module_calls.h"
 #include "host/home/options.h"
+#include "host/home/phone_clock.h"
+#include "host/home/phone_frame.h"
 #include "host/home/player_log.h"
 #include "host/home/row_site.h"
 #include "host/home/scheme_colors.h"
@@ -31,6 +34,9 @@ enum ExitStatus {
     ExitDone = 0,
     ExitDifference = 1,
     ExitBadInput = 2,
+    // The run went wrong: the player did not come for the rows' commands,
+    // or a repaint that a row owed never came.
+    ExitRunFailed = 1,
 };
 
 class HomeScreen {
@@ -48,9 +54,14 @@ public:
     int CheckPersistence();
     // Handles messages until the script has ended and every repaint that
     // the rows owe has come, or WM_HOME_QUIT.
-    void Run();
+    // ExitDone, or ExitRunFailed when the run ended with repaints that the
+    // rows owed.
+    int Run();
     // Closes the player, saves the rows' settings, releases the rows.
     void Finish();
+    // After Finish: ExitDone, or ExitRunFailed when the run went wrong (the
+    // error is in the trace).
+    int RunStatus() const { return runStatus_; }
     // Releases what the host thread made (rows, window, COM); on the host
     // thread, also after a failed Start.
     void Shutdown();
@@ -58,6 +69,8 @@ public:
     // For front ends on other threads: the window to post to, valid once
     // Start has succeeded.
     HWND window() const { return window_; }
+    // How many players the end of the run closed or ended.
+    int closedPlayers() const { return closedPlayers_; }
     // Keys for the front end to post.
     static bool PostKey(HWND window, KeyKind kind, int scheme);
 
@@ -69,33 +82,48 @@ private:
         LONG height = 20;
         bool selectable = true;
         bool empty = false;            // a plug-in row whose class could not be created
+        bool restored = false;         // loaded from the settings cache after InitFromLayout
+    };
+    // An event that frames are painted for, and its time in the trace.
+    struct Cause {
+        std::string name;
+        DWORD at;
     };
 
     bool CreateWindowOfHost();
     bool SetUpPlayer(std::string* error);
     bool UseScheme(std::size_t index);
     void CreateRows();
+    void BootOnce();
+    void Reload();
+    void Screenshot();
     void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
     void Handle(const MSG& message);
     void HandleKey(KeyKind kind, int scheme);
     void HandleInvalidation(const struct Invalidation& call);
     void HandlePlayerLine(const std::string& line);
     void SendToRow(std::size_t index, HostEvent& event, LONG cause);
-    void MoveSelection(int step);
-    void Paint(const std::string& cause);
+    void CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player);
+    void MoveSelection(int step, DWORD at);
+    void Paint(const std::string& cause, DWORD at);
+    void PaintFrameParts();
     void PaintRows(Surface& into);
+    std::string RowText(const LayoutRow& entry) const;
+    CivilTime PhoneTime() const;
+    void NoteKeptColours(const SchemeColors& before, const std::string& beforeName);
     void PaintStatus();
     void CheckEnd();
     void ClosePlayer();
     void SaveCache();
     void ReleaseRows();
-    LONG NewCause(const std::string& name);
+    LONG NewCause(const std::string& name, DWORD at);
     std::string RowName(std::size_t index) const;
 
     const Options& options_;
     WorldFiles files_;
     Trace& trace_;
     FrameSink& sink_;
+    ModuleCalls moduleCalls_{trace_};
     HWND window_ = NULL;
     DWORD hostThread_ = 0;
     Layout layout_;
@@ -107,11 +135,27 @@ private:
     std::unique_ptr<Surface> status_;
     std::unique_ptr<PlayerLog> playerLog_;
     std::string playerState_ = "player not started";
-    std::vector<std::string> causes_;
+    std::vector<Cause> causes_;
+    std::unique_ptr<PhoneFrame> frame_;
+    CivilTime clockStart_;
+    std::string shownClock_;      // the time of day in the status bar, empty before its first paint
+    bool softKeysShown_ = false;
+    bool reloading_ = false;      // rows are made anew from a reloaded layout
+    int boot_ = 1;
     int frames_ = 0;
-    int resetsOwed_ = 0;  // commands sent whose repaint from a reset thread has not come
+    // A command's reset thread asks for one more repaint: those not come yet.
+    struct OwedRepaint {
+        std::size_t row;
+        std::string request;  // the key that sent the command
+        DWORD at;
+    };
+    std::vector<OwedRepaint> owed_;
+    std::vector<DWORD> otherThreads_;  // the rows' threads that asked for repaints, in order
+    int commands_ = 0;    // Action, Left and Right keys that went to a plug-in row
+    int runStatus_ = 0;
     bool ending_ = false;
     bool done_ = false;
+    int closedPlayers_ = 0;
     bool comInitialised_ = false;
 };
 

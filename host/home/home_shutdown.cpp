@@ -3,6 +3,7 @@
 #include "host/home/home_screen.h"
 
 #include "host/home/home_screen_parts.h"
+#include "host/home/host_system.h"
 #include "host/home/messages.h"
 #include "host/home/row_cache.h"
 
@@ -20,7 +21,7 @@ void HomeScreen::Shutdown() {
     if (window_) {
         // Whatever is still queued goes with the window.
         MSG message;
-        while (PeekMessageW(&message, window_, WM_APP, WM_HOME_SCREENSHOT, PM_REMOVE)) {
+        while (PeekMessageW(&message, window_, WM_APP, WM_HOME_LAST, PM_REMOVE)) {
             if (message.message == WM_HOME_INVALIDATE) delete reinterpret_cast<Invalidation*>(message.lParam);
             if (message.message == WM_HOME_PLAYER_LINE) delete reinterpret_cast<std::string*>(message.lParam);
         }
@@ -34,15 +35,58 @@ void HomeScreen::Shutdown() {
 }
 
 
+// Every player is closed that this run started or found: one that comes up
+// after the first look (started just before the end, on a fast clock) too.
+// The looks go on while a process that this one started is still running
+// (a player starting, or a second one about to end), within a bound; a
+// player that does not close when asked, and any process of this run's
+// still running at the bound, is ended.
 void HomeScreen::ClosePlayer() {
-    HWND player = FindWindowW(NULL, kPlayerTitle);
-    if (player) {
-        PostMessageW(player, WM_CLOSE, 0, 0);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (FindWindowW(NULL, kPlayerTitle) && std::chrono::steady_clock::now() < deadline)
+    using Clock = std::chrono::steady_clock;
+    const auto kAskedBound = std::chrono::seconds(5);
+    const auto kLookBound = std::chrono::seconds(15);
+    const auto kLookEvery = std::chrono::milliseconds(10);
+    int closed = 0, ended = 0;
+    for (auto deadline = Clock::now() + kLookBound;;) {
+        HWND player = FindWindowW(NULL, kPlayerTitle);
+        if (!player) {
+            std::vector<DWORD> children = ChildProcesses();
+            if (children.empty()) break;
+            if (Clock::now() < deadline) {
+                std::this_thread::sleep_for(kLookEvery);
+                continue;
+            }
+            for (DWORD child : children) {
+                trace_.Warn("process " + std::to_string(child) + " that this run started is still running; it is ended");
+                ended += EndProcess(child) ? 1 : 0;
+            }
+            break;
+        }
+        DWORD process = 0;
+        GetWindowThreadProcessId(player, &process);
+        // A full queue refuses the post for a while; the player's own
+        // termination does not depend on it, so it is asked again.
+        auto asked = Clock::now() + kAskedBound;
+        bool posted = false;
+        while (IsWindow(player) && Clock::now() < asked) {
+            if (!posted) posted = PostMessageW(player, WM_CLOSE, 0, 0) != FALSE;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (FindWindowW(NULL, kPlayerTitle)) trace_.Warn("the player did not close within five seconds");
+        }
+        if (IsWindow(player)) {
+            trace_.Warn("the player (process " + std::to_string(process) + ") did not close within five seconds; it is ended");
+            if (EndProcess(process)) ++ended;
+            for (auto gone = Clock::now() + kAskedBound; IsWindow(player) && Clock::now() < gone;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (IsWindow(player)) break;  // not ours to end: it was warned about
+        } else {
+            ++closed;
+        }
     }
+    if (closed + ended > 0)
+        trace_.Add("players", "closed " + std::to_string(closed) + (closed == 1 ? " player" : " players") +
+                                 (ended ? ", ended " + std::to_string(ended) : std::string()),
+                   {Number("closed", closed), Number("ended", ended)});
+    closedPlayers_ = closed + ended;
     if (playerLog_) playerLog_->Stop();
     // What is still queued: the player's last lines, late repaint requests.
     MSG message;
@@ -89,9 +133,16 @@ void HomeScreen::ReleaseRows() {
 
 void HomeScreen::Finish() {
     done_ = true;
+    moduleCalls_.Flush();
+    if (commands_ > 0 && !FindWindowW(NULL, kPlayerTitle)) {
+        trace_.Error("the rows were given " + std::to_string(commands_) + (commands_ == 1 ? " command" : " commands") +
+                     " for the player, and the run ends with no player");
+        runStatus_ = ExitRunFailed;
+    }
     ClosePlayer();
     SaveCache();
     ReleaseRows();
+    moduleCalls_.Flush();
 }
 
 } // namespace home

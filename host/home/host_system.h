@@ -6,7 +6,11 @@
 
 #include <windows.h>
 
+#include "host/home/phone_clock.h"
+
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace home {
 
@@ -29,10 +33,16 @@ bool UseWorld(const std::string& directory, const DeviceSettings& device, std::s
 // Runs the clock `scale` times as fast as real time (for this process and
 // the processes it starts).
 bool SetClockSpeed(double scale, std::string* error);
+// Runs this process and the processes it starts on emulated time, through
+// the desktop (call after UseWorld).
+bool UseEmulatedTime(std::string* error);
 
 // Maps the player's shell names to `program`, which is to log what it
 // receives into `logFile` and print nothing.
 bool MapPlayerShellNames(const std::string& program, const std::string& logFile, std::string* error);
+
+// The real local time now, of the system the emulator runs on.
+CivilTime LocalTimeNow();
 
 // A new directory of this user's own under the system's temporary folder.
 bool MakePrivateDirectory(std::string* path, std::string* error);
@@ -40,5 +50,26 @@ bool MakePrivateDirectory(std::string* path, std::string* error);
 // A bitmap as a PNG file, written under another name first and then moved
 // into place, so that no half-written picture is ever seen.
 bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error);
+
+// Requests to end (SIGINT, SIGTERM, SIGHUP, SIGPIPE; a console's close on
+// Windows) are held from HoldStopRequests on, which main calls before any
+// thread starts, and handed to `stop` on a thread of their own from
+// OnStopRequest on: the request's name, its exit status (128 + the signal)
+// and how many came so far.
+void HoldStopRequests();
+void OnStopRequest(std::function<void(const std::string& name, int status, int count)> stop);
+
+// Whether this process may make files in `folder`.
+bool IsWritableFolder(const std::string& folder);
+
+// Takes the lock of a --state folder, held until the process ends: a file
+// in the folder that names this process. Answers false with `holder` set
+// to the process that holds it (its number), or with `error`.
+bool LockStateFolder(const std::string& folder, std::string* holder, std::string* error);
+
+// The processes that this one started and that are still running.
+std::vector<DWORD> ChildProcesses();
+// Ends a process at once; answers whether it was asked.
+bool EndProcess(DWORD process);
 
 } // namespace home

@@ -6,11 +6,16 @@
 // (uncompressed deflate blocks).
 #include "host/home/host_system.h"
 
+#include "host/common/guarded_file.h"
 #include "host/common/text.h"
 #include "player/player_commands.h"
 
+#include <tlhelp32.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -126,6 +131,11 @@ bool SetClockSpeed(double scale, std::string* error) {
     return false;
 }
 
+bool UseEmulatedTime(std::string* error) {
+    *error = "this system's clock runs in real time only: give --speed 1";
+    return false;
+}
+
 // The player must be running already: asked for through :QTPLAYER, this
 // system's shell would find nothing (and might ask on screen).
 bool MapPlayerShellNames(const std::string&, const std::string& logFile, std::string* error) {
@@ -150,6 +160,19 @@ bool MakePrivateDirectory(std::string* path, std::string* error) {
     return false;
 }
 
+CivilTime LocalTimeNow() {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    CivilTime time;
+    time.year = now.wYear;
+    time.month = now.wMonth;
+    time.day = now.wDay;
+    time.hour = now.wHour;
+    time.minute = now.wMinute;
+    time.second = now.wSecond;
+    return time;
+}
+
 bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
     int width = 0, height = 0;
     std::vector<unsigned char> rows;
@@ -166,24 +189,84 @@ bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
     png.Chunk("IHDR", header);
     png.Chunk("IDAT", Stored(rows));
     png.Chunk("IEND", {});
-    const std::string part = path + ".part";
+    const std::vector<unsigned char>& bytes = png.bytes();
+    return guarded::WriteBeside(path, std::string(bytes.begin(), bytes.end()), error, 0644);
+}
+
+namespace {
+
+std::mutex stopLock;
+std::function<void(const std::string&, int, int)> stopHandler;
+std::atomic<int> stopCount{0};
+
+// Called by the system on a thread of its own; returning ends the process,
+// so it waits for the handler's work while the process ends in its way.
+BOOL WINAPI StopRequested(DWORD event) {
+    std::function<void(const std::string&, int, int)> stop;
     {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.bytes().data()), static_cast<std::streamsize>(png.bytes().size()));
-        if (!out) {
-            *error = "cannot write " + path;
-            std::remove(part.c_str());
-            return false;
-        }
+        std::lock_guard<std::mutex> hold(stopLock);
+        stop = stopHandler;
     }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        *error = "cannot move " + part + " into place: " + ec.message();
-        std::remove(part.c_str());
+    if (!stop) return FALSE;
+    const char* name = event == CTRL_C_EVENT ? "Ctrl-C" : event == CTRL_BREAK_EVENT ? "Ctrl-Break" : "the console's close";
+    stop(name, 128 + 2, ++stopCount);
+    return TRUE;
+}
+
+} // namespace
+
+void HoldStopRequests() { SetConsoleCtrlHandler(StopRequested, TRUE); }
+
+void OnStopRequest(std::function<void(const std::string& name, int status, int count)> stop) {
+    std::lock_guard<std::mutex> hold(stopLock);
+    stopHandler = std::move(stop);
+}
+
+bool IsWritableFolder(const std::string& folder) {
+    DWORD attributes = GetFileAttributesW(Wide(folder).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool LockStateFolder(const std::string& folder, std::string* holder, std::string* error) {
+    std::string path = folder + "\\qtp-home.lock";
+    // Shared for reading, so that a second run can say who holds it.
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            *holder = guarded::ReadWhole(path, 64).bytes;
+            if (holder->empty()) *holder = "another process";
+        } else {
+            *error = path + ": cannot be used as the folder's lock (error " + std::to_string(GetLastError()) + ")";
+        }
         return false;
     }
-    return true;
+    std::string self = std::to_string(GetCurrentProcessId());
+    DWORD written = 0;
+    SetEndOfFile(file);
+    WriteFile(file, self.data(), static_cast<DWORD>(self.size()), &written, nullptr);
+    return true;  // the handle stays open, and the lock with it, to the end
+}
+
+std::vector<DWORD> ChildProcesses() {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId()) children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return children;
+}
+
+bool EndProcess(DWORD process) {
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+    if (!handle) return false;
+    BOOL ended = TerminateProcess(handle, 1);
+    CloseHandle(handle);
+    return ended != FALSE;
 }
 
 } // namespace home

@@ -1,7 +1,8 @@
 // The interactive front end: a window that shows the screen enlarged, with
 // the player's track and state under it, and takes a person's keys:
-// the arrow keys, Enter (Action), C (next colour scheme), S (screenshot),
-// Escape (quit).
+// the arrow keys, Enter (Action), C (next colour scheme), S (screenshot of
+// the zoomed screen with the strip), R (reload the layout and the schemes),
+// H (the key map over the screen), Escape (quit).
 #pragma once
 
 #include "host/home/frame_sink.h"

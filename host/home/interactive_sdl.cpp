@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -17,10 +18,17 @@ namespace home {
 
 namespace {
 
+const int kHelpLine = 14;
+const WCHAR* const kKeyMap[] = {
+    TEXT("Up, Down: the selection"), TEXT("Left, Right: the row's keys"), TEXT("Enter: Action"),
+    TEXT("C: the next colour scheme"), TEXT("S: a screenshot"), TEXT("R: reload the layout, schemes"),
+    TEXT("H: this key map"), TEXT("Esc, Q: quit"),
+};
+
 class SdlWindow : public InteractiveWindow {
 public:
     SdlWindow(const Options& options, SDL_Window* window, SDL_Renderer* renderer)
-        : options_(options), window_(window), renderer_(renderer), screenshots_(options.out, false) {
+        : options_(options), window_(window), renderer_(renderer), screenshots_(options.out) {
         newFrame_ = SDL_RegisterEvents(1);
     }
 
@@ -45,6 +53,18 @@ public:
         event.type = newFrame_;
         SDL_PushEvent(&event);
         return true;
+    }
+
+    void Strip(const Surface& status) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::size_t size = static_cast<std::size_t>(status.width()) * status.height();
+            if (pixels_.size() < size || status.width() != width_) return;
+            std::copy(status.pixels(), status.pixels() + size, pixels_.end() - static_cast<std::ptrdiff_t>(size));
+        }
+        SDL_Event event = {};
+        event.type = newFrame_;
+        SDL_PushEvent(&event);
     }
 
     bool Picture(const Surface& picture, const std::string& name, std::string* where, std::string* error) override {
@@ -75,6 +95,11 @@ public:
                     HomeScreen::PostKey(hostWindow, KeyScheme, static_cast<int>(scheme));
                     break;
                 case SDLK_s: PostMessageW(hostWindow, WM_HOME_SCREENSHOT, 0, 0); break;
+                case SDLK_r: PostMessageW(hostWindow, WM_HOME_RELOAD, 0, 0); break;
+                case SDLK_h:
+                    help_ = !help_;
+                    Show();
+                    break;
                 case SDLK_ESCAPE:
                 case SDLK_q: PostMessageW(hostWindow, WM_HOME_QUIT, 0, 0); break;
                 default: break;
@@ -84,6 +109,20 @@ public:
     }
 
 private:
+    // The key map over the picture: the picture darkened, the keys in
+    // lines on it.
+    void DrawHelp(std::vector<DWORD>* pixels) {
+        Surface overlay(width_, height_);
+        if (!overlay.ok()) return;
+        for (std::size_t p = 0; p < pixels->size(); ++p) overlay.pixels()[p] = ((*pixels)[p] >> 2) & 0x3F3F3F;
+        RECT line = {4, 4, width_ - 4, 4 + kHelpLine};
+        for (const WCHAR* text : kKeyMap) {
+            overlay.Text(text, line, RGB(255, 255, 255), DT_LEFT | DT_END_ELLIPSIS);
+            OffsetRect(&line, 0, kHelpLine);
+        }
+        pixels->assign(overlay.pixels(), overlay.pixels() + pixels->size());
+    }
+
     void Show() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (pixels_.empty()) return;
@@ -94,7 +133,9 @@ private:
             textureHeight_ = height_;
             SDL_SetWindowSize(window_, width_ * options_.zoom, height_ * options_.zoom);
         }
-        SDL_UpdateTexture(texture_, nullptr, pixels_.data(), width_ * static_cast<int>(sizeof(DWORD)));
+        std::vector<DWORD> shown = pixels_;
+        if (help_) DrawHelp(&shown);
+        SDL_UpdateTexture(texture_, nullptr, shown.data(), width_ * static_cast<int>(sizeof(DWORD)));
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -110,6 +151,7 @@ private:
     std::mutex mutex_;
     std::vector<DWORD> pixels_;
     int width_ = 0, height_ = 0;
+    bool help_ = false;
 };
 
 } // namespace
@@ -127,7 +169,7 @@ std::unique_ptr<InteractiveWindow> InteractiveWindow::Open(const Options& option
     }
     int width = options.device.screenWidth * options.zoom;
     int height = (options.device.screenHeight + 18) * options.zoom;
-    SDL_Window* window = SDL_CreateWindow("qtp-home: arrows, Enter = Action, C = scheme, S = screenshot, Esc = quit",
+    SDL_Window* window = SDL_CreateWindow("qtp-home: arrows, Enter = Action, C = scheme, S = screenshot, R = reload, H = keys, Esc = quit",
                                           SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (!window) {
         *error = std::string("--interactive: the window cannot be opened (") + SDL_GetError() + ")";

@@ -1,13 +1,12 @@
 #include "host/home/layout.h"
 
+#include "host/common/guarded_file.h"
 #include "host/common/text.h"
 #include "host/home/dom.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace home {
 
@@ -66,11 +65,18 @@ std::vector<int> ChildLines(const std::string& xml) {
     return lines;
 }
 
-Layout::~Layout() {
+Layout::~Layout() { Clear(); }
+
+void Layout::Clear() {
     for (LayoutRow& row : rows_)
         if (row.node) row.node->Release();
+    rows_.clear();
     if (root_) root_->Release();
+    root_ = nullptr;
     if (document_) document_->Release();
+    document_ = nullptr;
+    background_ = "COLOR_HOMEBACKGROUND";
+    highlight_ = "COLOR_HOMEHIGHLIGHT";
 }
 
 std::string Layout::Where(std::size_t index) const {
@@ -79,6 +85,7 @@ std::string Layout::Where(std::size_t index) const {
 }
 
 bool Layout::Load(const std::string& path, std::string* error) {
+    Clear();
     file_ = path;
     document_ = LoadXmlFile(path, error);
     if (!document_) return false;
@@ -102,10 +109,8 @@ bool Layout::Load(const std::string& path, std::string* error) {
         format->Release();
     }
 
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream raw;
-    raw << in.rdbuf();
-    std::vector<int> lines = ChildLines(raw.str());
+    std::vector<int> lines =
+        ChildLines(guarded::ReadWhole(path, guarded::kLargestGuardedFile, guarded::Links::Follow).bytes);
 
     IXMLDOMNodeList* children = nullptr;
     root_->get_childNodes(&children);

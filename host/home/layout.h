@@ -44,7 +44,8 @@ public:
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;
 
-    // A failure names the file and, where it can, the line.
+    // A failure names the file and, where it can, the line. Whatever was
+    // loaded before is let go first.
     bool Load(const std::string& path, std::string* error);
 
     const std::string& file() const { return file_; }
@@ -59,6 +60,8 @@ public:
     std::string Where(std::size_t index) const;
 
 private:
+    void Clear();
+
     std::string file_;
     IXMLDOMDocument* document_ = nullptr;
     IXMLDOMNode* root_ = nullptr;

@@ -1,7 +1,11 @@
 #include "host/home/options.h"
 
+#include "host/home/phone_clock.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace home {
@@ -24,26 +28,43 @@ const char kUsage[] =
     "                         \"down@0 right@500 action@1500 left@2200 scheme:dark@3000\";\n"
     "                         keys: up down left right action scheme:NAME\n"
     "  --interactive          a window for a person instead of a script\n"
-    "  --zoom N               interactive: the screen enlarged N times (1-8, default 3)\n"
-    "  --out DIR              frames (frame-NNN.png) and contact-sheet.png\n"
-    "                         (default ./qtp-home-output)\n"
+    "  --zoom N               the screen enlarged N times on the contact sheet,\n"
+    "                         in the animation and in the window (1-8; default 2,\n"
+    "                         interactive 3)\n"
+    "  --out DIR              frames (frame-NNN.png), contact-sheet.png and\n"
+    "                         animation.webp (default ./qtp-home-output)\n"
     "  --trace FILE           the trace also as JSON lines\n"
     "  --state DIR            keep the registry, the desktop and the rows'\n"
     "                         settings cache in DIR across runs (default: a\n"
     "                         private world, removed at the end)\n"
-    "  --fresh                ignore the settings cache: every row from the layout\n"
-    "  --check-persistence    save each row, restore a fresh one from the stream\n"
-    "                         alone and compare their paints pixel for pixel\n"
+    "  --boots N              boot the phone N times (1-9, default 2): the first\n"
+    "                         boot makes each row from the layout and saves it,\n"
+    "                         each later one restores the rows from the saved\n"
+    "                         settings; the keys go to the last boot\n"
+    "  --fresh                ignore the settings cache found at the start: the\n"
+    "                         first boot makes every row from the layout\n"
+    "  --check-persistence    after the boots, save each row, restore a fresh one\n"
+    "                         from the stream alone and compare their paints pixel\n"
+    "                         for pixel (takes no --keys)\n"
     "  --device 3.0|4.2       the emulated Windows CE smartphone (default 4.2)\n"
-    "  --screen WIDTHxHEIGHT  the screen in pixels (default 176x220)\n"
-    "  --speed N              emulated time runs N times as fast as real time\n"
-    "                         (0.001-1000000; default 10, interactive 1)\n"
+    "  --screen WIDTHxHEIGHT  the phone's whole screen in pixels, its status bar\n"
+    "                         and soft-key bar with it (default 176x220)\n"
+    "  --date YYYY-MM-DDTHH:MM  the phone's clock at the start (default: now)\n"
+    "  --speed N              run N times as fast as real time (0.001-1000000)\n"
+    "                         instead of on emulated time, which stands still\n"
+    "                         while the screen or the player works and jumps to\n"
+    "                         the next key or timer, so that a script gives the\n"
+    "                         same frames on any machine (interactive: real time)\n"
     "  --module FILE          the module (default: QTP_HomePlugin.dll beside this program)\n"
     "  --player FILE          the stand-in player (default: qtp-player beside this program)\n"
     "  --help                 this text\n"
     "\n"
-    "  Exit status: 0 done, 1 a persistence check found a difference, 2 bad\n"
-    "  input, 3-5 the module's registration failed (as qtp-regsvr).\n";
+    "  Exit status: 0 done, 1 a persistence check found a difference or the run\n"
+    "  went wrong (a repaint that a row owed never came, or no player for the\n"
+    "  rows' commands), 2 bad input, a --state folder in use or output that\n"
+    "  cannot be written, 3-5 the module's registration failed (as\n"
+    "  qtp-regsvr), 128+N stopped by signal N (every player closed and the\n"
+    "  private world removed first).\n";
 
 namespace {
 
@@ -123,8 +144,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             choice.name = equals == std::string::npos ? StemOf(text) : text.substr(0, equals);
             if (choice.name.empty() || choice.file.empty())
                 return fail("--scheme " + text + ": give NAME=FILE, both not empty");
-            if (choice.name.find_first_of(" \t@") != std::string::npos)
-                return fail("--scheme " + text + ": a scheme's name has no spaces and no @");
+            // A key script names a scheme in one item: a name with a space,
+            // an @, a comma or a control character could never be chosen.
+            bool control = std::any_of(choice.name.begin(), choice.name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+            if (control || choice.name.find_first_of(" @,") != std::string::npos)
+                return fail("--scheme " + text + ": a scheme's name has no spaces, no @, no comma and no control characters");
             for (const SchemeChoice& known : options.schemes)
                 if (known.name == choice.name) return fail("--scheme " + text + ": the name " + choice.name + " is given twice");
             options.schemes.push_back(choice);
@@ -150,6 +175,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             if (!value(&text) || !ParseNumber(text, 1, 8, &zoom) || zoom != std::floor(zoom))
                 return fail("--zoom " + text + ": give a whole number from 1 to 8");
             options.zoom = static_cast<int>(zoom);
+            options.zoomGiven = true;
+        } else if (option == "--boots") {
+            double boots = 0;
+            if (!value(&text) || !ParseNumber(text, 1, 9, &boots) || boots != std::floor(boots))
+                return fail("--boots " + text + ": give a whole number from 1 to 9");
+            options.boots = static_cast<int>(boots);
+        } else if (option == "--date") {
+            CivilTime start;
+            if (!value(&text) || !ParseCivilTime(text, &start))
+                return fail("--date " + text + ": give YYYY-MM-DDTHH:MM, for example 2026-12-22T09:41");
+            options.date = text;
         } else {
             return fail("unknown option " + option);
         }
@@ -157,7 +193,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     if (options.interactive && options.keysGiven) return fail("--interactive and --keys: choose one");
     if (options.interactive && options.checkPersistence)
         return fail("--interactive and --check-persistence: choose one");
+    if (options.checkPersistence && options.keysGiven)
+        return fail("--check-persistence takes no --keys: it checks the rows as they are after the boots");
     if (options.interactive && !options.speedGiven) options.speed = 1;
+    options.emulatedTime = !options.interactive && !options.speedGiven;
+    if (options.interactive && !options.zoomGiven) options.zoom = 3;
     if (options.device.version.empty()) options.device.version = "4.20";
     options.device.platform = "SmartPhone";
 
@@ -172,6 +212,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     if (options.module.empty()) options.module = programs + "/QTP_HomePlugin.dll";
     if (options.player.empty()) options.player = programs + "/qtp-player";
     return options;
+}
+
+std::vector<std::string> SheetHeader(const Options& options) {
+    char speed[48];
+    std::snprintf(speed, sizeof speed, "clock: %g times real time", options.speed);
+    if (options.emulatedTime) std::snprintf(speed, sizeof speed, "clock: emulated time");
+    std::string schemes;
+    for (const SchemeChoice& scheme : options.schemes) schemes += (schemes.empty() ? "" : ", ") + scheme.name;
+    std::string boots = options.boots == 1 ? "1 boot" : std::to_string(options.boots) + " boots, the keys in the last";
+    return {"qtp-home: Windows CE " + options.deviceName + " " + options.device.platform,
+            "screen " + std::to_string(options.device.screenWidth) + "x" + std::to_string(options.device.screenHeight) +
+                ", schemes " + schemes,
+            std::string(speed) + ", " + boots};
 }
 
 } // namespace home

@@ -21,7 +21,10 @@ struct Options {
     std::string keys;                  // the key script's text
     bool keysGiven = false;
     bool interactive = false;
-    int zoom = 3;                      // interactive: pixels per screen pixel
+    int zoom = 2;                      // pixels per screen pixel in the pictures and the window
+    bool zoomGiven = false;
+    int boots = 2;                     // boots of the phone; the key script runs in the last
+    std::string date;                  // the clock's start, YYYY-MM-DDTHH:MM; empty: now
     std::string out = "qtp-home-output";
     std::string trace;                 // JSON lines, when given
     std::string state;                 // keeps the world across runs, when given
@@ -31,6 +34,8 @@ struct Options {
     std::string deviceName = "4.2";
     double speed = 10;
     bool speedGiven = false;
+    // A script without --speed runs on emulated time.
+    bool emulatedTime = false;
     std::string module;                // the module's file
     std::string player;                // the stand-in player's program
 };
@@ -44,5 +49,8 @@ extern const char kDemoKeys[];
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* error);
 
 extern const char kUsage[];
+
+// The run's settings as the contact sheet's header tells them, a line each.
+std::vector<std::string> SheetHeader(const Options& options);
 
 } // namespace home

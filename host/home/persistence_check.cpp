@@ -8,6 +8,24 @@
 
 namespace home {
 
+namespace {
+
+// Differing pixels in red, equal ones as a faded copy of the row's.
+void PaintDifference(const Surface& row, const Surface& restored, Surface* into) {
+    for (long p = 0; p < static_cast<long>(row.width()) * row.height(); ++p) {
+        DWORD a = row.pixels()[p] & 0xFFFFFF, b = restored.pixels()[p] & 0xFFFFFF;
+        if (a != b) {
+            into->pixels()[p] = 0xFF0000;
+            continue;
+        }
+        DWORD faded = 0;
+        for (int shift = 0; shift < 24; shift += 8) faded |= ((a >> shift & 0xFF) / 4 + 0xC0) << shift;
+        into->pixels()[p] = faded;
+    }
+}
+
+} // namespace
+
 int HomeScreen::CheckPersistence() {
     int status = ExitDone;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -60,16 +78,23 @@ int HomeScreen::CheckPersistence() {
             }
             status = ExitDifference;
             std::string stem = "persistence-row" + std::to_string(i + 1) + (selected ? "-selected" : "-unselected");
-            std::string first, second, error;
+            Surface difference(screen_->width(), row.height);
+            std::string first, second, third, error;
+            if (difference.ok()) PaintDifference(original, restored, &difference);
             if (!sink_.Picture(original, stem + "-row", &first, &error) ||
-                !sink_.Picture(restored, stem + "-restored", &second, &error))
-                trace_.Warn(error);
+                !sink_.Picture(restored, stem + "-restored", &second, &error) || !difference.ok() ||
+                !sink_.Picture(difference, stem + "-difference", &third, &error))
+                trace_.Warn(difference.ok() ? error : "cannot make the picture of the difference");
+            // The likely reason when the row was never restored: its font and
+            // icon are made by Load alone.
+            std::string reason = row.restored ? "" : " (a row made from the layout has no font or icon until it is restored)";
             trace_.Add("persistence",
                        name + ", " + state + ": the restored copy paints " + std::to_string(differing) + " of " +
-                           std::to_string(screen_->width() * row.height) + " pixels differently; the row: " + first +
-                           ", the restored copy: " + second,
+                           std::to_string(screen_->width() * row.height) + " pixels differently" + reason + "; the row: " +
+                           first + ", the restored copy: " + second + ", the difference: " + third,
                        {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", differing),
-                        Text("row_picture", first), Text("restored_picture", second)});
+                        Text("row_picture", first), Text("restored_picture", second), Text("difference_picture", third),
+                        Text("restored", row.restored ? "yes" : "no")});
         }
         copy->SetSite(nullptr);
         copy->Release();

@@ -2,7 +2,7 @@
 
 #include "host/home/messages.h"
 
-#include <fstream>
+#include "host/common/guarded_file.h"
 
 namespace home {
 
@@ -10,12 +10,16 @@ namespace {
 
 // Emulated milliseconds between two looks at the file.
 const DWORD kLookEvery = 20;
+// The most read at one look, and the longest line kept waiting for its end
+// (a longer one is passed on in pieces of this size).
+const std::size_t kPiece = 64 * 1024;
 
 } // namespace
 
 PlayerLog::PlayerLog(const std::string& path, HWND window) : path_(path), window_(window) {
-    std::ifstream in(path_, std::ios::binary | std::ios::ate);
-    if (in) offset_ = static_cast<unsigned long long>(in.tellg());
+    std::uint64_t size = 0;
+    std::string why;
+    if (guarded::Examine(path_, &size, &why, UINT64_MAX) == guarded::Found::File) offset_ = size;
 }
 
 PlayerLog::~PlayerLog() { Stop(); }
@@ -31,7 +35,12 @@ void PlayerLog::Stop() {
     WaitForSingleObject(thread_, INFINITE);
     CloseHandle(thread_);
     thread_ = NULL;
-    PostNewLines();
+    // What the player wrote last, up to the size of one guarded file.
+    for (std::uint64_t taken = 0; taken < guarded::kLargestGuardedFile;) {
+        std::size_t got = PostNewLines();
+        if (got < kPiece) break;
+        taken += got;
+    }
 }
 
 DWORD WINAPI PlayerLog::Follow(LPVOID self) {
@@ -43,23 +52,24 @@ DWORD WINAPI PlayerLog::Follow(LPVOID self) {
     return 0;
 }
 
-void PlayerLog::PostNewLines() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    in.seekg(static_cast<std::streamoff>(offset_));
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        std::streamsize got = in.gcount();
-        offset_ += static_cast<unsigned long long>(got);
-        partial_.append(chunk, static_cast<std::size_t>(got));
-    }
+std::size_t PlayerLog::PostNewLines() {
+    // A file that is not a regular one (the name taken by a pipe or a link
+    // during the run) is not read.
+    guarded::ReadResult read = guarded::ReadPart(path_, offset_, kPiece);
+    if (read.found != guarded::Found::File) return 0;
+    offset_ += read.bytes.size();
+    partial_ += read.bytes;
     // The player writes each line whole; a line without its end is kept for
     // the next look.
-    for (std::size_t end = partial_.find('\n'); end != std::string::npos; end = partial_.find('\n')) {
-        std::string* line = new std::string(partial_.substr(0, end));
-        partial_.erase(0, end + 1);
+    for (;;) {
+        std::size_t end = partial_.find('\n');
+        if (end == std::string::npos && partial_.size() < kPiece) break;
+        std::size_t take = end == std::string::npos ? kPiece : end;
+        std::string* line = new std::string(partial_.substr(0, take));
+        partial_.erase(0, end == std::string::npos ? take : take + 1);
         if (!PostMessageW(window_, WM_HOME_PLAYER_LINE, 0, reinterpret_cast<LPARAM>(line))) delete line;
     }
+    return read.bytes.size();
 }
 
 } // namespace home

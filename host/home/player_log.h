@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace home {
@@ -24,13 +25,14 @@ public:
 
 private:
     static DWORD WINAPI Follow(LPVOID self);
-    void PostNewLines();
+    // Answers how many bytes it read.
+    std::size_t PostNewLines();
 
     std::string path_;
     HWND window_;
     std::atomic<bool> stop_{false};
     HANDLE thread_ = NULL;
-    unsigned long long offset_ = 0;
+    std::uint64_t offset_ = 0;
     std::string partial_;
 };
 

@@ -1,9 +1,8 @@
 #include "host/home/row_cache.h"
 
-#include <cstdio>
+#include "host/common/guarded_file.h"
+
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace home {
 
@@ -43,9 +42,16 @@ private:
 } // namespace
 
 CacheRead ReadRowCache(const std::string& path, std::vector<CachedRow>* rows, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return CacheRead::Absent;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    guarded::ReadResult file = guarded::ReadWhole(path);
+    if (file.found == guarded::Found::Absent) return CacheRead::Absent;
+    if (file.found == guarded::Found::Refused) {
+        *why = file.why;
+        return CacheRead::Ignored;
+    }
+    return ParseRowCache(file.bytes, rows, why);
+}
+
+CacheRead ParseRowCache(const std::string& data, std::vector<CachedRow>* rows, std::string* why) {
     Reader reader(data);
     char magic[8];
     DWORD version = 0, count = 0;
@@ -88,22 +94,9 @@ bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, 
         Put32(&data, static_cast<DWORD>(row.bytes.size()));
         data.append(reinterpret_cast<const char*>(row.bytes.data()), row.bytes.size());
     }
-    std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        if (!out.flush()) {
-            *error = "cannot write the settings cache " + part;
-            std::remove(part.c_str());
-            return false;
-        }
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        *error = "cannot move the settings cache into place as " + path;
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    if (guarded::WriteBeside(path, data, error)) return true;
+    *error = "cannot write the settings cache: " + *error;
+    return false;
 }
 
 HRESULT SaveRow(IUnknown* row, std::vector<BYTE>* bytes) {

@@ -27,8 +27,13 @@ enum class CacheRead { Absent, Loaded, Ignored };
 
 // Ignored: the file is from another version, truncated or otherwise not a
 // cache; `why` says which, and nothing of it is used.
+// A file that is not a regular one (a link, a pipe, a folder) or is too
+// large is Ignored too, unread.
 CacheRead ReadRowCache(const std::string& path, std::vector<CachedRow>* rows, std::string* why);
-// Written whole under another name first, then moved into place.
+// The same of the file's bytes.
+CacheRead ParseRowCache(const std::string& data, std::vector<CachedRow>* rows, std::string* why);
+// Written whole under a new name beside it first (never through a link),
+// then moved into place.
 bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, std::string* error);
 
 // A row's settings, saved into memory; and a stream that reads them back.

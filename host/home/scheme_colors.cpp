@@ -34,6 +34,7 @@ bool ParseColour(const std::string& text, COLORREF* colour) {
 
 bool SchemeColors::Load(const std::string& path, std::string* error) {
     colours_.clear();
+    badValues_.clear();
     homeFile_ = false;
     IXMLDOMDocument* document = LoadXmlFile(path, error);
     if (!document) return false;
@@ -57,12 +58,16 @@ bool SchemeColors::Load(const std::string& path, std::string* error) {
         auto value = Attribute(child, "value");
         if (NodeName(child) == "color" && name && value && ParseColour(*value, &colour)) {
             colours_.emplace(Folded(*name), colour);  // the first of a name counts
+        } else if (NodeName(child) == "color" && name && value) {
+            badValues_.push_back("<color name=\"" + *name + "\" value=\"" + *value + "\">");
         }
         child->Release();
     }
     if (children) children->Release();
     return true;
 }
+
+bool SchemeColors::Has(const std::string& name) const { return colours_.count(Folded(name)) > 0; }
 
 COLORREF SchemeColors::Get(const std::string& name, COLORREF fallback) const {
     auto found = colours_.find(Folded(name));

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace home {
 
@@ -16,11 +17,18 @@ public:
     bool Load(const std::string& path, std::string* error);
     // Names match without regard to case; an unknown name gives `fallback`.
     COLORREF Get(const std::string& name, COLORREF fallback) const;
+    bool Has(const std::string& name) const;
+    // The <color> items of the last file loaded whose value is not #RRGGBB,
+    // for warnings: <color name="..." value="...">.
+    const std::vector<std::string>& badValues() const { return badValues_; }
+    // Every colour, by its name in capitals.
+    const std::map<std::string, COLORREF>& all() const { return colours_; }
     // The last file loaded was a home-screen file.
     bool isHomeFile() const { return homeFile_; }
 
 private:
     std::map<std::string, COLORREF> colours_;
+    std::vector<std::string> badValues_;
     bool homeFile_ = false;
 };
 

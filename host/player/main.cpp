@@ -39,6 +39,24 @@ int Unregister() {
     return 0;
 }
 
+// What the row sends for each command, posted to the player's window: the
+// command once (the row's second copy of "previous" is the menu's).
+int Send(const Options& options) {
+    HWND player = FindWindowW(NULL, PLAYER_WINDOW_TITLE);
+    if (!player) return Fail("no player is running on this desktop", 1);
+    BOOL posted = FALSE;
+    switch (options.command) {
+    case Options::Command::PlayPause: posted = PostMessageW(player, WM_COMMAND, PlayerCommandPlayPause, 0); break;
+    case Options::Command::Next: posted = PostMessageW(player, WM_COMMAND, PlayerCommandNextTrack, 0); break;
+    case Options::Command::Previous: posted = PostMessageW(player, WM_COMMAND, PlayerCommandPreviousTrack, 0); break;
+    case Options::Command::Close: posted = PostMessageW(player, WM_CLOSE, 0, 0); break;
+    }
+    if (!posted)
+        return Fail("the player's window did not take " + options.commandName + " (error " + std::to_string(GetLastError()) + ")", 1);
+    std::printf("%s posted to the player\n", options.commandName.c_str());
+    return 0;
+}
+
 int Run(const Options& options) {
     PrepareTermination();
 
@@ -82,6 +100,7 @@ int main(int argc, char** argv) {
     case Options::Action::Help: std::fputs(kUsage, stdout); return 0;
     case Options::Action::Register: return Register(*options);
     case Options::Action::Unregister: return Unregister();
+    case Options::Action::Send: return Send(*options);
     case Options::Action::Run: break;
     }
     return Run(*options);

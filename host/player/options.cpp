@@ -8,10 +8,12 @@ const char kUsage[] =
     "usage: qtp-player [--log FILE] [--quiet] [FOLDER]\n"
     "       qtp-player --register [--log FILE] [--quiet] [FOLDER]\n"
     "       qtp-player --unregister\n"
+    "       qtp-player --send playpause|next|previous|close\n"
     "Runs the stand-in media player (window \"Quillon Tunes\"), playing the audio files of FOLDER\n"
     "or a built-in demo list. --register maps the shell names :QTPLAYER and :QTPLAYER3 to this\n"
-    "program with the options given; --unregister removes them. Every change is reported as one\n"
-    "line on standard output (not with --quiet) and in the --log file.\n";
+    "program with the options given; --unregister removes them. --send gives the player that runs\n"
+    "on this desktop a command, as the row does. Every change is reported as one line on standard\n"
+    "output (not with --quiet) and in the --log file.\n";
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string* error) {
     Options options;
@@ -26,6 +28,28 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
                 return std::nullopt;
             }
             options.action = argument == "--register" ? Options::Action::Register : Options::Action::Unregister;
+        } else if (argument == "--send") {
+            const struct {
+                const char* name;
+                Options::Command command;
+            } commands[] = {{"playpause", Options::Command::PlayPause},
+                            {"next", Options::Command::Next},
+                            {"previous", Options::Command::Previous},
+                            {"close", Options::Command::Close}};
+            std::string name = i + 1 < arguments.size() ? arguments[i + 1] : "";
+            bool known = false;
+            for (const auto& c : commands) {
+                if (name != c.name) continue;
+                options.command = c.command;
+                known = true;
+            }
+            if (i != 0 || !known || arguments.size() != 2) {
+                *error = "--send takes one command, alone: playpause, next, previous or close";
+                return std::nullopt;
+            }
+            options.action = Options::Action::Send;
+            options.commandName = name;
+            ++i;
         } else if (argument == "--quiet") {
             options.quiet = true;
         } else if (argument == "--log") {

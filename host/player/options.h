@@ -7,6 +7,8 @@
 //                                                  :QTPLAYER3 to this program,
 //                                                  run with these options
 //   qtp-player --unregister                        remove both mappings
+//   qtp-player --send playpause|next|previous|close
+//                                                  command the running player
 //   qtp-player --help
 #pragma once
 
@@ -17,8 +19,11 @@
 namespace qtp_player {
 
 struct Options {
-    enum class Action { Run, Register, Unregister, Help };
+    enum class Action { Run, Register, Unregister, Send, Help };
+    enum class Command { PlayPause, Next, Previous, Close };
     Action action = Action::Run;
+    Command command = Command::PlayPause;  // for Send
+    std::string commandName;
     std::string log;
     bool quiet = false;
     std::string folder;

@@ -10,7 +10,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -44,12 +46,31 @@ void PrepareTermination() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
+// The first signal asks the window to close, as often as the post is
+// refused while its queue is full; when the window has not closed within
+// kCloseBound, or a second signal comes, the process ends there and then
+// (the window's main thread may be stuck, writing to a log that nobody
+// reads). The lock and the desktop entry go with the process.
 void CloseOnTermination(HWND window) {
     std::thread([window] {
+        const auto kCloseBound = std::chrono::seconds(2);
         sigset_t signals = TerminationSignals();
         int signal = 0;
-        sigwait(&signals, &signal);
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        while (sigwait(&signals, &signal) != 0) {
+        }
+        auto deadline = std::chrono::steady_clock::now() + kCloseBound;
+        bool posted = false;
+        for (;;) {
+            if (!posted) posted = PostMessageW(window, WM_CLOSE, 0, 0) != FALSE;
+            auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) break;
+            auto wait = posted ? left : std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20));
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+            timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            int again = sigtimedwait(&signals, nullptr, &timeout);
+            if (again > 0) break;
+        }
+        _exit(128 + signal);
     }).detach();
 }
 
@@ -79,8 +100,15 @@ void ReleaseDesktopLock(std::intptr_t lock) {
 }
 
 std::intptr_t OpenAppendFile(const std::string& path, std::string* error) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) *error = "cannot open the log " + path + ": " + std::strerror(errno);
+    // Opened without waiting: a pipe that nobody reads is refused, not
+    // waited on for good.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        *error = "cannot open the log " + path + ": " +
+                 (errno == ENXIO ? std::string("a pipe that nobody reads") : std::strerror(errno));
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     CoInitialize(nullptr);
     RegistrationOutcome outcome = RegisterModule(module, unregister);
     CoUninitialize();
-    if (!silent) std::fprintf(outcome.status == RegistrationDone ? stdout : stderr, "%s\n", outcome.message.c_str());
+    if (!silent)
+        std::fprintf(outcome.status == RegistrationDone ? stdout : stderr, "qtp-regsvr: %s\n", outcome.message.c_str());
     return outcome.status;
 }

@@ -1,18 +1,11 @@
 #include "host/regsvr/module_registration.h"
 
-#include "host/common/text.h"
-
-#include <cstdio>
+#include "host/common/hresult_text.h"
+#include "host/regsvr/module_loader.h"
 
 namespace {
 
 typedef HRESULT(STDAPICALLTYPE* ServerEntry)();
-
-std::string Hex(HRESULT value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-    return text;
-}
 
 } // namespace
 
@@ -20,10 +13,12 @@ RegistrationOutcome RegisterModule(const std::string& path, bool unregister) {
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     RegistrationOutcome outcome;
     WideText widePath = Wide(path);
-    HMODULE module = widePath.empty() ? NULL : LoadLibraryW(widePath.c_str());
+    std::string reason = "an empty path";
+    DWORD error = ERROR_INVALID_PARAMETER;
+    HMODULE module = widePath.empty() ? NULL : LoadModule(widePath, &reason, &error);
     if (!module) {
         outcome.status = RegistrationCannotLoad;
-        outcome.message = "cannot load the module " + path + " (error " + std::to_string(GetLastError()) + ")";
+        outcome.message = "cannot load the module " + path + ": " + reason + " (error " + std::to_string(error) + ")";
         return outcome;
     }
     ServerEntry entry = reinterpret_cast<ServerEntry>(reinterpret_cast<void (*)()>(GetProcAddress(module, entryName)));
@@ -33,10 +28,11 @@ RegistrationOutcome RegisterModule(const std::string& path, bool unregister) {
     } else {
         outcome.result = entry();
         if (SUCCEEDED(outcome.result)) {
-            outcome.message = std::string(entryName) + " in " + path + " succeeded";
+            outcome.message = std::string(entryName) + " in " + path + " succeeded; it wrote into " + RegistryWritten();
         } else {
             outcome.status = RegistrationCallFailed;
-            outcome.message = std::string(entryName) + " in " + path + " failed with " + Hex(outcome.result);
+            outcome.message = std::string(entryName) + " in " + path + " failed with " + HResultNameAndValue(outcome.result) + "; " +
+                              RegistryWritten() + " may hold part of its work";
         }
     }
     FreeLibrary(module);

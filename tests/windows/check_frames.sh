@@ -16,11 +16,15 @@ windows_bin=$3
 linux_bin=$4
 out=$5
 keys="down@0 action@500 right@3000"
-# The sample layout on the 176x220 screen: rows of 20 pixels from the top,
-# the host's texts in rows 1, 3 and 4, the plug-in's row in row 2. In the
-# label "Quillon Tunes" the last glyph stands one pixel further right on
+# The sample layout on the 176x220 screen: the status bar (0-18), rows of
+# 20 pixels below it, the host's texts in rows 1, 3 and 4, the plug-in's row
+# in row 2, the soft-key bar (200-220). The host's own text is masked: the
+# status bar's time of day, the rows' texts and the soft keys' labels. In
+# the label "Quillon Tunes" the last glyph stands one pixel further right on
 # Wine than on the stand-in (the advance after "e"), so its box is masked.
-masks=(0,0,176,20 0,40,176,80 104,20,112,40)
+masks=(60,0,116,18 0,18,176,38 0,58,176,98 104,38,112,58 0,201,176,220)
+# One time of day on both builds.
+date=2026-12-22T09:41
 # The settings record's font quality: 16 bytes of cache header, 24 of the
 # row's entry, 12 of colours, then lfQuality at 26 in the LOGFONTW.
 quality_offset=78
@@ -41,13 +45,13 @@ printf "$NONANTIALIASED_QUALITY" | dd of="$out/record/row-cache.bin" bs=1 seek=$
 cp "$out/record/row-cache.bin" "$out/linux-state/"
 cp "$out/record/row-cache.bin" "$out/state/"
 
-"$linux_bin/qtp-home" --state "$out/linux-state" --out "$out/linux" --keys "$keys" >"$out/linux.log" 2>&1 ||
+"$linux_bin/qtp-home" --state "$out/linux-state" --date "$date" --out "$out/linux" --keys "$keys" >"$out/linux.log" 2>&1 ||
     { echo "the Linux run failed:"; cat "$out/linux.log"; exit 1; }
 
 "${run[@]}" "$windows_bin/qtp-player.exe" --quiet --log "$out/state/player.log" >"$out/player.out" 2>&1 &
 player=$!
 for _ in $(seq 100); do grep -q started "$out/state/player.log" 2>/dev/null && break; sleep 0.1; done
-"${run[@]}" "$windows_bin/qtp-home.exe" --state "$out/state" --speed 1 --out "$out/windows" --keys "$keys" \
+"${run[@]}" "$windows_bin/qtp-home.exe" --state "$out/state" --date "$date" --speed 1 --out "$out/windows" --keys "$keys" \
     >"$out/windows.log" 2>&1
 status=$?
 # The emulator closes the player at its end; one that is still there after

@@ -1,5 +1,7 @@
 #include "kernel/clock.h"
 
+#include "kernel/emulated_time.h"
+
 #include <ceplatform/clock.h>
 #include <ceplatform/observer.h>
 
@@ -60,6 +62,7 @@ std::optional<double> ParseClockScale(const char* text) {
 std::mutex& DispatcherLock() { return TheDispatcher().lock; }
 
 void WakeWaiters() {
+<<<<<<< HEAD
     Dispatcher& d = TheDispatcher();
     d.wake.notify_all();
     for (const std::function<void()>* waker : d.wakers) (*waker)();
@@ -74,9 +77,16 @@ RealClock::duration RealTimeUntil(PlatformTime deadline) {
     RealClock::time_point now = RealClock::now();
     if (d.clock.PlatformAt(now) >= deadline) return RealClock::duration::zero();
     return std::min<RealClock::duration>(d.clock.RealAt(deadline) - now, kLongestRealWait);
+=======
+    emulated::WakeReadyWaiters();
+    TheDispatcher().wake.notify_all();
+>>>>>>> main
 }
 
-PlatformTime PlatformNow() { return TheDispatcher().clock.PlatformAt(RealClock::now()); }
+PlatformTime PlatformNow() {
+    if (emulated::Active()) return emulated::Now();
+    return TheDispatcher().clock.PlatformAt(RealClock::now());
+}
 
 std::optional<PlatformTime> DeadlineAfter(PlatformTime from, DWORD ms) {
     if (ms == INFINITE) return std::nullopt;
@@ -87,6 +97,12 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> d
                const std::function<bool()>& ready) {
     Dispatcher& d = TheDispatcher();
     for (;;) {
+        if (emulated::Active()) {
+            if (std::optional<bool> done = emulated::Wait(lock, deadline, ready)) return *done;
+            // No record to wait in: a look again shortly.
+            if (emulated::Active()) d.wake.wait_for(lock, std::chrono::milliseconds(1));
+            continue;
+        }
         if (ready()) return true;
         if (!deadline) {
             d.wake.wait(lock);
@@ -114,6 +130,24 @@ EXTERN_C BOOL WINAPI CeSetClockScale(double scale) {
     WakeWaiters();
     return TRUE;
 }
+
+EXTERN_C BOOL WINAPI CeStartEmulatedTime() {
+    std::lock_guard<std::mutex> hold(DispatcherLock());
+    if (!emulated::Start(PlatformNow())) return FALSE;
+    WakeWaiters();
+    return TRUE;
+}
+
+EXTERN_C void WINAPI CeStopEmulatedTime() {
+    std::lock_guard<std::mutex> hold(DispatcherLock());
+    if (!emulated::Active()) return;
+    PlatformTime now = emulated::Now();
+    emulated::Stop();
+    TheDispatcher().clock.Continue(RealClock::now(), now);
+    WakeWaiters();
+}
+
+EXTERN_C BOOL WINAPI CeIsTimeEmulated() { return emulated::Active(); }
 
 EXTERN_C double WINAPI CeGetClockScale() {
     std::lock_guard<std::mutex> hold(DispatcherLock());

@@ -42,6 +42,12 @@ public:
         return anchorReal_ + RealClock::duration(Saturate(elapsed));
     }
 
+    // Platform time goes on from `platform` at the real moment `real`.
+    void Continue(RealClock::time_point real, PlatformTime platform) {
+        anchorReal_ = real;
+        anchorPlatform_ = platform;
+    }
+
     void Rescale(RealClock::time_point now, double scale) {
         anchorPlatform_ = PlatformAt(now);
         anchorReal_ = now;
@@ -71,7 +77,8 @@ bool IsValidClockScale(double scale);
 // objects that waits look at.
 std::mutex& DispatcherLock();
 
-// Wakes every waiter so that it looks at its condition again. Call with the
+// Wakes every waiter so that it looks at its condition again (on emulated
+// time, counting those whose condition holds as runnable). Call with the
 // dispatcher lock held.
 void WakeWaiters();
 

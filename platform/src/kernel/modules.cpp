@@ -117,6 +117,12 @@ public:
         return nullptr;
     }
 
+    Module* FindByObject(const link_map* object) {
+        for (auto& m : modules_)
+            if (m->object == object) return m.get();
+        return nullptr;
+    }
+
     Module* FindByLibrary(void* library) {
         for (auto& m : modules_)
             if (m->library == library) return m.get();
@@ -185,6 +191,16 @@ bool IsProgramFile(const fs::path& file) {
 }
 
 } // namespace
+
+HMODULE ModuleOfAddress(const void* address) {
+    Dl_info info;
+    link_map* owner = nullptr;
+    if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) || !owner) return NULL;
+    ModuleTable& table = Modules();
+    std::lock_guard<std::recursive_mutex> hold(table.lock);
+    Module* module = table.FindByObject(owner);
+    return module ? HMODULE(module->handle) : HMODULE(nullptr);
+}
 
 const CeResourceImage* ModuleResources(HMODULE handle, DWORD& error) {
     ModuleTable& table = Modules();

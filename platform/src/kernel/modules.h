@@ -13,4 +13,8 @@ namespace ce::kernel {
 // image stays valid while the module stays loaded.
 const CeResourceImage* ModuleResources(HMODULE module, DWORD& error);
 
+// The loaded module, or the program, whose code holds `address`; NULL for
+// any other shared object (the platform, the system's libraries).
+HMODULE ModuleOfAddress(const void* address);
+
 } // namespace ce::kernel

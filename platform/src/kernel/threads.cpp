@@ -3,6 +3,7 @@
 #include <ceplatform/observer.h>
 
 #include "kernel/clock.h"
+#include "kernel/emulated_time.h"
 #include "kernel/objects.h"
 
 #include <csetjmp>
@@ -41,13 +42,14 @@ DWORD RunStartRoutine(LPTHREAD_START_ROUTINE start, LPVOID parameter) {
 // Every field is read and written under the dispatcher lock.
 class ThreadObject : public KernelObject {
 public:
-    ThreadObject(LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD suspendCount)
-        : start_(start), parameter_(parameter), suspendCount_(suspendCount) {}
+    ThreadObject(LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD suspendCount, emulated::NewThread count)
+        : start_(start), parameter_(parameter), suspendCount_(suspendCount), count_(count) {}
 
     bool IsSignaled() const override { return finished_; }
 
     // The body of the new thread.
     void Run() {
+        emulated::AdoptNewThread(count_);
         {
             std::unique_lock<std::mutex> lock(DispatcherLock());
             id_ = GetCurrentThreadId();
@@ -87,6 +89,8 @@ private:
     DWORD id_ = 0;
     bool finished_ = false;
     DWORD exitCode_ = 0;
+    // Counted as runnable on emulated time from its creation on.
+    emulated::NewThread count_;
 };
 
 void* ThreadMain(void* arg) {
@@ -113,8 +117,9 @@ EXTERN_C HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SI
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;
     }
-    auto thread =
-        std::make_shared<ThreadObject>(lpStartAddress, lpParameter, (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0);
+    emulated::NewThread count = emulated::CountNewThread();
+    auto thread = std::make_shared<ThreadObject>(lpStartAddress, lpParameter,
+                                                 (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0, count);
     auto* arg = new std::shared_ptr<ThreadObject>(thread);
 
     pthread_attr_t attributes;
@@ -125,6 +130,7 @@ EXTERN_C HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SI
     pthread_attr_destroy(&attributes);
     if (rc != 0) {
         delete arg;
+        emulated::ForgetNewThread(count);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
     }

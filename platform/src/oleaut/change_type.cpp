@@ -76,13 +76,10 @@ HRESULT ConvertObjectValue(const Scalar& value, USHORT flags, VARTYPE vt, VARIAN
 
 HRESULT Convert(const Scalar& value, USHORT flags, VARTYPE vt, VARIANT& result) {
     using Kind = Scalar::Kind;
-    if (vt == VT_EMPTY) {
-        result.vt = VT_EMPTY;
-        return S_OK;
-    }
-    if (vt == VT_NULL) {
-        if (value.kind != Kind::Empty && value.kind != Kind::Null) return DISP_E_TYPEMISMATCH;
-        result.vt = VT_NULL;
+    // Every value may be emptied or made null, but a null is not emptied.
+    if (vt == VT_EMPTY || vt == VT_NULL) {
+        if (vt == VT_EMPTY && value.kind == Kind::Null) return DISP_E_TYPEMISMATCH;
+        result.vt = vt;
         return S_OK;
     }
     if (vt == VT_UNKNOWN || vt == VT_DISPATCH) return ToObject(value, vt, result);
@@ -95,6 +92,14 @@ HRESULT Convert(const Scalar& value, USHORT flags, VARTYPE vt, VARIANT& result) 
     case VT_BSTR: return ToText(value, flags, result);
     default: return DISP_E_TYPEMISMATCH;
     }
+}
+
+// A null text is copied as an empty one.
+HRESULT EmptyText(VARIANT& result) {
+    result.bstrVal = SysAllocStringLen(nullptr, 0);
+    if (!result.bstrVal) return E_OUTOFMEMORY;
+    result.vt = VT_BSTR;
+    return S_OK;
 }
 
 // Puts `result` into `dest`, freeing what `dest` held (the source itself,
@@ -126,7 +131,7 @@ EXTERN_C HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTAR
     VariantInit(&result);
     if (pvarSrc->vt == vt) {
         if (pvargDest == pvarSrc) return S_OK;
-        HRESULT hr = CopyContents(result, *pvarSrc);
+        HRESULT hr = vt == VT_BSTR && !pvarSrc->bstrVal ? EmptyText(result) : CopyContents(result, *pvarSrc);
         return FAILED(hr) ? hr : Commit(*pvargDest, result);
     }
     Scalar value;

@@ -78,10 +78,12 @@ void ReadLeading(Cursor& in, Surroundings& s) {
     }
 }
 
+// After the number: white space, a sign, a closing parenthesis, and
+// currency symbols and thousands separators, each as often as it comes.
 void ReadTrailing(Cursor& in, Surroundings& s) {
     for (;;) {
         char16_t c = in.Peek();
-        if (IsSpace(c)) {
+        if (IsSpace(c) || c == kCurrencySymbol || c == kThousandsSeparator) {
         } else if (TakeSign(c, s)) {
         } else if (c == u')' && s.parenOpen && !s.parenClosed) {
             s.parenClosed = true;
@@ -131,8 +133,9 @@ bool ReadExponent(Cursor& in, std::int64_t& exponent) {
 }
 
 // Digits with thousands separators, a fraction and an exponent. False when
-// there is no digit, or a malformed exponent.
-bool ReadDecimal(Cursor& in, ParsedNumber& number) {
+// there is no digit, or a malformed exponent. Without exponentAllowed an
+// 'e' ends the number.
+bool ReadDecimal(Cursor& in, ParsedNumber& number, bool exponentAllowed) {
     bool any = false;
     std::int64_t fractionDigits = 0;
     for (;; in.Skip()) {
@@ -144,9 +147,11 @@ bool ReadDecimal(Cursor& in, ParsedNumber& number) {
             break;
         }
     }
+    // Thousands separators in the fraction are passed over too.
     if (in.Peek() == kDecimalPoint) {
         in.Skip();
-        for (; IsDigit(in.Peek()); in.Skip()) {
+        for (; IsDigit(in.Peek()) || in.Peek() == kThousandsSeparator; in.Skip()) {
+            if (in.Peek() == kThousandsSeparator) continue;
             any = true;
             AddDigit(number, in.Peek());
             ++fractionDigits;
@@ -154,7 +159,7 @@ bool ReadDecimal(Cursor& in, ParsedNumber& number) {
     }
     if (!any) return false;
     std::int64_t exponent = 0;
-    if ((in.Peek() == u'e' || in.Peek() == u'E') && !ReadExponent(in, exponent)) return false;
+    if (exponentAllowed && (in.Peek() == u'e' || in.Peek() == u'E') && !ReadExponent(in, exponent)) return false;
 
     std::size_t significant = number.digits.find_last_not_of('0') + 1;  // 0 when all are zeros
     std::int64_t trailingZeros = static_cast<std::int64_t>(number.digits.size() - significant);
@@ -179,12 +184,13 @@ HRESULT ParseNumber(std::u16string_view text, ParsedNumber& number) {
     bool tooLarge = false;
     char16_t letter = in.Peek(1);
     bool radix = in.Peek() == u'&' && (letter == u'H' || letter == u'h' || letter == u'O' || letter == u'o');
-    bool read = radix ? ReadRadix(in, result, tooLarge) : ReadDecimal(in, result);
+    // A currency symbol in front of the number rules out an exponent.
+    bool read = radix ? ReadRadix(in, result, tooLarge) : ReadDecimal(in, result, !s.currencySeen);
     if (!read) return DISP_E_TYPEMISMATCH;
     ReadTrailing(in, s);
     if (!in.AtEnd() || s.parenOpen != s.parenClosed) return DISP_E_TYPEMISMATCH;
     if (tooLarge) return DISP_E_OVERFLOW;
-    result.negative = s.negative;
+    result.negative = s.negative && !radix;  // "&H" and "&O" numbers take no sign
     number = std::move(result);
     return S_OK;
 }

@@ -61,7 +61,8 @@ Scalar ScalarAt(VARTYPE type, const void* data) {
     case VT_R8: return RealScalar(type, *static_cast<const double*>(data));
     case VT_BOOL:
         s.kind = Kind::Bool;
-        s.boolValue = *static_cast<const VARIANT_BOOL*>(data) != VARIANT_FALSE;
+        s.signedValue = *static_cast<const VARIANT_BOOL*>(data);
+        s.boolValue = s.signedValue != VARIANT_FALSE;
         break;
     case VT_BSTR:
         s.kind = Kind::Text;
@@ -97,6 +98,15 @@ IntegerRange RangeOf(VARTYPE vt) {
     case VT_UINT: return {0, Wide{UINT32_MAX}, 32};
     default: return {0, Wide{UINT64_MAX}, 64};  // VT_UI8
     }
+}
+
+// The low bits of `value` that fit the range's width, read as its type reads them.
+Wide CutToWidth(LONGLONG value, const IntegerRange& range) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    if (range.bits == 64) return range.low < 0 ? Wide{value} : Wide{bits};
+    const std::uint64_t low = bits & ((std::uint64_t{1} << range.bits) - 1);
+    const std::uint64_t sign = std::uint64_t{1} << (range.bits - 1);
+    return range.low < 0 && (low & sign) ? Wide(low) - (Wide{1} << range.bits) : Wide(low);
 }
 
 void StoreInteger(VARIANT& result, VARTYPE vt, Wide v) {
@@ -172,14 +182,16 @@ HRESULT ScalarToDouble(const Scalar& value, double& v) {
     case Kind::Signed: v = static_cast<double>(value.signedValue); return S_OK;
     case Kind::Unsigned: v = static_cast<double>(value.unsignedValue); return S_OK;
     case Kind::Real: v = value.realValue; return S_OK;
-    case Kind::Bool: v = value.boolValue ? -1.0 : 0.0; return S_OK;
+    case Kind::Bool: v = static_cast<double>(value.signedValue); return S_OK;
     case Kind::Text: return TextToDouble(value.text, v);
     default: return DISP_E_TYPEMISMATCH;
     }
 }
 
+// Compares the text up to its first 0 unit.
 bool EqualIgnoringCase(BSTR text, std::u16string_view word) {
-    if (SysStringLen(text) != word.size()) return false;
+    std::u16string_view units(text, SysStringLen(text));
+    if (units.substr(0, units.find(u'\0')).size() != word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
         char16_t c = text[i];
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
@@ -199,13 +211,36 @@ HRESULT StoreText(VARIANT& result, std::string_view ascii) {
 
 // Real numbers as text: 15 significant digits for VT_R8 and 7 for VT_R4,
 // an exponent only where the value needs one ("1E+20", "1E-05").
+// True when `real` lies exactly halfway between two texts of `digits`
+// significant digits: its exact expansion has a 5 and nothing after.
+template <typename Real>
+bool IsHalfway(Real real, int digits) {
+    char exact[96];
+    auto [end, error] = std::to_chars(exact, exact + sizeof exact, real, std::chars_format::scientific, 60);
+    if (error != std::errc()) return false;
+    const char* mantissa = exact + (exact[0] == '-' ? 1 : 0);
+    // d.ddd...e+XX: the digit after the kept ones is at 1 + digits.
+    const char* next = mantissa + 1 + digits;
+    if (*next != '5') return false;
+    for (const char* p = next + 1; p != end && *p != 'e'; ++p)
+        if (*p != '0') return false;
+    return true;
+}
+
+// A real in `digits` significant digits, halves rounded away from zero.
+template <typename Real>
+std::to_chars_result RoundedText(char* first, char* last, Real real, int digits) {
+    if (IsHalfway(real, digits))
+        real = std::nextafter(real, real < 0 ? -std::numeric_limits<Real>::infinity()
+                                              : std::numeric_limits<Real>::infinity());
+    return std::to_chars(first, last, real, std::chars_format::general, digits);
+}
+
 HRESULT RealText(const Scalar& value, VARIANT& result) {
     char buffer[64];
     double real = value.realValue == 0 ? 0.0 : value.realValue;  // no "-0"
-    auto [end, error] = value.type == VT_R4
-                            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(real),
-                                            std::chars_format::general, 7)
-                            : std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::general, 15);
+    auto [end, error] = value.type == VT_R4 ? RoundedText(buffer, buffer + sizeof buffer, static_cast<float>(real), 7)
+                                            : RoundedText(buffer, buffer + sizeof buffer, real, 15);
     if (error != std::errc()) return E_OUTOFMEMORY;
     for (char* p = buffer; p != end; ++p)
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
@@ -247,8 +282,9 @@ HRESULT ToInteger(const Scalar& value, VARTYPE vt, VARIANT& result) {
     case Kind::Signed: v = value.signedValue; break;
     case Kind::Unsigned: v = value.unsignedValue; break;
     case Kind::Real: hr = RealToInteger(value.realValue, range, v); break;
+    // A boolean's sixteen bits, sign-extended, cut to the target's width:
     // VARIANT_TRUE is all bits set, in unsigned types too.
-    case Kind::Bool: v = value.boolValue ? (range.low < 0 ? -1 : range.high) : 0; break;
+    case Kind::Bool: v = CutToWidth(value.signedValue, range); break;
     case Kind::Text: hr = TextToInteger(value.text, range, v); break;
     default: return DISP_E_TYPEMISMATCH;
     }
@@ -303,7 +339,7 @@ HRESULT ToText(const Scalar& value, USHORT flags, VARIANT& result) {
     case Kind::Bool:
         if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL))
             return StoreText(result, value.boolValue ? "True" : "False");
-        return StoreText(result, value.boolValue ? "-1" : "0");
+        return IntegerText(value.signedValue, result);
     case Kind::Text: {
         BSTR copy = nullptr;
         if (!DuplicateText(value.text, copy)) return E_OUTOFMEMORY;

@@ -16,7 +16,7 @@ struct Scalar {
     LONGLONG signedValue = 0;
     ULONGLONG unsignedValue = 0;
     double realValue = 0;
-    bool boolValue = false;
+    bool boolValue = false;       // a boolean's value, its sixteen bits also in signedValue
     BSTR text = nullptr;          // not owned
     IUnknown* object = nullptr;   // not owned, no reference taken
 };

@@ -4,6 +4,8 @@
 #include "registry/location.h"
 #include "registry/schema.h"
 
+#include <cstring>
+
 namespace ce::registry {
 
 namespace {
@@ -77,4 +79,16 @@ EXTERN_C LONG WINAPI CeRegistryReopen() {
     session.handles.Clear();
     session.store.reset();
     return OpenStore(session);
+}
+
+EXTERN_C DWORD WINAPI CeRegistryFile(char* buffer, DWORD size) {
+    using namespace ce::registry;
+    Session& session = TheSession();
+    std::string path;
+    {
+        std::lock_guard<std::mutex> guard(session.lock);
+        path = session.store ? session.store->path() : RegistryPath();
+    }
+    if (buffer && path.size() < size) std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
 }

@@ -61,6 +61,9 @@ static_assert(std::size(kStatements) == kSqlCount, "one text per statement");
 
 // How long a call waits for another process's write to end.
 constexpr int kBusyTimeoutMs = 10000;
+// The most a registry file grows to: a change that would take it past this
+// fails with ERROR_DISK_FULL and leaves it as it was.
+constexpr long long kMaxRegistryBytes = 32ll << 20;
 
 std::int64_t FileTimeNow() {
     using namespace std::chrono;
@@ -161,6 +164,15 @@ void ReportReadOnly(const std::string& path) {
 
 namespace {
 
+long long PageSize(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    long long size = 4096;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        size = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return size > 0 ? size : 4096;
+}
+
 // The URI that opens a file read-only and unchanged: immutable, so that
 // SQLite neither locks it nor makes a journal or shared-memory file beside it.
 std::string ReadOnlyUri(const std::string& path) {
@@ -219,6 +231,8 @@ LONG Store::Open(const std::string& path, std::unique_ptr<Store>& out) {
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     }
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("PRAGMA max_page_count=" + std::to_string(kMaxRegistryBytes / PageSize(db))).c_str(), nullptr,
+                 nullptr, nullptr);
     out.reset(new Store(db, path, readOnly));
     return ERROR_SUCCESS;
 }

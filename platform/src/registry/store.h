@@ -39,6 +39,9 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // The file it was opened from, kInMemory for an in-memory one.
+    const std::string& path() const { return path_; }
+
     // The key at path below base. ERROR_FILE_NOT_FOUND when a name on the
     // path is missing, ERROR_KEY_DELETED when base is gone.
     LONG OpenKey(std::int64_t base, const std::vector<Name>& path, std::int64_t& key);

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/utf.h"
+#include "observe/outcome.h"
 #include "shell/arguments.h"
 #include "shell/launch.h"
 #include "shell/shell_names.h"
@@ -59,8 +60,9 @@ DWORD Prepare(const SHELLEXECUTEINFOW& info, Launch* launch) {
 
 } // namespace
 
-EXTERN_C BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* lpExecInfo) {
-    CeReportCall(CeCallShellExecute, 0);
+namespace {
+
+BOOL Execute(SHELLEXECUTEINFOW* lpExecInfo) {
     if (!lpExecInfo || lpExecInfo->cbSize != sizeof(SHELLEXECUTEINFOW) || (lpExecInfo->fMask & ~kKnownMask) != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -80,4 +82,21 @@ EXTERN_C BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* lpExecInfo) {
     // Success is any code above 32.
     lpExecInfo->hInstApp = HINSTANCE(42u);
     return TRUE;
+}
+
+} // namespace
+
+EXTERN_C BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* lpExecInfo) {
+    CeReportCall(CeCallShellExecute, 0);
+    BOOL done = Execute(lpExecInfo);
+    if (ce::observe::OutcomesObserved()) {
+        CeCallOutcome outcome{};
+        outcome.call = CeCallShellExecute;
+        bool readable = lpExecInfo && lpExecInfo->cbSize == sizeof(SHELLEXECUTEINFOW);
+        outcome.verb = readable ? lpExecInfo->lpVerb : nullptr;
+        outcome.file = readable ? lpExecInfo->lpFile : nullptr;
+        outcome.result = done;
+        ce::observe::ReportOutcome(outcome, __builtin_return_address(0));
+    }
+    return done;
 }

@@ -1,6 +1,9 @@
 #include "user/desktop.h"
 
+#include "kernel/emulated_time.h"
+
 #include "core/errors.h"
+#include "guarded_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,48 +23,16 @@ namespace {
 // An entry larger than this is not one of ours.
 constexpr std::size_t kMaxEntrySize = 1 << 20;
 
-uid_t Self() {
-    static const uid_t self = geteuid();
-    return self;
-}
-
-// Makes every missing directory of the path, owner-only; answers whether
-// the last one is new.
-bool MakeDirectories(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
-    return mkdir(path.c_str(), 0700) == 0;
-}
-
 // Opens the desktop directory: a real directory of this user that no one
-// else may write. A directory made here is made owner-only; the mode of one
-// that was there is never changed.
+// else may write, checked as every such folder of the programs is.
 int OpenDesktopDirectory(const std::string& path) {
-    bool made = MakeDirectories(path);
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::string why;
+    int fd = guarded::OpenOwnFolder(path, &why);
     if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_uid != Self()) {
-        close(fd);
+        std::fprintf(stderr, "ceplatform: the desktop directory %s; windows are not shown through it (or set "
+                             "CE_DESKTOP_DIR to another one)\n",
+                     why.c_str());
         SetLastError(ERROR_ACCESS_DENIED);
-        return -1;
-    }
-    mode_t mode = st.st_mode & 07777;
-    if (made && mode != 0700) {
-        // The process's umask took more than the group and other bits.
-        fchmod(fd, 0700);
-    } else if (!made && (mode & 022) != 0) {
-        std::fprintf(stderr,
-                     "ceplatform: the desktop directory %s may be written by other users (mode %04o); windows are not "
-                     "shown through it. Use a directory of your own: chmod 700 %s, or set CE_DESKTOP_DIR to another "
-                     "one\n",
-                     path.c_str(), static_cast<unsigned>(mode), path.c_str());
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return -1;
     }
     return fd;
 }
@@ -70,25 +41,9 @@ int OpenDesktopDirectory(const std::string& path) {
 // link, a pipe, a socket, a device, a directory) is left unread, and
 // opening it neither follows nor waits.
 std::optional<std::string> ReadSmallFile(int dirFd, const char* name) {
-    int fd = openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != Self() ||
-        static_cast<std::size_t>(st.st_size) > kMaxEntrySize) {
-        close(fd);
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = read(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    text.resize(done);
-    return text;
+    guarded::ReadResult read = guarded::ReadWholeIn(dirFd, name, kMaxEntrySize, true);
+    if (read.found != guarded::Found::File) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -103,6 +58,7 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 std::uint32_t NewHandleCandidate() {
+    if (std::optional<std::uint32_t> next = kernel::emulated::NextHandleCandidate()) return *next;
     static thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
     for (;;) {
         // Even values from 0x10000 up, clear of the special values

@@ -1,13 +1,15 @@
 // Finding windows on the desktop, and the foreground window.
 #include <ceplatform/observer.h>
 
+#include "observe/outcome.h"
 #include "user/desktop.h"
 #include "user/window_table.h"
 
 using namespace ce::user;
 
-EXTERN_C HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
-    CeReportCall(CeCallFindWindow, 0);
+namespace {
+
+HWND FindTopLevel(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
     Desktop* desktop = Desktop::Get();
     if (!desktop) return NULL;
     std::u16string className;
@@ -28,6 +30,22 @@ EXTERN_C HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
                (!lpWindowName || lstrcmpiW(lpWindowName, entry.title.c_str()) == 0);
     });
     return HWND(found);
+}
+
+} // namespace
+
+EXTERN_C HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+    CeReportCall(CeCallFindWindow, 0);
+    HWND found = FindTopLevel(lpClassName, lpWindowName);
+    if (ce::observe::OutcomesObserved()) {
+        CeCallOutcome outcome{};
+        outcome.call = CeCallFindWindow;
+        outcome.window = found;
+        outcome.className = lpClassName && !IS_INTRESOURCE(lpClassName) ? lpClassName : nullptr;
+        outcome.windowName = lpWindowName;
+        ce::observe::ReportOutcome(outcome, __builtin_return_address(0));
+    }
+    return found;
 }
 
 EXTERN_C HWND WINAPI GetForegroundWindow() {

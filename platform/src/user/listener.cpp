@@ -85,13 +85,16 @@ private:
             connection.queue->DropLink(connection.link);
             std::lock_guard<std::mutex> hold(connection.link->mutex);
             connection.link->closed = true;
+            DrainUnread(connection.fd);
             close(connection.fd);
         } else if (connection.post) {
             std::lock_guard<std::mutex> hold(connection.post->mutex);
             connection.post->closed = true;
             for (const std::shared_ptr<ThreadQueue>& queue : AllQueues()) queue->DropPostLink(connection.post);
+            DrainUnread(connection.fd);
             close(connection.fd);
         } else {
+            DrainUnread(connection.fd);
             close(connection.fd);
         }
         connections_.erase(it);

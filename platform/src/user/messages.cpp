@@ -1,6 +1,7 @@
 // Posting, sending, retrieving and dispatching messages.
 #include <ceplatform/observer.h>
 
+#include "observe/outcome.h"
 #include "user/queue.h"
 #include "user/window_table.h"
 #include "user/wire.h"
@@ -142,8 +143,9 @@ EXTERN_C LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
     return CallProcedure(*window, false, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    CeReportCall(CeCallPostMessage, Msg);
+namespace {
+
+BOOL Post(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     MSG message{};
     message.hwnd = hWnd;
     message.message = Msg;
@@ -167,14 +169,43 @@ EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
     return TRUE;
 }
 
-EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    CeReportCall(CeCallSendMessage, Msg);
+LRESULT Send(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     ResolvedWindow target = ResolveWindow(hWnd, false);
     if (target.remote) return wire::Send(*target.remote, Msg, wParam, lParam);
     if (!target.local) return 0;
     if (target.local->threadId == GetCurrentThreadId())
         return CallProcedure(*target.local, false, Msg, wParam, lParam);
     return SendToThread(*target.local, Msg, wParam, lParam);
+}
+
+void ReportMessageOutcome(CeObservedCall call, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, LRESULT result,
+                          const void* returnAddress) {
+    CeCallOutcome outcome{};
+    outcome.call = call;
+    outcome.window = hWnd;
+    outcome.message = Msg;
+    outcome.wParam = wParam;
+    outcome.lParam = lParam;
+    outcome.result = result;
+    ce::observe::ReportOutcome(outcome, returnAddress);
+}
+
+} // namespace
+
+EXTERN_C BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    CeReportCall(CeCallPostMessage, Msg);
+    BOOL posted = Post(hWnd, Msg, wParam, lParam);
+    if (ce::observe::OutcomesObserved())
+        ReportMessageOutcome(CeCallPostMessage, hWnd, Msg, wParam, lParam, posted, __builtin_return_address(0));
+    return posted;
+}
+
+EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    CeReportCall(CeCallSendMessage, Msg);
+    LRESULT answer = Send(hWnd, Msg, wParam, lParam);
+    if (ce::observe::OutcomesObserved())
+        ReportMessageOutcome(CeCallSendMessage, hWnd, Msg, wParam, lParam, answer, __builtin_return_address(0));
+    return answer;
 }
 
 EXTERN_C void WINAPI PostQuitMessage(int nExitCode) { CurrentQueue()->PostQuit(nExitCode); }

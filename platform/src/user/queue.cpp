@@ -118,6 +118,8 @@ DWORD ThreadQueue::Post(const MSG& message, bool wake) {
         posted_.push_back(message);
         NoteArrival(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
     }
+    // Counted before the caller wakes the thread.
+    blocking_.Wake();
     if (wake) Wake();
     return ERROR_SUCCESS;
 }
@@ -253,6 +255,7 @@ bool ThreadQueue::HasInput(UINT mask) {
 }
 
 void ThreadQueue::Wake() {
+    blocking_.Wake();
     std::uint64_t one = 1;
     ssize_t ignored = write(wakeFd_, &one, sizeof one);
     (void)ignored;
@@ -291,6 +294,11 @@ void ThreadQueue::TakeEvents(int timeout) {
 }
 
 bool ThreadQueue::Wait(int extraFd) {
+    if (!blocking_.Block()) return false;
+    struct Resume {
+        kernel::emulated::BlockingPoint& point;
+        ~Resume() { point.Resume(); }
+    } resume{blocking_};
     if (epollFd_ < 0) {
         // Nothing to wait on: the queue is polled.
         pollfd extra{extraFd, POLLIN, 0};

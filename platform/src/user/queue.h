@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "kernel/emulated_time.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -108,6 +110,8 @@ public:
     void Wake();
     // Waits until woken, until a link has something, or until extraFd
     // (when not -1) is readable or closed. Answers whether extraFd is ready.
+    // Returns at once (false) when something arrived since the caller last
+    // looked.
     bool Wait(int extraFd);
     // Waits like Wait without an extra descriptor, at most `milliseconds`
     // (-1 for no bound).
@@ -142,6 +146,8 @@ private:
     int quitCode_ = 0;
     DWORD newBits_ = 0;
     bool closed_ = false;
+    // The thread's waits for messages, on emulated time.
+    kernel::emulated::BlockingPoint blocking_;
 };
 
 // The calling thread's queue, made on first use; it closes when the thread

@@ -3,6 +3,7 @@
 #include "user/wire.h"
 
 #include "core/errors.h"
+#include "kernel/emulated_time.h"
 #include "user/queue.h"
 #include "user/window_table.h"
 #include "user/wire_records.h"
@@ -194,8 +195,12 @@ BOOL Post(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     Request request = MakeRequest(target, 0, message, wParam, lParam);
+    kernel::emulated::MessageSent();
     int fd = Deliver(target, kPostLink, request, MSG_DONTWAIT);
-    if (fd < 0) return FALSE;
+    if (fd < 0) {
+        kernel::emulated::MessageArrived();
+        return FALSE;
+    }
     auto bound = std::chrono::steady_clock::now() + kPostAnswerBound;
     for (;;) {
         AnswerRecord answer{};
@@ -229,14 +234,19 @@ LRESULT Send(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lPar
     }
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     Request request = MakeRequest(target, 0, message, wParam, lParam);
+    kernel::emulated::MessageSent();
     int fd = Deliver(target, kSendLink, request, 0);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+        kernel::emulated::MessageArrived();
+        return 0;
+    }
     for (;;) {
         HandleSentMessages(*queue);
         if (!queue->Wait(fd)) continue;
         AnswerRecord answer{};
         switch (Receive(fd, request.sequence, MSG_DONTWAIT, answer)) {
         case Got::Answer:
+            kernel::emulated::MessageArrived();
             if (answer.error == ERROR_SUCCESS) return static_cast<LRESULT>(answer.result);
             SetLastError(answer.error);
             return 0;
@@ -255,7 +265,10 @@ bool ReadSend(int fd, SentMessage& out) {
         if (request.magic != kRequestMagic) continue;
         if (!Crosses(request.message)) {
             AnswerRecord refused{kAnswerMagic, request.sequence, ERROR_INVALID_PARAMETER, 0, 0};
-            send(fd, &refused, sizeof refused, MSG_NOSIGNAL | MSG_DONTWAIT);
+            kernel::emulated::MessageSent();
+            if (send(fd, &refused, sizeof refused, MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof refused))
+                kernel::emulated::MessageArrived();
+            kernel::emulated::MessageArrived();
             continue;
         }
         out.hwnd = request.hwnd;
@@ -263,6 +276,7 @@ bool ReadSend(int fd, SentMessage& out) {
         out.wParam = static_cast<WPARAM>(request.wParam);
         out.lParam = static_cast<LPARAM>(request.lParam);
         out.sequence = request.sequence;
+        kernel::emulated::MessageArrived();
         return true;
     }
 }
@@ -300,15 +314,28 @@ bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken)
         if (n < 0 && errno == EAGAIN) return true;
         if (n != static_cast<ssize_t>(sizeof request) || request.magic != kRequestMagic) return false;
         AnswerRecord answer{kAnswerMagic, request.sequence, Queue(request, woken), 0, 0};
+        kernel::emulated::MessageArrived();
         answer.result = answer.error == ERROR_SUCCESS;
         send(link.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+}
+
+void DrainUnread(int fd) {
+    for (;;) {
+        Request request{};
+        ssize_t n = recv(fd, &request, sizeof request, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof request)) return;
+        if (request.magic == kRequestMagic) kernel::emulated::MessageArrived();
     }
 }
 
 void Answer(SendLink& link, std::uint32_t sequence, DWORD error, LRESULT result) {
     AnswerRecord answer{kAnswerMagic, sequence, error, 0, static_cast<std::int64_t>(result)};
     std::lock_guard<std::mutex> hold(link.mutex);
-    if (!link.closed) send(link.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
+    kernel::emulated::MessageSent();
+    if (link.closed || send(link.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof answer))
+        kernel::emulated::MessageArrived();
 }
 
 } // namespace ce::user::wire

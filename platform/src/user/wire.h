@@ -57,6 +57,9 @@ bool ReadSend(int fd, SentMessage& out);
 // the queues that got messages to woken, for the caller to wake. False once
 // the sender has hung up (or sent what is not a post).
 bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken);
+// Reads away the requests that are left unread on a connection about to be
+// closed: they are no longer on their way.
+void DrainUnread(int fd);
 // Answers a sent message on its link, unless the link has been closed.
 void Answer(SendLink& link, std::uint32_t sequence, DWORD error, LRESULT result);
 

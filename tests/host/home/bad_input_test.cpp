@@ -49,9 +49,32 @@ struct Case {
     bool runs;            // frames are written
 };
 
+// A colour scheme of the three colours given.
+std::string SchemeOf(const std::vector<std::pair<std::string, std::string>>& colours) {
+    std::string xml = "<colorscheme>\n  <scheme>\n";
+    for (const auto& [name, value] : colours) xml += "    <color name=\"" + name + "\" value=\"" + value + "\"/>\n";
+    return xml + "  </scheme>\n</colorscheme>\n";
+}
+
+// A layout of one plug-in row: its font face and the colours it names.
+std::string PluginRowLayout(const std::string& attributes) {
+    return "<home>\n  <text>Today</text>\n  <plugin clsid=\"{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}\" " + attributes +
+           ">\n    <format fgcolor=\"COLOR_HOMEHIGHLIGHTTEXT\"/>\n  </plugin>\n</home>\n";
+}
+
 TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
     const std::string light = "light=" + Source("samples/schemes/light.xml");
     const std::string sample = Source("samples/home/home.xml");
+    const std::vector<std::pair<std::string, std::string>> full = {
+        {"COLOR_HOMEBACKGROUND", "#FFFFFF"}, {"COLOR_HOMETEXT", "#000000"}, {"COLOR_HOMEHIGHLIGHT", "#0000A0"},
+        {"COLOR_HOMEHIGHLIGHTTEXT", "#FFFFFF"}};
+    auto without = [&](const std::string& name, const std::string& value) {
+        std::vector<std::pair<std::string, std::string>> colours;
+        for (const auto& colour : full)
+            if (colour.first != name) colours.push_back(colour);
+            else if (!value.empty()) colours.push_back({name, value});
+        return SchemeOf(colours);
+    };
     const std::vector<Case> cases = {
         {"layout not XML", {{"layout.xml", "<home>\n  <text>Today</home>\n"}}, {"--layout", "layout.xml"}, 2,
          "layout.xml:2: not XML", false},
@@ -73,12 +96,37 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
         {"unwritable output folder", {{"plain-file", "x"}}, {"--out", "plain-file/frames"}, 2,
          "--out plain-file/frames: not a folder", false},
         {"bad screen size", {}, {"--screen", "10x10"}, 2, "--screen 10x10", false},
+        {"no boot", {}, {"--boots", "0"}, 2, "--boots 0: give a whole number from 1 to 9", false},
+        {"no such day", {}, {"--date", "2026-02-29T10:00"}, 2, "--date 2026-02-29T10:00: give YYYY-MM-DDTHH:MM", false},
+        {"keys for a persistence check", {}, {"--check-persistence"}, 2, "--check-persistence takes no --keys", false},
         {"module that cannot be loaded", {}, {"--module", "missing.dll"}, 3, "cannot load the module missing.dll", false},
+        {"a player that brings no window", {}, {"--player", "/bin/true", "--keys", "down@0 action@0"}, 1,
+         "row 2: HandleEvent(action) looked for the player", true},
+        {"a player that brings no window (the launch)", {}, {"--player", "/bin/true", "--keys", "down@0 action@0"}, 1,
+         "its launch ShellExecuteEx(open, \":QTPLAYER\") -> TRUE brought no window \"Quillon Tunes\"; the shell names map to /bin/true", true},
+        {"a player that cannot be started", {{"not-a-program", "x"}}, {"--player", "not-a-program", "--keys", "down@0 right@0"},
+         1, "its launch failed: ShellExecuteEx(open, \":QTPLAYER\") -> FALSE, error 1155", true},
+        {"a colour that is not #RRGGBB", {{"red.xml", without("COLOR_HOMEHIGHLIGHT", "red")}},
+         {"--scheme", "red=red.xml", "--layout", sample}, 0,
+         "red.xml): <color name=\"COLOR_HOMEHIGHLIGHT\" value=\"red\">: the value is not #RRGGBB", true},
+        {"a scheme without a colour the rows name", {{"plain.xml", without("COLOR_HOMEHIGHLIGHT", "")}},
+         {"--scheme", "plain=plain.xml", "--layout", sample}, 0,
+         "plain.xml) has no colour COLOR_HOMEHIGHLIGHT, named by " + sample + " (the selected text row's fill); " +
+             sample + ":24: row 2 (its highlight)",
+         true},
+        {"a border colour that no scheme has", {{"layout.xml", PluginRowLayout("b-border-color=\"COLOR_NOWHERE\"")}},
+         {"--layout", "layout.xml"}, 0, "has no colour COLOR_NOWHERE, named by layout.xml:3: row 2 (its bottom border)",
+         true},
+        {"a font face that does not exist", {{"layout.xml", PluginRowLayout("font-face=\"No Such Face\"")}},
+         {"--layout", "layout.xml"}, 0, "layout.xml:3: row 2: font-face \"No Such Face\" is not a font of this system",
+         true},
+        {"commands and no player at the end", {}, {"--player", "/bin/true", "--keys", "down@0 action@0 left@500"}, 1,
+         "error: the rows were given 2 commands for the player, and the run ends with no player", true},
     };
     for (const Case& c : cases) {
         qtp::test::TempDir dir;
         for (const auto& [name, text] : c.files) Write(dir.path() + "/" + name, text);
-        std::vector<std::string> arguments = {"--scheme", light, "--speed", "50", "--keys", "down@0",
+        std::vector<std::string> arguments = {"--scheme", light, "--keys", "down@0",
                                               "--out", "out", "--trace", "trace.json"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         Finished run = RunProgram(Program("qtp-home"), arguments, dir.path());
@@ -97,7 +145,8 @@ TEST(HomeBadInput, AnIgnoredCacheLeavesTheRowsToTheLayout) {
     qtp::test::TempDir dir;
     Write(dir.path() + "/state/row-cache.bin", CacheHeader(1) + std::string("\1\0\0\0", 4));
     Finished run = RunProgram(Program("qtp-home"),
-                              {"--state", "state", "--keys", "down@0", "--speed", "50", "--out", "out", "--trace", "t.json"},
+                              {"--state", "state", "--boots", "1", "--keys", "down@0", "--out", "out",
+                               "--trace", "t.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<nlohmann::json> trace = ReadTrace(dir.path() + "/t.json");
@@ -112,6 +161,7 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
     std::string registry = dir.path() + "/registry.sqlite3";
     setenv("CE_REGISTRY_PATH", registry.c_str(), 1);
     std::string module = Program("QTP_HomePlugin.dll");
+    Write(dir.path() + "/not-a-module.dll", std::string(4096, 'x'));
     struct Step {
         std::vector<std::string> arguments;
         int exitCode;
@@ -119,10 +169,11 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
     } const steps[] = {
         {{}, 1, "no module given"},
         {{"/x", module}, 1, "unknown option /x"},
-        {{"missing.dll"}, 3, "cannot load the module missing.dll"},
-        {{Program("libceplatform.so")}, 4, "entry point DllRegisterServer was not found"},
-        {{"/u", module}, 5, "DllUnregisterServer in " + module + " failed with 0x80004005"},
-        {{module}, 0, "DllRegisterServer in " + module + " succeeded"},
+        {{"missing.dll"}, 3, "qtp-regsvr: cannot load the module missing.dll: no such file (error 126)"},
+        {{"not-a-module.dll"}, 3, "not-a-module.dll: invalid ELF header"},
+        {{Program("libceplatform.so")}, 4, "qtp-regsvr: " + Program("libceplatform.so") + " was loaded, but the entry point DllRegisterServer was not found"},
+        {{"/u", module}, 5, "qtp-regsvr: DllUnregisterServer in " + module + " failed with E_FAIL (0x80004005); the registry " + registry},
+        {{module}, 0, "qtp-regsvr: DllRegisterServer in " + module + " succeeded; it wrote into the registry " + registry + "\n"},
         {{"/u", "/s", module}, 0, ""},
         {{"/s", "/u", module}, 5, ""},
         {{"-S", module}, 0, ""},

@@ -4,6 +4,7 @@
 #include "home_run.h"
 
 #include "host/home/layout.h"
+#include "host/home/phone_frame.h"
 #include "host/home/scheme_colors.h"
 #include "host/home/surface.h"
 #include "plugin/player_row_plugin.h"
@@ -25,12 +26,13 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 const int kWidth = 176, kHeight = 220;
-// Fast enough for a short test, slow enough that the player, launched on
-// the first command, comes up within the row's wait for it (about one
-// emulated second) on a loaded machine.
-const char kSpeed[] = "2.5";
-// The sample layout's plug-in row: the second row, 20 pixels high.
-const RECT kPluginRow = {0, 20, kWidth, 40};
+// The sample layout's plug-in row: the second row, 20 pixels high, below
+// the phone's status bar.
+RECT PluginRow(int width, int height) {
+    LONG top = home::PhoneFrame(width, height).rows().top + 20;
+    return {0, top, width, top + 20};
+}
+const RECT kPluginRow = PluginRow(kWidth, kHeight);
 
 std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
 std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
@@ -39,25 +41,8 @@ std::string Scheme(const std::string& name) { return Source("samples/schemes/" +
 
 std::vector<std::string> SampleArguments(const std::string& keys, const std::string& out) {
     return {"--layout", SampleLayout(), "--scheme", "light=" + Scheme("light"), "--scheme", "dark=" + Scheme("dark"),
-            "--keys", keys, "--out", out, "--trace", out + "/trace.json", "--speed", kSpeed};
+            "--keys", keys, "--out", out, "--trace", out + "/trace.json"};
 }
-
-// The pixels of a PNG, 0x00RRGGBB.
-class Picture {
-public:
-    explicit Picture(const std::string& path) : bitmap_(CeReadPng(path.c_str())) {
-        if (bitmap_) CeGetBitmapPixels(bitmap_, &pixels_);
-    }
-    ~Picture() {
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    bool ok() const { return bitmap_ != NULL; }
-    DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
-
-private:
-    HBITMAP bitmap_;
-    CePixels pixels_ = {};
-};
 
 DWORD Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
 
@@ -85,8 +70,10 @@ protected:
         ASSERT_TRUE(layout_.Load(SampleLayout(), &error)) << error;
         row_ = new PlayerRowPlugin;
         row_->InitFromLayout(2, layout_.root(), layout_.rows()[1].node);
+        restored_ = Restored(row_);
     }
     void TearDown() override {
+        if (restored_) restored_->Release();
         if (row_) row_->Release();
         moduleInstance = savedInstance_;
         CoUninitialize();
@@ -113,9 +100,24 @@ protected:
         return surface;
     }
 
+    // The row saved and loaded into a second object, as a later boot
+    // restores it from the settings cache.
+    static PlayerRowPlugin* Restored(PlayerRowPlugin* row) {
+        IStream* stream = nullptr;
+        if (CreateStreamOnHGlobal(NULL, TRUE, &stream) != S_OK) return nullptr;
+        static_cast<IPersistStream*>(row)->Save(stream, TRUE);
+        LARGE_INTEGER zero = {};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        PlayerRowPlugin* restored = new PlayerRowPlugin;
+        static_cast<IPersistStream*>(restored)->Load(stream);
+        stream->Release();
+        return restored;
+    }
+
     home::Layout layout_;
     home::SchemeColors colours_;
-    PlayerRowPlugin* row_ = nullptr;
+    PlayerRowPlugin* row_ = nullptr;       // made from the layout
+    PlayerRowPlugin* restored_ = nullptr;  // and restored
     HINSTANCE savedInstance_ = NULL;
 };
 
@@ -157,37 +159,72 @@ TEST_F(ScriptedRun, FramesShowTheRowAsTheModulePaintsIt) {
     ASSERT_EQ(run_->exitCode, 0) << run_->errors << run_->output;
     std::vector<std::string> causes;
     for (const json& frame : EventsOf(*trace_, "frame")) causes.push_back(frame["cause"]);
-    ASSERT_EQ(causes, (std::vector<std::string>{"start", "down", "action", "reset", "right", "reset", "left", "reset",
-                                                "scheme:dark"}));
+    ASSERT_EQ(causes, (std::vector<std::string>{"start", "start", "down", "action", "reset", "right", "reset", "left",
+                                                "reset", "scheme:dark"}));
     EXPECT_TRUE(fs::exists(dir_->path() + "/out/contact-sheet.png"));
 
+    // Boot 1 shows the row as the layout makes it, boot 2 as restored from
+    // the settings that boot 1 saved, with its icon and font.
     struct Expected {
         int frame;
+        bool restored;
         bool selected;
         IndicatorState indicator;
     } const expected[] = {
-        {1, false, IndicatorNone}, {2, true, IndicatorNone},  {3, true, IndicatorPlayPause}, {4, true, IndicatorNone},
-        {5, true, IndicatorNext},  {6, true, IndicatorNone},  {7, true, IndicatorPrevious},  {8, true, IndicatorNone},
+        {1, false, false, IndicatorNone}, {2, true, false, IndicatorNone},     {3, true, true, IndicatorNone},
+        {4, true, true, IndicatorPlayPause}, {5, true, true, IndicatorNone},   {6, true, true, IndicatorNext},
+        {7, true, true, IndicatorNone},   {8, true, true, IndicatorPrevious}, {9, true, true, IndicatorNone},
     };
     for (const Expected& e : expected) {
         Picture frame(Frame(e.frame));
         ASSERT_TRUE(frame.ok()) << Frame(e.frame);
-        EXPECT_EQ(DifferingPixels(frame, *Paint(row_, e.selected, e.indicator)), 0) << "frame " << e.frame;
+        EXPECT_EQ(DifferingPixels(frame, *Paint(e.restored ? restored_ : row_, e.selected, e.indicator)), 0)
+            << "frame " << e.frame;
     }
+    EXPECT_GT(DifferingPixels(Picture(Frame(1)), *Paint(restored_, false, IndicatorNone)), 0) << "no icon before Load";
     // The glyph shows after its key and is gone with the reset.
-    EXPECT_GT(DifferingPixels(Picture(Frame(5)), *Paint(row_, true, IndicatorNone)), 0);
+    EXPECT_GT(DifferingPixels(Picture(Frame(6)), *Paint(restored_, true, IndicatorNone)), 0);
 
     // The highlight: the scheme's colour across the selected row only.
     const int x = kWidth - 4, y = (kPluginRow.top + kPluginRow.bottom) / 2;
-    EXPECT_EQ(Picture(Frame(1)).At(x, y), Rgb(colours_.Get("COLOR_HOMEBACKGROUND", 0)));
-    EXPECT_EQ(Picture(Frame(2)).At(x, y), Rgb(colours_.Get("COLOR_HOMEHIGHLIGHT", 0)));
+    EXPECT_EQ(Picture(Frame(2)).At(x, y), Rgb(colours_.Get("COLOR_HOMEBACKGROUND", 0)));
+    EXPECT_EQ(Picture(Frame(3)).At(x, y), Rgb(colours_.Get("COLOR_HOMEHIGHLIGHT", 0)));
 
-    // After the scheme change the row has the dark scheme's colours.
+    // After the scheme change the row has the dark scheme's colours but
+    // keeps the light one's highlight, and the trace says so.
+    COLORREF lightHighlight = colours_.Get("COLOR_HOMEHIGHLIGHT", 0);
     UseScheme("dark");
     HostEvent changed = {};
     changed.Kind = HostEventSchemeChanged;
-    row_->HandleEvent(&changed);
-    EXPECT_EQ(DifferingPixels(Picture(Frame(9)), *Paint(row_, true, IndicatorNone)), 0);
+    restored_->HandleEvent(&changed);
+    EXPECT_EQ(DifferingPixels(Picture(Frame(10)), *Paint(restored_, true, IndicatorNone)), 0);
+    EXPECT_EQ(Picture(Frame(10)).At(x, y), Rgb(lightHighlight));
+    std::vector<json> kept = EventsOf(*trace_, "scheme", "keeps");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]["row"], 2);
+    EXPECT_EQ(kept[0]["name"], "COLOR_HOMEHIGHLIGHT");
+    EXPECT_EQ(kept[0]["colour"], "#1F5FBF");
+    EXPECT_EQ(kept[0]["from"], "light");
+}
+
+// The default run boots the phone twice: the row made from the layout and
+// saved, then restored; the keys go to the second boot.
+TEST_F(ScriptedRun, TheSecondBootRestoresWhatTheFirstSaved) {
+    ASSERT_EQ(run_->exitCode, 0) << run_->errors;
+    std::vector<std::string> steps;
+    for (const json& event : *trace_) {
+        if (event["kind"] == "boot") steps.push_back("boot " + event["text"].get<std::string>().substr(5, 1));
+        if (event["kind"] == "call" && event["call"] != "GetRowHeight" && event["call"] != "GetSelectable" &&
+            event["call"] != "SetSite" && event["call"] != "HandleEvent")
+            steps.push_back(event["call"]);
+        if (event["kind"] == "key" && steps.back() != "key") steps.push_back("key");
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"boot 1", "CoCreateInstance", "InitFromLayout", "IPersistStream::Save",
+                                               "Release", "boot 1", "boot 2", "CoCreateInstance", "InitFromLayout",
+                                               "IPersistStream::Load", "key", "IPersistStream::Save", "Release"}));
+    std::vector<json> frames = EventsOf(*trace_, "frame");
+    EXPECT_EQ(frames[0]["boot"], 1);
+    EXPECT_EQ(frames[1]["boot"], 2);
 }
 
 TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
@@ -215,8 +252,8 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         const json& call = calls[0];
         EXPECT_EQ(call["foreground"], "home screen") << c.event << ": the home screen keeps the foreground";
         // One repaint request on the host thread during the call, one from a
-        // reset thread two emulated seconds after it (later when the host
-        // thread is slow to take it), before the next command.
+        // reset thread exactly two emulated seconds after it, before the
+        // next command.
         long t = call["t"];
         int onHost = 0, fromReset = 0;
         bool after = false;
@@ -225,7 +262,7 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
             if (!after || event["kind"] != "invalidate") continue;
             if (event["thread"] == "host" && fromReset == 0) ++onHost;
             if (event["thread"] == "other") {
-                EXPECT_GE(event["t"].get<long>(), t + 1900) << c.event;
+                EXPECT_EQ(event["t"].get<long>(), t + 2000) << c.event;
                 ++fromReset;
                 break;
             }
@@ -238,11 +275,50 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
         EXPECT_EQ(received[0]["state"], c.state);
         EXPECT_GE(received[0]["t"].get<long>(), t - call["took_ms"].get<long>()) << "the player obeys after the key";
     }
+    // A frame carries the time of the key it shows, as the trace gives it.
+    std::vector<json> keys = EventsOf(*trace_, "key");
+    for (const json& key : keys) {
+        for (const json& frame : EventsOf(*trace_, "frame")) {
+            if (frame["t"].get<long>() < key["t"].get<long>() || frame["cause"] != key["key"]) continue;
+            EXPECT_EQ(frame["at"], key["t"]) << key["text"];
+            break;
+        }
+    }
     std::vector<std::string> order;
     for (const json& line : EventsOf(*trace_, "player")) order.push_back(line["event"]);
     EXPECT_EQ(order, (std::vector<std::string>{"started", "playpause", "next", "previous", "menuloop-end", "repeat",
                                                "closing"}));
     EXPECT_NE(run_->output.find("contact sheet: out/contact-sheet.png"), std::string::npos) << run_->output;
+}
+
+// The module's own calls to the system, in the order it makes them, with
+// their answers: the launch and the wait for the player's window on the
+// first command, then one look and the command's messages for each.
+TEST_F(ScriptedRun, TraceShowsTheModulesCallsToThePlayer) {
+    ASSERT_EQ(run_->exitCode, 0) << run_->errors;
+    const std::string player = "\"Quillon Tunes\"";
+    const std::vector<std::string> expected = {
+        "ShellExecuteEx(open, \":QTPLAYER\") -> TRUE",
+        "FindWindowW(NULL, " + player + ") -> 0x",
+        ", WM_COMMAND 40029 play/pause, 0) -> TRUE",
+        ", WM_COMMAND 40031 next track, 0) -> TRUE",
+        ", WM_COMMAND 40032 previous track, 0) -> 0",
+        ", WM_EXITMENULOOP 1, 0) -> 0",
+        ", WM_COMMAND 40032 previous track, 0) -> TRUE",
+    };
+    std::size_t next = 0;
+    int launches = 0;
+    for (const json& event : EventsOf(*trace_, "outgoing")) {
+        std::string text = event["text"];
+        EXPECT_EQ(event["module"], "QTP_HomePlugin.dll") << text;
+        if (text.find("ShellExecuteEx") == 0) ++launches;
+        if (next < expected.size() && text.find(expected[next]) != std::string::npos) ++next;
+        if (text.find("Message") != std::string::npos) {
+            EXPECT_NE(text.find(player), std::string::npos) << "every message goes to the player: " << text;
+        }
+    }
+    EXPECT_EQ(next, expected.size()) << "not seen in order: " << (next < expected.size() ? expected[next] : "");
+    EXPECT_EQ(launches, 1);
 }
 
 // Two runs on one --state: the second restores the row from the settings
@@ -252,9 +328,9 @@ class StateAcrossRuns : public ModuleRow {};
 TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     qtp::test::TempDir dir;
     std::vector<std::string> first = SampleArguments("down@0", "first");
-    first.insert(first.end(), {"--state", "state"});
+    first.insert(first.end(), {"--state", "state", "--boots", "1"});
     std::vector<std::string> second = SampleArguments("down@0 right@0", "second");
-    second.insert(second.end(), {"--state", "state"});
+    second.insert(second.end(), {"--state", "state", "--boots", "1"});
     Finished one = RunProgram(Program("qtp-home"), first, dir.path());
     Finished two = RunProgram(Program("qtp-home"), second, dir.path());
     ASSERT_EQ(one.exitCode, 0) << one.errors;
@@ -273,33 +349,36 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     EXPECT_EQ(EventsOf(after, "call", "IPersistStream::Load(532 bytes from the cache)").size(), 1u);
     for (const json& repaint : EventsOf(after, "invalidate")) EXPECT_EQ(repaint["handle"], 2);
 
-    // The module's own restored row: saved after the layout, loaded into a
-    // second object.
-    std::vector<BYTE> saved(532);
-    IStream* stream = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(NULL, TRUE, &stream), S_OK);
-    static_cast<IPersistStream*>(row_)->Save(stream, TRUE);
-    LARGE_INTEGER zero = {};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    PlayerRowPlugin* restored = new PlayerRowPlugin;
-    static_cast<IPersistStream*>(restored)->Load(stream);
-    stream->Release();
     Picture secondFrame(dir.path() + "/second/frame-002.png");
-    EXPECT_EQ(DifferingPixels(secondFrame, *Paint(restored, true, IndicatorNone)), 0);
+    EXPECT_EQ(DifferingPixels(secondFrame, *Paint(restored_, true, IndicatorNone)), 0);
     EXPECT_GT(DifferingPixels(secondFrame, *Paint(row_, true, IndicatorNone)), 0) << "the icon and font came with the cache";
-    restored->Release();
 
     // A careful host's check: a restored copy paints as the restored row
-    // does; a row fresh from the layout (no font, no icon) does not.
+    // does, after two boots of a fresh phone too; a row fresh from the
+    // layout (no font, no icon) does not, which the check explains.
     Finished same = RunProgram(Program("qtp-home"), {"--state", "state", "--check-persistence", "--out", "check"}, dir.path());
     EXPECT_EQ(same.exitCode, 0) << same.output;
-    Finished differs = RunProgram(Program("qtp-home"), {"--state", "state", "--fresh", "--check-persistence", "--out", "fresh"},
+    Finished booted = RunProgram(Program("qtp-home"), {"--fresh", "--check-persistence", "--out", "booted"}, dir.path());
+    EXPECT_EQ(booted.exitCode, 0) << booted.output;
+    Finished differs = RunProgram(Program("qtp-home"), {"--fresh", "--boots", "1", "--check-persistence", "--out", "fresh"},
                                   dir.path());
     EXPECT_EQ(differs.exitCode, 1) << differs.output;
-    for (const char* picture : {"persistence-row2-unselected-row.png", "persistence-row2-unselected-restored.png",
-                                "persistence-row2-selected-row.png", "persistence-row2-selected-restored.png"})
-        EXPECT_TRUE(Picture(dir.path() + "/fresh/" + picture).ok()) << picture;
-    EXPECT_NE(differs.output.find("paints"), std::string::npos) << differs.output;
+    EXPECT_NE(differs.output.find("pixels differently (a row made from the layout has no font or icon until it is restored)"),
+              std::string::npos)
+        << differs.output;
+    for (const char* state : {"unselected", "selected"}) {
+        std::string stem = dir.path() + "/fresh/persistence-row2-" + state;
+        Picture row(stem + "-row.png"), restored(stem + "-restored.png"), difference(stem + "-difference.png");
+        ASSERT_TRUE(row.ok() && restored.ok() && difference.ok()) << stem;
+        int red = 0, differing = 0;
+        for (int y = 0; y < row.height(); ++y)
+            for (int x = 0; x < row.width(); ++x) {
+                differing += row.At(x, y) != restored.At(x, y);
+                red += difference.At(x, y) == 0xFF0000;
+            }
+        EXPECT_GT(differing, 0) << state;
+        EXPECT_EQ(red, differing) << state << ": the difference marks every differing pixel";
+    }
 }
 
 } // namespace
@@ -320,10 +399,15 @@ TEST(HomeDevice, AVersionThreePhoneLaunchesThePlayerToo) {
     EXPECT_EQ(device[0]["version"], "3.0");
     EXPECT_EQ(device[0]["width"], 240);
     EXPECT_EQ(EventsOf(trace, "player", "playpause track=1/5 state=playing").size(), 1u);
+    EXPECT_EQ(EventsOf(trace, "outgoing", "ShellExecuteEx(open, \":QTPLAYER3\") -> TRUE").size(), 1u);
     Picture frame(dir.path() + "/out/frame-001.png");
     ASSERT_TRUE(frame.ok());
-    EXPECT_EQ(EventsOf(trace, "paint", "0,20-240,40").size(), EventsOf(trace, "frame").size())
-        << "the row spans the emulated screen";
+    EXPECT_EQ(frame.width(), 240);
+    EXPECT_EQ(frame.height(), 320) << "the whole phone screen, its bars with it";
+    RECT row = PluginRow(240, 320);
+    std::string bounds = "0," + std::to_string(row.top) + "-240," + std::to_string(row.bottom);
+    EXPECT_EQ(EventsOf(trace, "paint", bounds).size(), EventsOf(trace, "frame").size())
+        << "the row spans the emulated screen below the status bar";
 }
 
 } // namespace
@@ -345,7 +429,7 @@ TEST(HomeDemo, RunsOnTheSamplesAndNamesItsPictures) {
     int frames = 0;
     for (const auto& entry : fs::directory_iterator(dir.path() + "/qtp-home-output"))
         frames += entry.path().filename().string().rfind("frame-", 0) == 0;
-    EXPECT_EQ(frames, 11) << "start, down, three commands and their resets, the scheme, up, down";
+    EXPECT_EQ(frames, 12) << "boot 1, boot 2, down, three commands and their resets, the scheme, up, down";
 }
 
 } // namespace
@@ -357,16 +441,16 @@ namespace {
 TEST(HomeScheme, AHomeScreenFileIsNamedByScheme) {
     qtp::test::TempDir dir;
     Finished run = RunProgram(Program("qtp-home"),
-                              {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--speed", "50", "--out", "out",
+                              {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--out", "out",
                                "--trace", "trace.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<json> trace = ReadTrace(dir.path() + "/trace.json");
     std::vector<json> scheme = EventsOf(trace, "scheme");
-    ASSERT_EQ(scheme.size(), 1u);
-    EXPECT_EQ(scheme[0]["value"], "Scheme");
+    ASSERT_EQ(scheme.size(), 2u) << "one for each boot";
+    for (const json& named : scheme) EXPECT_EQ(named["value"], "Scheme");
     // The row's highlight is the home-screen file's COLOR_HOMEHIGHLIGHT.
-    EXPECT_EQ(Picture(dir.path() + "/out/frame-002.png").At(kWidth - 4, 30), 0x2BB3A3u);
+    EXPECT_EQ(Picture(dir.path() + "/out/frame-003.png").At(kWidth - 4, kPluginRow.top + 10), 0x2BB3A3u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // from its JSON lines.
 #pragma once
 
+#include <ceplatform/gdi.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -12,12 +13,24 @@ namespace home_test {
 
 struct Finished {
     int exitCode = -1;  // -1 when the program did not exit normally
+    int signal = 0;     // the signal that ended it, if one did
+    bool overran = false;  // killed at the bound, or its output not ended by then
+    long peakKiB = 0;   // its largest resident size
     std::string output;
     std::string errors;
 };
 
-// Runs `program` to its end in the working directory `cwd`.
-Finished RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& cwd);
+// Bounds of a run: its time (to the end of its output, which any process it
+// left holding the pipes would keep open), and, unless 0, its address space.
+struct Bounds {
+    int seconds = 300;
+    unsigned long long addressSpace = 0;
+};
+
+// Runs `program` to its end in the working directory `cwd`, its output
+// read through pipes; killed when it overruns the bound.
+Finished RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& cwd,
+                    const Bounds& bounds = {});
 
 // The events of a JSON-lines trace file, in order.
 std::vector<nlohmann::json> ReadTrace(const std::string& path);
@@ -27,5 +40,22 @@ std::vector<nlohmann::json> EventsOf(const std::vector<nlohmann::json>& trace, c
                                      const std::string& part = "");
 
 std::string ReadFile(const std::string& path);
+
+// The pixels of a PNG, 0x00RRGGBB.
+class Picture {
+public:
+    explicit Picture(const std::string& path);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool ok() const { return bitmap_ != NULL; }
+    int width() const { return pixels_.width; }
+    int height() const { return pixels_.height; }
+    DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
+
+private:
+    HBITMAP bitmap_;
+    CePixels pixels_ = {};
+};
 
 } // namespace home_test

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # qtp-home --interactive on a virtual display: key presses reach the row
-# and the player, S writes a screenshot, Escape ends the run. Without a
-# display it says so and suggests the scripted mode.
+# and the player, S writes a screenshot of the zoomed screen with the
+# player's strip, H shows and hides the key map, R reads an edited layout
+# again, Escape ends the run. Without a display it says so and suggests the
+# scripted mode.
 # Arguments: the qtp-home program.
 set -euo pipefail
 home_program=$1
@@ -31,13 +33,16 @@ for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-"$home_program" --interactive --speed 2 --out "$work/out" --trace "$work/trace.json" >"$work/trace.txt" 2>&1 &
+samples=$(dirname "$0")/../../../samples
+cp "$samples/home/home.xml" "$work/home.xml"
+"$home_program" --interactive --speed 2 --zoom 2 --layout "$work/home.xml" --out "$work/out" --trace "$work/trace.json" \
+  >"$work/trace.txt" 2>&1 &
 home_pid=$!
 wait_for() {  # a pattern in the trace, within a bound
   for _ in $(seq 1 200); do grep -q "$1" "$work/trace.txt" && return 0; sleep 0.05; done
   fail "no \"$1\" in the trace"
 }
-wait_for "frame 1 (start)"
+wait_for "frame 2 (start)"
 window=$(xdotool search --sync --name "qtp-home" | head -n1)
 xdotool windowfocus --sync "$window"
 xdotool key --window "$window" Down
@@ -49,10 +54,21 @@ xdotool key --window "$window" Right
 wait_for "HandleEvent(key VK_RIGHT) on row 2 -> S_OK"
 xdotool key --window "$window" s
 wait_for "screenshot "
+xdotool key --window "$window" h
+xdotool key --window "$window" h
+sed -i 's|<text>No new messages</text>|<text>Two new messages</text>|' "$work/home.xml"
+xdotool key --window "$window" r
+wait_for "row 3: the host's text \"Two new messages\""
+wait_for "IPersistStream::Save and Load(532 bytes) on row 2 -> S_OK"
+wait_for "(reload)"
 xdotool key --window "$window" Escape
 for _ in $(seq 1 200); do kill -0 "$home_pid" 2>/dev/null || break; sleep 0.05; done
 wait "$home_pid" || fail "qtp-home ended with status $?"
 home_pid=
-ls "$work"/out/screenshot-*.png >/dev/null 2>&1 || fail "no screenshot was written"
+shot=$(ls "$work"/out/screenshot-*.png 2>/dev/null | head -n1)
+[ -n "$shot" ] || fail "no screenshot was written"
+# The PNG's size from its header: the 176x220 screen and the 18-pixel strip, twice.
+size=$(od -An -tu1 -j16 -N8 "$shot" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}')
+[ "$size" = "352x476" ] || fail "the screenshot is $size, not the zoomed screen with the strip"
 grep -q "player     closing" "$work/trace.txt" || fail "the player was not closed at the end"
-echo "interactive mode: keys, player and screenshot as expected"
+echo "interactive mode: keys, player, screenshot, key map and reload as expected"

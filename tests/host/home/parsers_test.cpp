@@ -2,6 +2,7 @@
 // lines on which the layout's rows start.
 #include "host/home/key_script.h"
 #include "host/home/layout.h"
+#include "host/home/phone_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,38 @@ TEST(LayoutLines, ChildrenOfTheDocumentElementAreFoundPastCommentsAndNesting) {
         "  </plugin><text/>\n"                  // 9
         "</home>\n";
     EXPECT_EQ(home::ChildLines(xml), (std::vector<int>{4, 6, 7, 9}));
+}
+
+TEST(PhoneClock, DatesAreReadOnlyWhenTheyExist) {
+    home::CivilTime t;
+    ASSERT_TRUE(home::ParseCivilTime("2026-12-22T09:41", &t));
+    EXPECT_EQ(home::DateText(t), "Tuesday, 22 December");
+    EXPECT_EQ(home::ClockText(t), "09:41");
+    EXPECT_TRUE(home::ParseCivilTime("2024-02-29 23:59", &t)) << "a leap day";
+    for (const char* bad : {"2026-02-29T10:00", "2026-13-01T10:00", "2026-04-31T10:00", "2026-12-22T24:00",
+                            "2026-12-22T09:60", "2026-12-22", "2026-12-22T9:41", "2026-12-22T09:41Z", "+026-12-22T09:41",
+                            "1969-12-31T23:59", ""})
+        EXPECT_FALSE(home::ParseCivilTime(bad, &t)) << bad;
+}
+
+TEST(PhoneClock, EmulatedTimeCarriesIntoTheDateAndTheYear) {
+    home::CivilTime start;
+    ASSERT_TRUE(home::ParseCivilTime("2024-02-28T23:59", &start));
+    struct Case {
+        unsigned long long ms;
+        const char* clock;
+        const char* date;
+    } const cases[] = {
+        {59999, "23:59", "Wednesday, 28 February"},
+        {60000, "00:00", "Thursday, 29 February"},
+        {60000ULL + 86400000ULL, "00:00", "Friday, 1 March"},
+        {60000ULL + 86400000ULL * 307, "00:00", "Wednesday, 1 January"},  // 2025
+    };
+    for (const Case& c : cases) {
+        home::CivilTime t = home::After(start, c.ms);
+        EXPECT_EQ(home::ClockText(t), c.clock) << c.ms;
+        EXPECT_EQ(home::DateText(t), c.date) << c.ms;
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <ceplatform/desktop.h>
 #include <ceplatform/shell_names.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace player_test {
@@ -112,6 +113,11 @@ TEST(StandInPlayer, CommandLine) {
         {{"music", "--register"}, false, {}, "", ""},
         {{"--unregister", "music"}, false, {}, "", ""},
         {{"--unregister", "--quiet"}, false, {}, "", ""},
+        {{"--send", "next"}, true, Options::Action::Send, "", ""},
+        {{"--send"}, false, {}, "", ""},
+        {{"--send", "louder"}, false, {}, "", ""},
+        {{"--send", "next", "music"}, false, {}, "", ""},
+        {{"music", "--send", "next"}, false, {}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -128,6 +134,8 @@ TEST(StandInPlayer, CommandLine) {
     }
     std::string error;
     EXPECT_TRUE(qtp_player::ParseOptions({"--quiet"}, &error)->quiet);
+    EXPECT_EQ(qtp_player::ParseOptions({"--send", "previous"}, &error)->command, Options::Command::Previous);
+    EXPECT_EQ(qtp_player::ParseOptions({"--send", "close"}, &error)->command, Options::Command::Close);
     EXPECT_FALSE(qtp_player::ParseOptions({"music"}, &error)->quiet);
 
     Options relative;
@@ -171,6 +179,26 @@ TEST_F(PlayerProgram, RegistersBothShellNames) {
     ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS);
     DWORD type = 0;
     EXPECT_EQ(ReadText(u"QTPLAYER", u"Program", &type), u"(no key)");
+}
+
+// --send: each command reaches the running player as the row's does; with
+// no player it fails.
+TEST_F(PlayerProgram, SendCommandsTheRunningPlayer) {
+    EXPECT_EQ(RunPlayer({"--send", "next"}), 1);
+    user_test::ChildProcess player;
+    ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}));
+    ASSERT_EQ(WaitForLines(1).size(), 1u);
+    EXPECT_EQ(RunPlayer({"--send", "next"}), 0);
+    EXPECT_EQ(RunPlayer({"--send", "playpause"}), 0);
+    EXPECT_EQ(RunPlayer({"--send", "previous"}), 0);
+    EXPECT_EQ(RunPlayer({"--send", "close"}), 0);
+    EXPECT_EQ(WaitForLines(5), (std::vector<std::string>{"started track=1/5 state=paused title=Morning Tide",
+                                                         "next track=2/5 state=paused title=Harbour Lights",
+                                                         "playpause track=2/5 state=playing title=Harbour Lights",
+                                                         "previous track=1/5 state=playing title=Morning Tide",
+                                                         "closing track=1/5 state=playing title=Morning Tide"}));
+    int status = player.Reap();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(PlayerProgram, BadStartsSayWhy) {
@@ -258,6 +286,41 @@ TEST_F(PlayerProgram, StartsAndStopsBesideAPipeNamedLikeAWindow) {
     int status = player.Reap();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::filesystem::remove(pipe);
+}
+
+// A log that is a pipe which nobody reads: the player's thread blocks on a
+// write, its queue fills and refuses posts. A termination signal still
+// ends it, within a bound, and so does a second one at once.
+TEST_F(PlayerProgram, TerminationEndsAPlayerWhoseQueueIsFull) {
+    std::string fifo = dir_ + "/log.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // held, never read
+        ASSERT_GE(reader, 0);
+        user_test::ChildProcess player;
+        ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", fifo}));
+        HWND window = nullptr;
+        for (int i = 0; i < 4000 && !window; ++i) {
+            window = FindWindowW(nullptr, u"Quillon Tunes");
+            if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(window);
+        int refused = 0;
+        for (int i = 0; i < 20000; ++i) refused += PostMessageW(window, WM_COMMAND, 40031, 0) ? 0 : 1;
+        EXPECT_GT(refused, 0);  // the queue was full when the signal came
+        player.Kill(signal);
+        bool ended = false;
+        for (int i = 0; i < 2000 && !ended; ++i) {  // ten seconds: a bound, not a measurement
+            char state = user_test::ProcessState(player.Pid());
+            ended = state == 0 || state == 'Z';
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(ended) << "the player is still running";  // killed as the test ends
+        player.Reap();
+        EXPECT_EQ(FindWindowW(nullptr, u"Quillon Tunes"), nullptr);
+        close(reader);
+    }
 }
 
 } // namespace

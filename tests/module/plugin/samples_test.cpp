@@ -62,9 +62,13 @@ TEST_F(Samples, TheRowFindsItsColoursInEveryScheme) {
     EXPECT_EQ(light.PaddingLeft, 4);
     for (const RowSettings* other : {&dark, &home}) {
         EXPECT_NE(light.NormalTextColor, other->NormalTextColor);
-        EXPECT_NE(light.SelectedTextColor, other->SelectedTextColor);
         EXPECT_NE(light.HighlightColor, other->HighlightColor);
     }
+    // White text on the highlight in both phone schemes: the dark one keeps
+    // it readable on the daylight highlight that a row may keep.
+    EXPECT_EQ(light.SelectedTextColor, RGB(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(dark.SelectedTextColor, RGB(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(home.SelectedTextColor, RGB(0x06, 0x22, 0x20));
 }
 
 } // namespace

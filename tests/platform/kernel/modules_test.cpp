@@ -1,5 +1,6 @@
 // Modules: loading, reference counts, entry-point calls, lookups by name,
 // file names and exports, on the test modules built beside this test.
+#include <ceplatform/observer.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -291,4 +292,59 @@ TEST_F(Modules, AModulesThreadCanLetTheModuleGoAsItEnds) {
     ASSERT_EQ(entryCalls.size(), 2u);
     EXPECT_EQ(entryCalls[1].reason, DLL_PROCESS_DETACH);
     EXPECT_NE(entryCalls[1].threadId, GetCurrentThreadId());
+}
+
+// The outcome of a call names the module whose code made it (the program's
+// own calls name the program), with what the call answered and its error.
+TEST_F(Modules, AnOutcomeNamesTheModuleThatCalled) {
+    HMODULE h = LoadLibraryW(probePath.c_str());
+    ASSERT_TRUE(h);
+    using FindWindowProbe = HWND (*)(LPCWSTR);
+    using PostProbe = BOOL (*)(UINT);
+    using ShellProbe = BOOL (*)(LPCWSTR);
+    auto find = reinterpret_cast<FindWindowProbe>(reinterpret_cast<void (*)()>(GetProcAddress(h, "ProbeFindWindow")));
+    auto post = reinterpret_cast<PostProbe>(reinterpret_cast<void (*)()>(GetProcAddress(h, "ProbePostToThread")));
+    auto shell = reinterpret_cast<ShellProbe>(reinterpret_cast<void (*)()>(GetProcAddress(h, "ProbeShellExecute")));
+    ASSERT_TRUE(find && post && shell);
+
+    std::vector<CeCallOutcome> seen;
+    std::vector<std::u16string> texts;
+    CeSetOutcomeObserver(
+        [](const CeCallOutcome* outcome, void* context) {
+            static_cast<std::vector<CeCallOutcome>*>(context)->push_back(*outcome);
+            SetLastError(kSentinelError);  // an observer cannot spoil the caller's last error
+        },
+        &seen);
+    EXPECT_EQ(find(u"No Such Window"), nullptr);
+    texts.push_back(seen.back().windowName);
+    EXPECT_TRUE(post(WM_USER + 7));
+    SetLastError(0);
+    EXPECT_FALSE(shell(u"/no/such/program"));
+    DWORD shellError = GetLastError();
+    texts.push_back(seen.back().file);
+    EXPECT_EQ(FindWindowW(nullptr, u"Another Title"), nullptr);
+    CeSetOutcomeObserver(nullptr, nullptr);
+    EXPECT_EQ(FindWindowW(nullptr, u"Unobserved"), nullptr);
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].call, CeCallFindWindow);
+    EXPECT_EQ(seen[0].caller, h);
+    EXPECT_EQ(texts[0], u"No Such Window");
+    EXPECT_EQ(seen[1].call, CeCallPostMessage);
+    EXPECT_EQ(seen[1].caller, h);
+    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_USER + 7));
+    EXPECT_EQ(seen[1].wParam, 1u);
+    EXPECT_EQ(seen[1].lParam, 2);
+    EXPECT_EQ(seen[1].result, TRUE);
+    EXPECT_EQ(seen[2].call, CeCallShellExecute);
+    EXPECT_EQ(seen[2].caller, h);
+    EXPECT_EQ(texts[1], u"/no/such/program");
+    EXPECT_EQ(seen[2].result, FALSE);
+    EXPECT_NE(seen[2].error, 0u);
+    EXPECT_EQ(shellError, seen[2].error);
+    EXPECT_EQ(seen[3].caller, GetModuleHandleW(nullptr));
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+    }
+    FreeLibrary(h);
 }

@@ -1,6 +1,7 @@
 // A test module: its entry point reports each call, with the calling thread
 // and whether the module could already find itself by name.
 #include <windows.h>
+#include <shellapi.h>
 
 // Exported by the test program.
 EXTERN_C void KernelProbeRecord(HINSTANCE instance, DWORD reason, LPVOID reserved, DWORD threadId, bool foundItself);
@@ -21,4 +22,28 @@ EXTERN_C std::intptr_t ProbeAnswer() { return 42; }
 // load reference that its starter took and ends without returning here.
 EXTERN_C DWORD WINAPI ProbeLastThread(LPVOID parameter) {
     FreeLibraryAndExitThread(GetModuleHandleW(PROBE_FILE_NAME), 7);
+}
+
+// Calls that a host may observe with the module named as their caller. The
+// count after each call keeps it from being a tail call, which would return
+// straight to the module's caller.
+static volatile int probeCalls;
+EXTERN_C HWND ProbeFindWindow(LPCWSTR title) {
+    HWND found = FindWindowW(NULL, title);
+    probeCalls = probeCalls + 1;
+    return found;
+}
+EXTERN_C BOOL ProbePostToThread(UINT message) {
+    BOOL posted = PostMessageW(NULL, message, 1, 2);
+    probeCalls = probeCalls + 1;
+    return posted;
+}
+EXTERN_C BOOL ProbeShellExecute(LPCWSTR file) {
+    SHELLEXECUTEINFO info = {};
+    info.cbSize = sizeof info;
+    info.lpVerb = TEXT("open");
+    info.lpFile = file;
+    BOOL done = ShellExecuteEx(&info);
+    probeCalls = probeCalls + 1;
+    return done;
 }

@@ -81,7 +81,9 @@ const TextCase kTextCases[] = {
     // separators, signs, parentheses, currency
     {u"1,234,567", VT_I4, S_OK, 1234567},
     {u"1,234.5", VT_R8, S_OK, 1234.5},
-    {u"1.2,3", VT_I4, kMismatch, 0},
+    {u"1.6,3", VT_I4, S_OK, 2},  // separators in the fraction are passed over
+    {u".,5", VT_R8, S_OK, 0.5},
+    {u",.5", VT_R8, kMismatch, 0},
     {u"(5)", VT_I4, S_OK, -5},
     {u" ( 5 ) ", VT_I4, S_OK, -5},
     {u"(5", VT_I4, kMismatch, 0},
@@ -90,7 +92,8 @@ const TextCase kTextCases[] = {
     {u"+-5", VT_I4, kMismatch, 0},
     {u"$-5", VT_I4, S_OK, -5},
     {u"$$5", VT_I4, kMismatch, 0},
-    {u"5$", VT_I4, kMismatch, 0},
+    {u"5$", VT_I4, S_OK, 5},  // the currency symbol may follow, as often as it likes
+    {u"5$$-", VT_I4, S_OK, -5},
     // text that is not a number
     {u".", VT_I4, kMismatch, 0},
     {u"-", VT_I4, kMismatch, 0},
@@ -109,7 +112,9 @@ const TextCase kTextCases[] = {
     {u"&HFFFFFFFFFFFFFFFF", VT_I8, S_OK, -1},
     {u"&HFFFFFFFFFFFFFFFFF", VT_I8, kOverflow, 0},
     {u"&HFFFFFFFFFFFFFFFFF!", VT_I8, kMismatch, 0},
-    {u"-&H10", VT_I4, S_OK, -16},
+    {u"-&H10", VT_I4, S_OK, 16},  // a sign does not apply to "&H" and "&O" numbers
+    {u"$1e3", VT_R8, kMismatch, 0},  // nor an exponent after a leading currency symbol
+    {u"1e3$", VT_R8, S_OK, 1000},
     {u"&H7FFFFFFF", VT_R8, S_OK, 2147483647},
     {u"&H", VT_I4, kMismatch, 0},
     {u"&HG", VT_I4, kMismatch, 0},
@@ -233,6 +238,8 @@ TEST(ChangeType, NumbersAndBooleansAsText) {
         {VT_R8, -1.5, 0, u"-1.5"},
         {VT_R4, 0.1, 0, u"0.1"},
         {VT_R4, 16777216, 0, u"1.677722E+07"},
+        {VT_R4, -505983.25, 0, u"-505983.3"},  // exactly halfway: away from zero
+        {VT_R8, 123456789012344.5, 0, u"123456789012345"},
         {VT_BOOL, 1, VARIANT_ALPHABOOL, u"True"},
         {VT_BOOL, 0, VARIANT_ALPHABOOL, u"False"},
         {VT_BOOL, 0, VARIANT_LOCALBOOL, u"False"},
@@ -279,8 +286,44 @@ TEST(ChangeType, EmptyAndNullSources) {
         EXPECT_EQ(out.vt, VT_I4);
     }
     EXPECT_EQ(VariantChangeType(&dest, &null, 0, VT_NULL), S_OK);
-    EXPECT_EQ(VariantChangeType(&dest, &null, 0, VT_EMPTY), S_OK);
-    EXPECT_EQ(dest.vt, VT_EMPTY);
+    Var out = I4(3);
+    EXPECT_EQ(VariantChangeType(&out, &null, 0, VT_EMPTY), kMismatch);  // a null is not emptied
+    EXPECT_EQ(out.vt, VT_I4);
+    Var text(u"x");
+    EXPECT_EQ(VariantChangeType(&dest, &text, 0, VT_NULL), S_OK);  // but anything is made null
+    EXPECT_EQ(dest.vt, VT_NULL);
+}
+
+// A boolean converts by its sixteen bits, not by its truth: any value but
+// VARIANT_FALSE is true, yet 5 is 5 as a number and "5" as text.
+TEST(ChangeType, BooleansConvertByTheirBits) {
+    const struct {
+        VARIANT_BOOL value;
+        VARTYPE vt;
+        long double expected;
+    } cases[] = {
+        {VARIANT_TRUE, VT_UI1, 255},  {VARIANT_TRUE, VT_UI8, 18446744073709551615.0L},
+        {VARIANT_TRUE, VT_I4, -1},    {5, VT_R8, 5},
+        {300, VT_I1, 44},             {300, VT_UI1, 44},
+        {-2, VT_UI2, 65534},          {1, VT_I4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " to " + std::to_string(c.vt));
+        Var source;
+        source.vt = VT_BOOL;
+        source.boolVal = c.value;
+        Var dest;
+        ASSERT_EQ(VariantChangeType(&dest, &source, 0, c.vt), S_OK);
+        EXPECT_EQ(NumberOf(dest), c.expected);
+    }
+    Var five;
+    five.vt = VT_BOOL;
+    five.boolVal = 5;
+    Var dest;
+    ASSERT_EQ(VariantChangeType(&dest, &five, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(TextOf(dest), u"5");
+    ASSERT_EQ(VariantChangeType(&dest, &five, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+    EXPECT_EQ(TextOf(dest), u"True");
 }
 
 // The module converts attribute values in place, to VT_BSTR and to VT_I4.
@@ -404,6 +447,21 @@ TEST(ChangeType, ObjectsGiveTheirValueProperty) {
     EXPECT_EQ(VariantChangeType(&dest, &unknown, 0, VT_DISPATCH), E_NOINTERFACE);
     EXPECT_EQ(dest.vt, VT_EMPTY);
     EXPECT_EQ(object.references, 3u);
+}
+
+// A null text converts as the empty one; a text is read up to its first 0 unit.
+TEST(ChangeType, NullAndTerminatedTexts) {
+    Var null;
+    null.vt = VT_BSTR;
+    null.bstrVal = nullptr;
+    Var dest;
+    ASSERT_EQ(VariantChangeType(&dest, &null, 0, VT_BSTR), S_OK);
+    ASSERT_NE(dest.bstrVal, nullptr);
+    EXPECT_EQ(SysStringLen(dest.bstrVal), 0u);
+
+    Var truth(std::u16string(u"True\0x", 6));
+    ASSERT_EQ(VariantChangeType(&dest, &truth, 0, VT_BOOL), S_OK);
+    EXPECT_EQ(dest.boolVal, VARIANT_TRUE);
 }
 
 } // namespace

@@ -57,6 +57,38 @@ TEST_F(RegistryFile, WhatWasWrittenIsThereAfterReopening) {
     RegCloseKey(key);
 }
 
+// Values of the largest size, one after another: the file stops at its
+// limit (32 MiB), the call that would take it past answers ERROR_DISK_FULL
+// and is not kept, and what came before stays readable.
+TEST_F(RegistryFile, GrowsNoFurtherThanItsLimit) {
+    ASSERT_EQ(UseRegistry(path_), ERROR_SUCCESS);
+    HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\Big");
+    std::vector<BYTE> data(1024 * 1024, 0x5A);
+    int kept = 0;
+    LONG status = ERROR_SUCCESS;
+    for (; kept < 100; ++kept) {
+        std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'A' + kept % 26)) +
+                              std::u16string(1, static_cast<char16_t>(u'a' + kept / 26));
+        status = RegSetValueExW(key, name.c_str(), 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size()));
+        if (status != ERROR_SUCCESS) break;
+    }
+    EXPECT_EQ(status, ERROR_DISK_FULL);
+    EXPECT_GE(kept, 20);
+    EXPECT_LT(kept, 33);
+    auto size = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+    };
+    EXPECT_LE(size(path_), 33ll << 20);
+    EXPECT_EQ(GetValue(key, u"vAa").data, data);
+    RegCloseKey(key);
+    ASSERT_EQ(UseRegistry(":memory:"), ERROR_SUCCESS);
+    ASSERT_EQ(UseRegistry(path_), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Big", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetValue(key, u"vAa").data, data);
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryFile, FileLogAndDirectoriesAreTheOwnersOnlyWhateverTheUmask) {
     mode_t saved = umask(0);
     std::string path = dir_ + "/made/here/registry.sqlite3";

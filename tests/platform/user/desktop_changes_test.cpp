@@ -185,7 +185,9 @@ TEST(DesktopDirectory, OneThatOthersMayWriteIsRefusedAndLeftAsItIs) {
             EXPECT_EQ(*line, "ready");
         } else {
             EXPECT_NE(line->find(dir), std::string::npos) << *line;
-            EXPECT_NE(line->find("chmod 700"), std::string::npos) << *line;
+            // A shared folder (the sticky bit, as the system's temporary
+            // folder has) is not one to close: no chmod is suggested.
+            EXPECT_EQ(line->find("chmod 700") != std::string::npos, (c.mode & 01000) == 0) << *line;
             peer.ReadLine();
             int status = peer.Reap();
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);

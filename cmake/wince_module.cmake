@@ -1,0 +1,44 @@
+# The Windows CE configuration of the module (cmake/wince-x86.cmake): the
+# module's sources see _WIN32_WCE and UNDER_CE, so every CE branch of
+# toolkit/ce_compat.h is taken, and the CE-only declarations of
+# wince/ce_declarations.h. The DLL imports only coredll.dll, ole32.dll and
+# oleaut32.dll, through import libraries made here from the .def files in
+# wince/; its header says WINDOWSCE 4.20, without the DllCharacteristics
+# that CE 4.2 does not know.
+string(REGEX REPLACE "^0x([0-9])([0-9][0-9])$" "\\1;\\2" _ce_version "${QTP_WINCE_VERSION}")
+list(GET _ce_version 0 QTP_WINCE_MAJOR)
+list(GET _ce_version 1 QTP_WINCE_MINOR)
+set(QTP_WINCE_DEFINITIONS _WIN32_WCE=${QTP_WINCE_VERSION} UNDER_CE)
+set(QTP_WINCE_COMPILE_OPTIONS -include ${CMAKE_SOURCE_DIR}/wince/ce_declarations.h)
+target_compile_definitions(qtp_module_objs PUBLIC ${QTP_WINCE_DEFINITIONS})
+target_compile_options(qtp_module_objs PUBLIC ${QTP_WINCE_COMPILE_OPTIONS})
+
+find_program(QTP_DLLTOOL_PROGRAM NAMES ${QTP_DLLTOOL} REQUIRED)
+set(QTP_WINCE_IMPORT_DEFS "")
+set(QTP_MODULE_IMPORT_LIBS "")
+foreach(dll coredll ole32 oleaut32)
+  set(_def ${CMAKE_SOURCE_DIR}/wince/${dll}.def)
+  set(_lib ${CMAKE_BINARY_DIR}/wince-lib/lib${dll}_ce.a)
+  # -k: the decorated names the compiler calls, imported by their plain names.
+  add_custom_command(OUTPUT ${_lib}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/wince-lib
+    COMMAND ${QTP_DLLTOOL_PROGRAM} -k -d ${_def} -l ${_lib}
+    DEPENDS ${_def}
+    COMMENT "Import library of CE's ${dll}.dll")
+  add_custom_target(wince_${dll}_imports DEPENDS ${_lib})
+  add_library(wince_${dll} STATIC IMPORTED)
+  set_target_properties(wince_${dll} PROPERTIES IMPORTED_LOCATION ${_lib})
+  add_dependencies(wince_${dll} wince_${dll}_imports)
+  list(APPEND QTP_WINCE_IMPORT_DEFS ${_def})
+  list(APPEND QTP_MODULE_IMPORT_LIBS wince_${dll})
+endforeach()
+set(QTP_MODULE_LINK_OPTIONS
+  -Wl,--subsystem,9:${QTP_WINCE_MAJOR}.${QTP_WINCE_MINOR}
+  -Wl,--major-os-version,${QTP_WINCE_MAJOR} -Wl,--minor-os-version,${QTP_WINCE_MINOR}
+  -Wl,--disable-dynamicbase -Wl,--disable-nxcompat)
+# A desktop program that links the module's objects (a unit test, a
+# benchmark) takes their CE names from the test coredll.dll first.
+set(QTP_MODULE_OBJECT_LIBS wince_coredll)
+# Programs of the tests that load the CE DLL from bin/ (regsvr32, COM, the
+# emulator) find its coredll.dll there on Wine's search path.
+string(REPLACE "/" "\\" QTP_WINCE_WINE_PATH "Z:${CMAKE_BINARY_DIR}/bin")

@@ -1,0 +1,87 @@
+// A person's requests in the interactive window besides keys: a
+// screenshot of what the window shows (the screen and the player's strip,
+// zoomed), and a reload of the layout and the schemes from their files.
+#include "host/home/home_screen.h"
+
+#include "host/home/home_screen_parts.h"
+#include "host/home/picture_scale.h"
+#include "host/home/row_cache.h"
+
+namespace home {
+
+namespace {
+
+// Within GDI's bitmap limits at any screen size and zoom.
+const int kLargestScreenshot = 8192;
+
+} // namespace
+
+void HomeScreen::Screenshot() {
+    int width = screen_->width(), height = screen_->height() + status_->height();
+    PictureScale scale = FitScale(width, height, options_.zoom, kLargestScreenshot);
+    Surface shot(scale.Apply(width), scale.Apply(screen_->height()) + scale.Apply(status_->height()));
+    std::string where, error;
+    if (!shot.ok()) {
+        trace_.Warn("cannot make the screenshot's picture");
+        return;
+    }
+    DrawScaled(screen_->pixels(), screen_->width(), screen_->height(), scale, shot.pixels(), shot.width());
+    DrawScaled(status_->pixels(), status_->width(), status_->height(), scale,
+               shot.pixels() + static_cast<std::size_t>(scale.Apply(screen_->height())) * shot.width(), shot.width());
+    if (sink_.Picture(shot, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
+        trace_.Add("screenshot", where, {Text("file", where), Number("width", shot.width()), Number("height", shot.height())});
+    else
+        trace_.Warn(error);
+}
+
+void HomeScreen::Reload() {
+    DWORD at = trace_.Add("reload", "the layout " + options_.layout + " and the schemes read again");
+    std::string error;
+    {
+        Layout check;
+        if (!check.Load(options_.layout, &error)) {
+            trace_.Warn("reload: " + error + "; the rows stay as they are");
+            return;
+        }
+    }
+    ReleaseRows();
+    rows_.clear();
+    selected_ = -1;
+    if (!layout_.Load(options_.layout, &error)) {
+        trace_.Warn("reload: " + error);
+        return;
+    }
+    trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
+               {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    UseScheme(scheme_);
+    reloading_ = true;
+    CreateRows();
+    reloading_ = false;
+    // Each row restored from its own settings, as the next boot would: its
+    // font and icon are made by Load.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (!row.plugin) continue;
+        std::vector<BYTE> saved;
+        HRESULT hr = SaveRow(row.plugin, &saved);
+        IPersistStream* persist = nullptr;
+        IStream* stream = SUCCEEDED(hr) ? StreamOver(saved) : nullptr;
+        if (stream && SUCCEEDED(row.plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) {
+            hr = persist->Load(stream);
+            row.restored = SUCCEEDED(hr);
+            persist->Release();
+        }
+        if (stream) stream->Release();
+        trace_.Add("call", "IPersistStream::Save and Load(" + std::to_string(saved.size()) + " bytes) on " + RowName(i) +
+                               " -> " + HResultText(hr),
+                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Load"),
+                    Text("result", HResultText(hr))});
+    }
+    for (std::size_t i = 0; i < rows_.size() && selected_ < 0; ++i)
+        if (rows_[i].selectable) selected_ = static_cast<int>(i);
+    shownClock_.clear();
+    softKeysShown_ = false;
+    Paint("reload", at);
+}
+
+} // namespace home

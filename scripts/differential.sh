@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The differential check: the same generated inputs answered by the Linux
+# build's probes (the platform stand-in) and by the Windows build's under
+# Wine (Wine's own DLLs), compared line by line.
+#
+#   scripts/differential.sh [--family F] [--seed S] [--linux DIR] [--windows DIR] [--out DIR] [N]
+#
+# N inputs a family from the seeded generator (default 100000), then inputs
+# made from the family's fuzz corpus. Families: variant (VariantChangeType),
+# format (_snwprintf and _wtol); default all. Both builds must be built
+# (default build/ and build-windows/). A disagreement that the platform's
+# documentation decides for the stand-in is recognised, with the page cited,
+# by tests/differential/FAMILY.departures.awk; every other disagreement fails
+# the check. Inputs, answers and disagreements (documented ones with their
+# citation) stay in the output folder (default build-windows/differential).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+families=(variant format)
+seed=1 linux=$root/build windows=$root/build-windows out= count=100000
+while [ $# -gt 0 ]; do
+    case $1 in
+        --family) families=("$2"); shift 2 ;;
+        --seed) seed=$2; shift 2 ;;
+        --linux) linux=$2; shift 2 ;;
+        --windows) windows=$2; shift 2 ;;
+        --out) out=$2; shift 2 ;;
+        -*) echo "differential.sh: unknown option $1" >&2; exit 2 ;;
+        *) count=$1; shift ;;
+    esac
+done
+out=${out:-$windows/differential}
+mkdir -p "$out"
+
+declare -A corpus=([variant]=variant_change [format]=wide_format)
+status=0
+for family in "${families[@]}"; do
+    probe=qtp-${family}_probe
+    for program in "$linux/bin/qtp-differential-inputs" "$linux/bin/$probe" "$windows/bin/$probe.exe"; do
+        [ -x "$program" ] || { echo "differential.sh: $program is not built" >&2; exit 2; }
+    done
+    dir=$out/$family
+    mkdir -p "$dir"
+    "$linux/bin/qtp-differential-inputs" "$family" "$seed" "$count" "$root/fuzz/${corpus[$family]}"/corpus/* > "$dir/inputs"
+    CE_REGISTRY_PATH=:memory: "$linux/bin/$probe" < "$dir/inputs" > "$dir/stand-in"
+    "$root/tests/windows/wine-run.sh" "$windows/wine-prefix" "$windows/bin/$probe.exe" < "$dir/inputs" \
+        | tr -d '\r' > "$dir/wine"
+    inputs=$(wc -l < "$dir/inputs")
+    for answers in stand-in wine; do
+        if [ "$(wc -l < "$dir/$answers")" -ne "$inputs" ]; then
+            echo "differential.sh: $family: the $answers probe answered $(wc -l < "$dir/$answers") of $inputs inputs" >&2
+            status=1
+            continue 2
+        fi
+    done
+    paste "$dir/inputs" "$dir/stand-in" "$dir/wine" | awk -F'\t' '$2 != $3' > "$dir/disagreements"
+    awk -F'\t' -v unresolved="$dir/unresolved" -v documented="$dir/documented" \
+        -f "$root/tests/differential/$family.departures.awk" -f "$root/tests/differential/sort_disagreements.awk" \
+        "$dir/disagreements"
+    documented=$(wc -l < "$dir/documented")
+    unresolved=$(wc -l < "$dir/unresolved")
+    echo "$family: $inputs inputs, $unresolved disagreements, $documented documented departures of Wine"
+    if [ "$unresolved" -gt 0 ]; then
+        echo "input	stand-in	wine"
+        head -n 20 "$dir/unresolved"
+        status=1
+    fi
+done
+exit $status

@@ -1,0 +1,48 @@
+// Inputs for the differential probes, from a seeded generator and from
+// files (the fuzz corpora):
+//   qtp-differential-inputs FAMILY SEED COUNT [FILE...]
+// writes COUNT generated lines for FAMILY ("variant" or "format"), then lines
+// made from each FILE's bytes. The same seed gives the same lines.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "differential/input_shapes.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s variant|format SEED COUNT [FILE...]\n", argv[0]);
+        return 2;
+    }
+    const std::string family = argv[1];
+    qtp::differential::Shapes shapes(std::strtoull(argv[2], nullptr, 10));
+    const unsigned long count = std::strtoul(argv[3], nullptr, 10);
+    std::string (qtp::differential::Shapes::*generated)() = nullptr;
+    std::string (qtp::differential::Shapes::*fromBytes)(const std::string&) = nullptr;
+    if (family == "variant") {
+        generated = &qtp::differential::Shapes::VariantLine;
+        fromBytes = &qtp::differential::Shapes::VariantLinesFrom;
+    } else if (family == "format") {
+        generated = &qtp::differential::Shapes::FormatLine;
+        fromBytes = &qtp::differential::Shapes::FormatLinesFrom;
+    } else {
+        std::fprintf(stderr, "%s: no family %s\n", argv[0], family.c_str());
+        return 2;
+    }
+    std::string out;
+    for (unsigned long i = 0; i < count; ++i) out += (shapes.*generated)() + "\n";
+    for (int i = 4; i < argc; ++i) {
+        std::ifstream file(argv[i], std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[i]);
+            return 1;
+        }
+        out += (shapes.*fromBytes)(std::string(std::istreambuf_iterator<char>(file), {}));
+    }
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;
+}

@@ -1,0 +1,247 @@
+// The shapes of generated inputs: values at and around every edge a
+// conversion or a formatter has (type limits, halves, signs, separators,
+// digits of other scripts, white space), mixed with random ones.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qtp::differential {
+
+class Shapes {
+public:
+    explicit Shapes(std::uint64_t seed) : random_(seed) {}
+
+    // FROM TO FLAGS VALUE (variant_probe.cpp).
+    std::string VariantLine() {
+        static const int kTypes[] = {0, 1, 2, 3, 4, 5, 8, 11, 16, 17, 18, 19, 20, 21, 22, 23};
+        static const int kFlags[] = {0, 0, 0, 0, 2, 0x10};
+        const int from = Pick(kTypes), to = Pick(kTypes);
+        return std::to_string(from) + " " + std::to_string(to) + " " + std::to_string(Pick(kFlags)) + " " +
+               VariantValue(from);
+    }
+
+    // A file's bytes as texts to convert, a line per target type.
+    std::string VariantLinesFrom(const std::string& bytes) {
+        std::string lines;
+        const std::string text = HexOfBytes(bytes.substr(0, 64));
+        for (int to : {2, 3, 4, 5, 11, 17, 19, 21}) lines += "8 " + std::to_string(to) + " 0 " + text + "\n";
+        return lines;
+    }
+
+    // COUNT FORMAT ARG... (format_probe.cpp): a format of literal text and
+    // directives, each directive with an argument of its kind.
+    std::string FormatLine() {
+        if (Chance(5)) return WtolLine();
+        std::string format, args;
+        const int pieces = Between(1, 3);
+        for (int i = 0; i < pieces; ++i) {
+            if (Chance(3)) format += HexOfBytes(Pick(kLiterals));
+            std::string arg;
+            format += HexOfBytes(Directive(arg));
+            if (!arg.empty()) args += " " + arg;
+        }
+        static const int kCounts[] = {0, 1, 2, 3, 5, 8, 16, 40, 64};
+        return std::to_string(Pick(kCounts)) + " " + format + args;
+    }
+
+    // A file's bytes as a format (with three numbers for it) and as a
+    // number for _wtol.
+    std::string FormatLinesFrom(const std::string& bytes) {
+        const std::string text = HexOfBytes(bytes.substr(0, 48));
+        return "64 " + text + " i:1 i:2 i:3\nwtol " + text + "\n";
+    }
+
+    // _wtol's text: number-like with the edges of LONG.
+    std::string WtolLine() { return "wtol " + HexOfBytes(NumberText()); }
+
+private:
+    static constexpr const char* kLiterals[] = {"x", "ab", "%%", " ", "\xC3\xA9", "-"};
+
+    template <class T, std::size_t N>
+    const T& Pick(const T (&items)[N]) {
+        return items[std::uniform_int_distribution<std::size_t>(0, N - 1)(random_)];
+    }
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    bool Chance(int in) { return Between(1, in) == 1; }
+
+    long long EdgeInteger() {
+        static const long long kEdges[] = {0, 1, -1, 2, 127, 128, -128, -129, 255, 256, 32767, 32768, -32768, -32769,
+                                           65535, 65536, 2147483647LL, 2147483648LL, -2147483647LL - 1,
+                                           -2147483649LL, 4294967295LL, 4294967296LL, INT64_MAX, INT64_MIN};
+        if (Chance(2)) return Pick(kEdges) + Between(-1, 1);
+        return static_cast<long long>(random_()) >> Between(0, 63);
+    }
+
+    double EdgeReal() {
+        static const double kEdges[] = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, 1e-300, 1e300,
+                                        127.5, 128.5, 255.5, -128.5, 32767.5, 32768.5, -32768.5, 65535.5,
+                                        2147483647.5, 2147483648.5, -2147483648.5, 4294967295.5, 9.2233720368547758e18,
+                                        1.8446744073709552e19, 1e15, 1e16, 123456789012345.6, 0.1, 1.0 / 3};
+        switch (Between(0, 4)) {
+        case 0: {
+            std::uint64_t bits = random_();
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;  // any bits: NaNs, infinities, denormals
+        }
+        case 1: return static_cast<double>(EdgeInteger()) + Between(-4, 4) * 0.25;
+        case 2: return std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random_), Between(-60, 70));
+        default: return Pick(kEdges) * (Chance(2) ? 1 : -1);
+        }
+    }
+
+    // Text that a number parser has to judge: signs, digits, separators,
+    // exponents, prefixes, words and white space in any order.
+    std::string NumberText() {
+        static const char* kPieces[] = {"0", "1", "7", "9", "12", "255", "256", "65535", "2147483647", "2147483648",
+                                        "4294967295", "9223372036854775807", "18446744073709551616", "-", "+", ".",
+                                        ",", "e", "E", "e+", "e-", "d", "&H", "&h", "&O", "&", "0x", "FF", " ",
+                                        "\t", "\n", "\xC2\xA0", "\xE2\x88\x92", "\xD9\xA3", "\xEF\xBC\x95", "$",
+                                        "(", ")", "%", "True", "False", "true", "#", "1,000", "1.5", ".5", "5.",
+                                        "1e308", "1e309", "1e-320", "Inf", "NaN", "\xE3\x80\x80", "x", "00"};
+        std::string text;
+        const int pieces = Between(0, 6);
+        for (int i = 0; i < pieces; ++i) text += Pick(kPieces);
+        return text;
+    }
+
+    std::string VariantValue(int type) {
+        switch (type) {
+        case 0:
+        case 1: return "-";
+        case 4: {
+            float value = static_cast<float>(EdgeReal());
+            std::uint32_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            return Hex(bits, 8);
+        }
+        case 5: {
+            double value = EdgeReal();
+            std::uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            return Hex(bits, 16);
+        }
+        case 8:
+            if (Chance(50)) return "null";
+            return HexOfBytes(Chance(4) ? RealText() : NumberText());
+        default: return IntegerOf(type, EdgeInteger());
+        }
+    }
+
+    // An integer as the source type holds it, so that the line names the
+    // value converted.
+    static std::string IntegerOf(int type, long long v) {
+        switch (type) {
+        case 16: return std::to_string(static_cast<std::int8_t>(v));
+        case 17: return std::to_string(static_cast<std::uint8_t>(v));
+        case 2:
+        case 11: return std::to_string(static_cast<std::int16_t>(v));
+        case 18: return std::to_string(static_cast<std::uint16_t>(v));
+        case 3:
+        case 22: return std::to_string(static_cast<std::int32_t>(v));
+        case 19:
+        case 23: return std::to_string(static_cast<std::uint32_t>(v));
+        case 21: return std::to_string(static_cast<std::uint64_t>(v));
+        default: return std::to_string(v);
+        }
+    }
+
+    // A real as a C library spells it, for texts that are numbers.
+    std::string RealText() {
+        char text[64];
+        static const char* kForms[] = {"%.17g", "%g", "%.3f", "%e", "%.0f", "%.15g"};
+        std::snprintf(text, sizeof text, Pick(kForms), EdgeReal());
+        return text;
+    }
+
+    // A directive: flags, width, precision, size and kind, its argument
+    // (typed, for the probe) into `arg`.
+    std::string Directive(std::string& arg) {
+        static const char* kFlags[] = {"", "", "-", "+", " ", "#", "0", "-0", "+ "};
+        static const char* kWidths[] = {"", "", "1", "5", "12", "*"};
+        static const char* kPrecisions[] = {"", "", ".0", ".2", ".10", ".*"};
+        static const char* kInts[] = {"d", "i", "u", "x", "X", "o", "hd", "hu", "ld", "lu", "lx", "I64d", "I64x",
+                                      "lld", "c", "hc", "lc", "C"};
+        static const char* kReals[] = {"f", "e", "E", "g", "G"};
+        static const char* kTexts[] = {"s", "ls", "ws", "hs", "S"};
+        std::string d = std::string("%") + Pick(kFlags);
+        std::string star;
+        const std::string width = Pick(kWidths), precision = Pick(kPrecisions);
+        if (width == "*") star += "i:" + std::to_string(Between(-12, 12)) + " ";
+        if (precision == ".*") star += "i:" + std::to_string(Between(-3, 12)) + " ";
+        d += width + precision;
+        switch (Between(0, 5)) {
+        case 0:
+        case 1:
+        case 2: {
+            const std::string kind = Pick(kInts);
+            const bool wide = kind.find("I64") != std::string::npos || kind.find("ll") != std::string::npos;
+            arg = star + (wide ? "l:" : "i:") + std::to_string(wide ? EdgeInteger() : static_cast<int>(EdgeInteger()));
+            return d + kind;
+        }
+        case 3: {
+            double value = EdgeReal();
+            std::uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            arg = star + "r:" + Hex(bits, 16);
+            return d + Pick(kReals);
+        }
+        case 4: {
+            const std::string kind = Pick(kTexts);
+            const bool narrow = kind == "hs" || kind == "S";
+            const std::string text = Chance(10) ? "null" : HexOfBytes(NumberText() + Pick(kLiterals));
+            arg = star + (narrow ? "n:" : "w:") + (narrow && text != "null" ? BytesOfUnits(text) : text);
+            return d + kind;
+        }
+        default:
+            arg.clear();  // no argument, and no width or precision to take one
+            return Chance(2) ? "%%" : "%" + std::string(1, "yqkZ"[Between(0, 3)]);
+        }
+    }
+
+    static std::string Hex(std::uint64_t value, int digits) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value));
+        return text;
+    }
+
+    // UTF-8 bytes as hex UTF-16 units ("-" for none); a byte that starts no
+    // valid sequence stands for itself.
+    static std::string HexOfBytes(const std::string& bytes) {
+        std::string hex;
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            unsigned unit = b;
+            std::size_t length = 1;
+            if (b >= 0xC2 && b < 0xE0 && i + 1 < bytes.size()) {
+                unit = ((b & 0x1F) << 6) | (static_cast<unsigned char>(bytes[i + 1]) & 0x3F);
+                length = 2;
+            } else if (b >= 0xE0 && b < 0xF0 && i + 2 < bytes.size()) {
+                unit = ((b & 0x0F) << 12) | ((static_cast<unsigned char>(bytes[i + 1]) & 0x3F) << 6) |
+                       (static_cast<unsigned char>(bytes[i + 2]) & 0x3F);
+                length = 3;
+            }
+            hex += Hex(unit & 0xFFFF, 4);
+            i += length;
+        }
+        return hex.empty() ? "-" : hex;
+    }
+
+    // Hex units below 0x100 as hex bytes, for a narrow text argument.
+    static std::string BytesOfUnits(const std::string& units) {
+        if (units == "-") return units;
+        std::string hex;
+        for (std::size_t i = 0; i + 4 <= units.size(); i += 4) hex += units.substr(i + 2, 2);
+        return hex;
+    }
+
+    std::mt19937_64 random_;
+};
+
+} // namespace qtp::differential
