@@ -5,6 +5,7 @@
 #include <ceplatform/clock.h>
 #include <ceplatform/observer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +63,8 @@ std::optional<double> ParseClockScale(const char* text) {
 std::mutex& DispatcherLock() { return TheDispatcher().lock; }
 
 void WakeWaiters() {
-<<<<<<< HEAD
     Dispatcher& d = TheDispatcher();
+    emulated::WakeReadyWaiters();
     d.wake.notify_all();
     for (const std::function<void()>* waker : d.wakers) (*waker)();
 }
@@ -73,14 +74,13 @@ void AddWaker(const std::function<void()>* waker) { TheDispatcher().wakers.push_
 void RemoveWaker(const std::function<void()>* waker) { std::erase(TheDispatcher().wakers, waker); }
 
 RealClock::duration RealTimeUntil(PlatformTime deadline) {
+    if (PlatformNow() >= deadline) return RealClock::duration::zero();
+    // Emulated time moves only when its waiters let it: a look again soon.
+    if (emulated::Active()) return std::chrono::milliseconds(1);
     Dispatcher& d = TheDispatcher();
     RealClock::time_point now = RealClock::now();
-    if (d.clock.PlatformAt(now) >= deadline) return RealClock::duration::zero();
-    return std::min<RealClock::duration>(d.clock.RealAt(deadline) - now, kLongestRealWait);
-=======
-    emulated::WakeReadyWaiters();
-    TheDispatcher().wake.notify_all();
->>>>>>> main
+    RealClock::duration left = d.clock.RealAt(deadline) - now;
+    return std::clamp<RealClock::duration>(left, RealClock::duration(1), kLongestRealWait);
 }
 
 PlatformTime PlatformNow() {
