@@ -41,7 +41,7 @@ IRowHost* ResetShare::Detach() {
 }
 
 int ResetShare::ForeignCallsLocked() const {
-    const DWORD self = GetCurrentThreadId();
+    const DWORD self = CoGetCurrentProcess();
     int count = 0;
     for (const Call* call = calls_; call; call = call->next)
         if (call->thread != self) ++count;
@@ -89,7 +89,7 @@ void ResetShare::WaitForHostCalls() {
 }
 
 HRESULT ResetShare::ClearIndicator() {
-    Call call = {GetCurrentThreadId(), nullptr};
+    Call call = {CoGetCurrentProcess(), nullptr};
     EnterCriticalSection(&lock_);
     IRowHost* host = nullptr;
     HROW handle = 0;

@@ -36,7 +36,9 @@ public:
     HRESULT ClearIndicator();
 
 private:
-    // One host call in flight, on its caller's stack.
+    // One host call in flight, on its caller's stack; its thread as
+    // CoGetCurrentProcess numbers it (unique to the thread, and never given
+    // to another).
     struct Call {
         DWORD thread;
         Call* next;

@@ -25,6 +25,9 @@ STDAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 // unloads the in-process server modules that the thread loaded, whatever
 // their DllCanUnloadNow answers.
 STDAPI_(void) CoUninitialize();
+// A number of the calling thread's own, never given to another thread of the
+// process; COM need not be initialised.
+STDAPI_(DWORD) CoGetCurrentProcess();
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 STDAPI_(void) CoFreeUnusedLibraries();

@@ -6,6 +6,8 @@
 #include <objbase.h>
 #include <winbase.h>
 
+#include <atomic>
+
 namespace {
 
 constexpr DWORD kKnownFlags = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE | COINIT_SPEED_OVER_MEMORY;
@@ -16,6 +18,9 @@ struct Apartment {
 };
 
 thread_local Apartment apartment;
+
+std::atomic<DWORD> lastThreadNumber{0};
+thread_local DWORD threadNumber = 0;
 
 } // namespace
 
@@ -43,4 +48,9 @@ EXTERN_C HRESULT STDAPICALLTYPE CoInitialize(LPVOID pvReserved) {
 EXTERN_C void STDAPICALLTYPE CoUninitialize() {
     if (apartment.initialisations == 0) return;
     if (--apartment.initialisations == 0) ce::com::FreeThreadServers(GetCurrentThreadId());
+}
+
+EXTERN_C DWORD STDAPICALLTYPE CoGetCurrentProcess() {
+    if (threadNumber == 0) threadNumber = ++lastThreadNumber;
+    return threadNumber;
 }
