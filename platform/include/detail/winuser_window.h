@@ -184,8 +184,9 @@ EXTERN_C DWORD WINAPI GetQueueStatus(UINT flags);
 // messages (QS_POSTMESSAGE, QS_ALLPOSTMESSAGE); or until dwMilliseconds of
 // platform time have passed (WAIT_TIMEOUT). As on Windows CE, fWaitAll must
 // be FALSE. WAIT_FAILED with ERROR_INVALID_PARAMETER for fWaitAll, for more
-// than MAXIMUM_WAIT_OBJECTS handles or none where some are counted, and with
-// ERROR_INVALID_HANDLE for a handle that is not open.
+// than MAXIMUM_WAIT_OBJECTS - 1 handles (the queue takes the last place) or
+// none where some are counted, and with ERROR_INVALID_HANDLE for a handle
+// that is not open.
 EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                                 DWORD dwMilliseconds, DWORD dwWakeMask);
 

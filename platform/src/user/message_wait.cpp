@@ -39,7 +39,7 @@ DWORD Failed(DWORD error) {
 
 EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                                 DWORD dwMilliseconds, DWORD dwWakeMask) {
-    if (fWaitAll || nCount > MAXIMUM_WAIT_OBJECTS || (nCount > 0 && !pHandles))
+    if (fWaitAll || nCount >= MAXIMUM_WAIT_OBJECTS || (nCount > 0 && !pHandles))
         return Failed(ERROR_INVALID_PARAMETER);
     std::vector<std::shared_ptr<KernelObject>> objects;
     for (DWORD i = 0; i < nCount; ++i) {
@@ -57,7 +57,6 @@ EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHan
         deadline = DeadlineAfter(PlatformNow(), dwMilliseconds);
     }
     for (;;) {
-        int waitMilliseconds = -1;
         {
             std::lock_guard<std::mutex> hold(DispatcherLock());
             for (DWORD i = 0; i < nCount; ++i) {
@@ -65,16 +64,18 @@ EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHan
                 objects[i]->Satisfy();
                 return WAIT_OBJECT_0 + i;
             }
-            if (deadline) {
-                auto left = RealTimeUntil(*deadline);
-                if (left == RealClock::duration::zero()) return WAIT_TIMEOUT;
-                // Rounded up, so the wait never ends just short of the
-                // deadline; a change of the clock's scale wakes it early.
-                auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-                waitMilliseconds = static_cast<int>(std::min<decltype(ms)>(ms, 1000));
-            }
         }
         if (queue->HasInput(dwWakeMask)) return WAIT_OBJECT_0 + nCount;
+        int waitMilliseconds = -1;
+        if (deadline) {
+            std::lock_guard<std::mutex> hold(DispatcherLock());
+            auto left = RealTimeUntil(*deadline);
+            if (left == RealClock::duration::zero()) return WAIT_TIMEOUT;
+            // Rounded up, so the wait never ends just short of the deadline;
+            // a change of the clock's scale wakes it early.
+            auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            waitMilliseconds = static_cast<int>(std::min<decltype(ms)>(ms, 1000));
+        }
         queue->WaitFor(waitMilliseconds);
     }
 }
