@@ -41,6 +41,8 @@ struct FakeRowHostOptions {
     // Runs inside every InvalidateRow made off the host's thread, before the
     // request is handed on.
     std::function<void()> onForeignCall;
+    // Without, calls are only counted: a long run keeps no list.
+    bool keepCalls = true;
 };
 
 class FakeRowHost : public IRowHost {
@@ -114,6 +116,8 @@ public:
     int ForeignCallsStarted() const { return foreignCallsStarted_; }
     int ForeignCallsEnded() const { return foreignCallsEnded_; }
 
+    // Every call handled (kept or not).
+    long CallCount() const { return callCount_; }
     std::vector<HostCall> Calls() const {
         std::lock_guard<std::mutex> hold(mutex_);
         return calls_;
@@ -163,6 +167,8 @@ private:
     }
 
     void Record(const HostCall& call) {
+        ++callCount_;
+        if (!options_.keepCalls) return;
         std::lock_guard<std::mutex> hold(mutex_);
         calls_.push_back(call);
     }
@@ -211,6 +217,7 @@ private:
     std::atomic<int> callsWhileNotHeld_{0};
     std::atomic<int> foreignCallsStarted_{0};
     std::atomic<int> foreignCallsEnded_{0};
+    std::atomic<long> callCount_{0};
     mutable std::mutex mutex_;
     std::vector<HostCall> calls_;
 };
