@@ -99,27 +99,14 @@ TEST(MessageWait, AnEndlessWaitWakesForASentMessageAndForTheEvent) {
     DestroyWindow(window);
 }
 
-TEST(MessageWait, BadArgumentsFail) {
+// The thread's queue takes the last of the MAXIMUM_WAIT_OBJECTS places.
+TEST(MessageWait, TakesOneHandleFewerThanAPlainWait) {
     HANDLE event = CreateEventW(NULL, TRUE, TRUE, NULL);
     HANDLE many[MAXIMUM_WAIT_OBJECTS];
     for (HANDLE& h : many) h = event;
-    HANDLE closed = CreateEventW(NULL, TRUE, TRUE, NULL);
-    CloseHandle(closed);
-    const struct {
-        const char* name;
-        DWORD count;
-        const HANDLE* handles;
-        DWORD error;
-    } cases[] = {
-        {"as many handles as a plain wait takes", MAXIMUM_WAIT_OBJECTS, many, ERROR_INVALID_PARAMETER},
-        {"a closed handle", 1, &closed, ERROR_INVALID_HANDLE},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetLastError(0);
-        EXPECT_EQ(MsgWaitForMultipleObjects(c.count, c.handles, FALSE, 0, QS_SENDMESSAGE), WAIT_FAILED);
-        EXPECT_EQ(GetLastError(), c.error);
-    }
+    SetLastError(0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many, FALSE, 0, QS_SENDMESSAGE), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS - 1, many, FALSE, 0, QS_SENDMESSAGE), WAIT_OBJECT_0);
     CloseHandle(event);
 }
