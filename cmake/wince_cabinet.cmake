@@ -1,10 +1,6 @@
 # The CE installation cabinet, QTP_HomePlugin.cab beside the CE DLL: made at
 # build time by qtp-make-cabinet under Wine, which records the DLL's own
 # registration (wince/make_cabinet.cpp).
-add_library(qtp_cabinet_windows STATIC ${CMAKE_SOURCE_DIR}/host/cabinet/cabinet_file.cpp
-  ${CMAKE_SOURCE_DIR}/host/cabinet/ce_setup.cpp ${CMAKE_SOURCE_DIR}/host/cabinet/package.cpp)
-target_include_directories(qtp_cabinet_windows PUBLIC ${CMAKE_SOURCE_DIR})
-
 add_executable(qtp-make-cabinet ${CMAKE_SOURCE_DIR}/wince/make_cabinet.cpp
   ${CMAKE_SOURCE_DIR}/host/common/guarded_file_windows.cpp)
 target_compile_definitions(qtp-make-cabinet PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)

@@ -6,8 +6,9 @@
 #   scripts/differential.sh [--family F] [--seed S] [--linux DIR] [--windows DIR] [--out DIR] [N]
 #
 # N inputs a family from the seeded generator (default 100000), then inputs
-# made from the family's fuzz corpus. Families: variant (VariantChangeType),
-# format (_snwprintf and _wtol); default all. Both builds must be built
+# made from the family's fuzz corpora. Families: variant (VariantChangeType),
+# format (_snwprintf and _wtol), dom (the XML DOM's loadXML, selections,
+# texts, values and attributes); default all. Both builds must be built
 # (default build/ and build-windows/). A disagreement that the platform's
 # documentation decides for the stand-in is recognised, with the page cited,
 # by tests/differential/FAMILY.departures.awk; every other disagreement fails
@@ -16,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-families=(variant format)
+families=(variant format dom)
 seed=1 linux=$root/build windows=$root/build-windows out= count=100000
 while [ $# -gt 0 ]; do
     case $1 in
@@ -32,7 +33,7 @@ done
 out=${out:-$windows/differential}
 mkdir -p "$out"
 
-declare -A corpus=([variant]=variant_change [format]=wide_format)
+declare -A corpus=([variant]=variant_change [format]=wide_format [dom]="xml_dom entities color_scheme")
 status=0
 for family in "${families[@]}"; do
     probe=qtp-${family}_probe
@@ -41,7 +42,9 @@ for family in "${families[@]}"; do
     done
     dir=$out/$family
     mkdir -p "$dir"
-    "$linux/bin/qtp-differential-inputs" "$family" "$seed" "$count" "$root/fuzz/${corpus[$family]}"/corpus/* > "$dir/inputs"
+    corpora=()
+    for name in ${corpus[$family]}; do corpora+=("$root/fuzz/$name"/corpus/*); done
+    "$linux/bin/qtp-differential-inputs" "$family" "$seed" "$count" "${corpora[@]}" > "$dir/inputs"
     CE_REGISTRY_PATH=:memory: "$linux/bin/$probe" < "$dir/inputs" > "$dir/stand-in"
     "$root/tests/windows/wine-run.sh" "$windows/wine-prefix" "$windows/bin/$probe.exe" < "$dir/inputs" \
         | tr -d '\r' > "$dir/wine"

@@ -1,5 +1,6 @@
 // Little-endian integers in byte buffers, for the cabinet formats: appended
-// to a vector, and read within bounds from a span.
+// to a vector, and read within bounds from a span; and the one way their
+// readers and writers refuse.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,12 @@
 #include <vector>
 
 namespace cabinet {
+
+// Sets the reader's or writer's message and answers false.
+inline bool Fail(std::string& error, const std::string& message) {
+    error = message;
+    return false;
+}
 
 inline void PutU16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));

@@ -32,11 +32,6 @@ struct Folder {
     uint32_t compression;
 };
 
-bool Fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
-
 } // namespace
 
 bool WriteCabinet(const std::vector<CabinetEntry>& entries, std::vector<uint8_t>& out, std::string& error) {

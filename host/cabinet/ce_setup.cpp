@@ -16,11 +16,6 @@ const uint32_t kSignature = 0x4543534D;  // "MSCE"
 const size_t kHeaderBytes = 100;
 const size_t kTextLimit = 0xFFFF;
 
-bool Fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
-
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
     size_t start = 0;

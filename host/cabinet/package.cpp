@@ -1,6 +1,7 @@
 // The package and the cabinet it travels in.
 #include "host/cabinet/package.h"
 
+#include "host/cabinet/byte_io.h"
 #include "host/cabinet/cabinet_file.h"
 
 #include <cctype>
@@ -9,11 +10,6 @@
 namespace cabinet {
 
 namespace {
-
-bool Fail(std::string& error, const std::string& message) {
-    error = message;
-    return false;
-}
 
 bool IsX86(uint32_t architecture) {
     return architecture == kArchitectureI386 || architecture == kArchitectureI486 ||

@@ -72,7 +72,9 @@ bool PrepareOutputFolder(const std::string& folder, std::string* error) {
 PngFolder::PngFolder(const std::string& folder) : folder_(folder) {}
 
 PngFolder::PngFolder(const std::string& folder, const std::vector<std::string>& header, int zoom)
-    : folder_(folder), sheet_(new ContactSheet(folder, header, zoom)), animator_(Animation::Make(folder, &animationNote_)) {}
+    : folder_(folder),
+      sheet_(new ContactSheet(folder, header, zoom)),
+      animator_(Animation::Make(folder, &animationNote_)) {}
 
 PngFolder::~PngFolder() = default;
 

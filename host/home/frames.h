@@ -37,10 +37,11 @@ public:
 
 private:
     std::string folder_;
+    // Before animator_, whose making writes it.
+    std::string animationNote_;
     std::unique_ptr<ContactSheet> sheet_;
     std::unique_ptr<Animation> animator_;
     std::string animation_;
-    std::string animationNote_;
     std::string sheetError_;
     int frames_ = 0;
 };

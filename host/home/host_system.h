@@ -25,10 +25,17 @@ struct DeviceSettings {
 // looked for beside it), and the folder of the shipped samples.
 std::string ProgramDirectory();
 std::string SamplesDirectory();
+// A program of ours beside this one: `name` with the system's suffix for
+// programs (".exe" on Windows).
+std::string ProgramBesideThis(const std::string& name);
 
 // Points the platform at a registry and a desktop of its own below
 // `directory`, and at the device. Call before any other platform call.
 bool UseWorld(const std::string& directory, const DeviceSettings& device, std::string* error);
+
+// Whether this system runs the PE module that a cabinet installs (Windows,
+// Wine), or the build of the same module for this system in its place.
+bool RunsInstalledModule();
 
 // Runs the clock `scale` times as fast as real time (for this process and
 // the processes it starts).

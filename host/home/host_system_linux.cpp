@@ -34,6 +34,10 @@ std::string ProgramDirectory() {
     return std::filesystem::path(path).parent_path().string();
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+    return ProgramDirectory() + "/" + name + "";
+}
+
 CivilTime LocalTimeNow() {
     std::time_t now = std::time(nullptr);
     std::tm local = {};
@@ -73,6 +77,10 @@ bool UseWorld(const std::string& directory, const DeviceSettings& device, std::s
     }
     return true;
 }
+
+// The PE file of a cabinet cannot run here: the Linux build of the module
+// serves in its place.
+bool RunsInstalledModule() { return false; }
 
 bool SetClockSpeed(double scale, std::string* error) {
     if (!CeSetClockScale(scale)) {

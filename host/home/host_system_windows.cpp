@@ -115,6 +115,10 @@ std::string ProgramDirectory() {
     return std::filesystem::path(Utf8(path)).parent_path().string();
 }
 
+std::string ProgramBesideThis(const std::string& name) {
+    return ProgramDirectory() + "/" + name + ".exe";
+}
+
 std::string SamplesDirectory() {
     if (const char* given = getenv("QTP_SAMPLES_DIR")) return given;
     return QTP_SAMPLES_DIR;
@@ -124,6 +128,9 @@ std::string SamplesDirectory() {
 // platform type that the module asks for. The screen is the emulator's own
 // surface, of the device's size.
 bool UseWorld(const std::string&, const DeviceSettings&, std::string*) { return true; }
+
+// The installed PE file itself.
+bool RunsInstalledModule() { return true; }
 
 bool SetClockSpeed(double scale, std::string* error) {
     if (scale == 1) return true;

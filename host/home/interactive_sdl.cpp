@@ -19,6 +19,7 @@ namespace home {
 namespace {
 
 const int kHelpLine = 14;
+const Uint32 kClockTick = 1000;  // ms
 const WCHAR* const kKeyMap[] = {
     TEXT("Up, Down: the selection"), TEXT("Left, Right: the row's keys"), TEXT("Enter: Action"),
     TEXT("C: the next colour scheme"), TEXT("S: a screenshot"), TEXT("R: reload the layout, schemes"),
@@ -73,7 +74,13 @@ public:
 
     void Run(HWND hostWindow, HANDLE hostThread) override {
         std::size_t scheme = 0;
+        Uint32 lastTick = SDL_GetTicks();
         while (WaitForSingleObject(hostThread, 0) != WAIT_OBJECT_0) {
+            // The status bar's time of day follows the clock between keys.
+            if (SDL_GetTicks() - lastTick >= kClockTick) {
+                lastTick = SDL_GetTicks();
+                PostMessageW(hostWindow, WM_HOME_CLOCK, 0, 0);
+            }
             SDL_Event event;
             if (!SDL_WaitEventTimeout(&event, 50)) continue;
             if (event.type == SDL_QUIT) {

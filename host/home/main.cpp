@@ -4,6 +4,7 @@
 #include "host/home/frames.h"
 #include "host/home/home_screen.h"
 #include "host/home/host_system.h"
+#include "host/home/install.h"
 #include "host/home/interactive.h"
 #include "host/home/messages.h"
 
@@ -244,7 +245,9 @@ int main(int argc, char** argv) {
     std::string error;
     std::optional<Options> parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!parsed) return Fail(error + " (qtp-home --help lists the options)", ExitBadInput);
-    const Options& options = *parsed;
+    // --install changes the layout, and on Windows the module, to the
+    // installed files.
+    Options options = *parsed;
     if (options.help) {
         std::fputs(kUsage, stdout);
         return ExitDone;
@@ -257,6 +260,15 @@ int main(int argc, char** argv) {
     // Every option and input is checked before anything is made, written
     // or removed.
     std::error_code ec;
+    Installation installation;
+    if (!options.install.empty()) {
+        bool checked = CheckCabinet(options.install, options.device.version, &installation, &error);
+        if (checked && RunsInstalledModule() && installation.module < 0) {
+            error = "the cabinet installs no QTP_HomePlugin.dll";
+            checked = false;
+        }
+        if (!checked) return Fail("--install " + options.install + ": " + error + "; nothing is installed", ExitBadInput);
+    }
     if (!std::filesystem::is_regular_file(options.player, ec))
         return Fail("--player " + options.player + ": no such program", ExitBadInput);
     World world;
@@ -290,6 +302,14 @@ int main(int argc, char** argv) {
     // Emulated time lives in the world's desktop, once that is known to be
     // this run's own.
     if (options.emulatedTime && !UseEmulatedTime(&error)) return Fail(error, ExitBadInput);
+    std::vector<std::string> installed;
+    if (!options.install.empty()) {
+        if (!Install(installation, world.directory(), &installed, &error))
+            return Fail("--install " + options.install + ": " + error, ExitBadInput);
+        if (installation.layout >= 0) options.layout = installed[installation.layout];
+        if (RunsInstalledModule()) options.module = installed[installation.module];
+        if (!CheckLayout(options.layout, &error)) return Fail(error, ExitBadInput);
+    }
     // The trace may go into the output folder; its old frames go only once
     // the trace is open.
     std::filesystem::create_directories(options.out, ec);
@@ -299,6 +319,21 @@ int main(int argc, char** argv) {
     trace.Add("world", (world.isPrivate() ? "private, removed at the end: " : "kept in --state: ") + world.directory(),
               {Text("directory", world.directory()), Text("private", world.isPrivate() ? "yes" : "no")});
 
+    if (!options.install.empty()) {
+        const cabinet::Package& package = installation.package;
+        trace.Add("install",
+                  options.install + ": \"" + Printable(package.appName) + "\" of " + Printable(package.provider) + ", " +
+                      std::to_string(installed.size()) + " files into " + DeviceFolder(world.directory()) + ", " +
+                      std::to_string(package.registry.size()) + " registry values; the layout " + options.layout,
+                  {Text("cabinet", options.install), Text("device", DeviceFolder(world.directory())),
+                   Number("files", static_cast<long long>(installed.size())),
+                   Number("registry", static_cast<long long>(package.registry.size())), Text("layout", options.layout)});
+        if (!RunsInstalledModule())
+            trace.Add("install",
+                      "the cabinet's x86 CE DLL does not run on this system: the same module's build for it, " +
+                          options.module + ", is loaded in its place",
+                      {Text("module", options.module)});
+    }
     PngFolder frames(options.out, SheetHeader(options), options.zoom);
     FrameSink& sink = window ? static_cast<FrameSink&>(*window) : static_cast<FrameSink&>(frames);
     bool scripted = !options.interactive && !options.checkPersistence;

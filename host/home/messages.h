@@ -15,7 +15,8 @@ enum HostMessage : UINT {
     WM_HOME_QUIT = WM_APP + 5,        // end now
     WM_HOME_SCREENSHOT = WM_APP + 6,  // write the screen and the player's strip, zoomed, as a screenshot
     WM_HOME_RELOAD = WM_APP + 7,      // read the layout and the schemes again and make the rows anew
-    WM_HOME_LAST = WM_HOME_RELOAD,
+    WM_HOME_CLOCK = WM_APP + 8,       // a front end's tick: repaint the status bar if its time of day moved on
+    WM_HOME_LAST = WM_HOME_CLOCK,
 };
 
 // One InvalidateRow call, as the host thread learns of it.

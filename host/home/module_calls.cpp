@@ -1,6 +1,77 @@
 #include "host/home/module_calls.h"
 
+#include "host/common/text.h"
+#include "player/player_commands.h"
+
+#include <cstdio>
+
 namespace home {
+
+namespace {
+
+std::string Quoted(LPCWSTR text) { return text ? "\"" + Utf8(text) + "\"" : "NULL"; }
+
+std::string Hex(unsigned long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08llX", value);
+    return text;
+}
+
+std::string WindowText(const ObservedCall& call) {
+    if (!call.window) return "NULL";
+    WCHAR title[128] = {};
+    GetWindowTextW(call.window, title, 128);
+    return Hex(call.windowValue) + (title[0] ? " " + Quoted(title) : "");
+}
+
+std::string MessageText(const ObservedCall& call) {
+    std::string name;
+    switch (call.message) {
+    case WM_COMMAND:
+        name = "WM_COMMAND " + std::to_string(call.wParam);
+        if (call.wParam == PlayerCommandPlayPause) name += " play/pause";
+        if (call.wParam == PlayerCommandNextTrack) name += " next track";
+        if (call.wParam == PlayerCommandPreviousTrack) name += " previous track";
+        break;
+    case WM_CLOSE: name = "WM_CLOSE " + std::to_string(call.wParam); break;
+    case WM_EXITMENULOOP: name = "WM_EXITMENULOOP " + std::to_string(call.wParam); break;
+    default: name = "message " + Hex(call.message) + " " + std::to_string(call.wParam); break;
+    }
+    return name + ", " + std::to_string(call.lParam);
+}
+
+} // namespace
+
+void ModuleCalls::Note(const ObservedCall& observed) {
+    ModuleCall call;
+    call.kind = observed.kind;
+    call.module = observed.module;
+    std::string error = observed.error ? ", error " + std::to_string(observed.error) : "";
+    switch (observed.kind) {
+    case ModuleCall::Look:
+        call.answered = observed.window != NULL;
+        call.text = "FindWindowW(" + Quoted(observed.className) + ", " + Quoted(observed.windowName) + ") -> " +
+                    WindowText(observed);
+        break;
+    case ModuleCall::Post:
+        call.answered = observed.result != 0;
+        call.text = "PostMessageW(" + WindowText(observed) + ", " + MessageText(observed) + ") -> " +
+                    (observed.result ? "TRUE" : "FALSE" + error);
+        break;
+    case ModuleCall::Send:
+        call.answered = observed.result != 0;
+        call.text = "SendMessageW(" + WindowText(observed) + ", " + MessageText(observed) + ") -> " +
+                    std::to_string(observed.result);
+        break;
+    case ModuleCall::Launch:
+        call.answered = observed.result != 0;
+        call.text = "ShellExecuteEx(" + (observed.verb ? Utf8(observed.verb) : std::string("NULL")) + ", " +
+                    Quoted(observed.file) + ") -> " + (observed.result ? "TRUE" : "FALSE" + error);
+        break;
+    }
+    call.at = trace_.Now();
+    Record(std::move(call));
+}
 
 ModuleCalls::~ModuleCalls() { Stop(); }
 
@@ -26,11 +97,11 @@ ModuleCallTally ModuleCalls::Flush() {
     }
     ModuleCallTally tally;
     for (ModuleCall& call : calls) {
-        if (call.kind == ModuleCall::FindWindow) {
+        if (call.kind == ModuleCall::Look) {
             ++tally.looks;
             if (call.answered) ++tally.found;
         }
-        if (call.kind == ModuleCall::ShellExecute) {
+        if (call.kind == ModuleCall::Launch) {
             tally.launch = call.text;
             tally.launched = call.answered;
         }

@@ -14,13 +14,30 @@
 namespace home {
 
 struct ModuleCall {
-    enum Kind { FindWindow, PostMessage, SendMessage, ShellExecute };
-    Kind kind = FindWindow;
+    // FindWindowW, PostMessageW, SendMessageW, ShellExecuteEx
+    enum Kind { Look, Post, Send, Launch };
+    Kind kind = Look;
     DWORD at = 0;             // emulated ms, as the trace counts them
     std::string module;       // the calling module's file name
     std::string text;         // the call with its arguments and its answer
-    bool answered = false;    // FindWindow: a window found; ShellExecute, PostMessage: TRUE
-    std::string subject;      // FindWindow: the title looked for; ShellExecute: the file or shell name
+    bool answered = false;    // Look: a window found; Launch, Post: TRUE
+};
+
+// One call as the system reports it, before it is put into words.
+struct ObservedCall {
+    ModuleCall::Kind kind = ModuleCall::Look;
+    std::string module;                 // the calling module's file name
+    HWND window{};                      // FindWindow: the window found; the messages: the window addressed
+    unsigned long long windowValue = 0; // its handle's value
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LPCWSTR className = nullptr;        // FindWindow
+    LPCWSTR windowName = nullptr;
+    LPCWSTR verb = nullptr;             // ShellExecute
+    LPCWSTR file = nullptr;
+    LRESULT result = 0;                 // PostMessage, ShellExecute: the BOOL; SendMessage: the answer
+    DWORD error = 0;                    // the last error after the call
 };
 
 // What the calls written since the last time did.
@@ -38,17 +55,18 @@ public:
     ModuleCalls(const ModuleCalls&) = delete;
     ModuleCalls& operator=(const ModuleCalls&) = delete;
 
-    // Starts recording the calls of every module loaded into this process
-    // (module_calls_linux.cpp, module_calls_windows.cpp). False, with the
-    // reason, where the system lets the host see none.
-    bool Observe(std::string* why);
-    // Any thread.
-    void Record(ModuleCall call);
-    DWORD Now() const { return trace_.Now(); }
+    // Starts recording the calls of the modules (module_calls_linux.cpp:
+    // every module loaded into this process; module_calls_windows.cpp: the
+    // module at `module`, loaded here and kept until the end). False, with
+    // the reason, when they cannot be seen.
+    bool Observe(const std::string& module, std::string* why);
+    // Any thread: the call put into words and recorded.
+    void Note(const ObservedCall& call);
     // On the host thread: what was recorded, into the trace.
     ModuleCallTally Flush();
 
 private:
+    void Record(ModuleCall call);
     void Stop();
     void WriteRepeats();
 

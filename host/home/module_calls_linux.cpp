@@ -4,46 +4,12 @@
 #include "host/home/module_calls.h"
 
 #include "host/common/text.h"
-#include "player/player_commands.h"
 
 #include <ceplatform/observer.h>
-
-#include <cstdio>
 
 namespace home {
 
 namespace {
-
-std::string Quoted(LPCWSTR text) { return text ? "\"" + Utf8(text) + "\"" : "NULL"; }
-
-std::string Hex(unsigned long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%08llX", value);
-    return text;
-}
-
-std::string WindowText(HWND window) {
-    if (!window) return "NULL";
-    WCHAR title[128] = {};
-    GetWindowTextW(window, title, 128);
-    return Hex(window.value) + (title[0] ? " " + Quoted(title) : "");
-}
-
-std::string MessageText(UINT message, WPARAM wParam, LPARAM lParam) {
-    std::string name;
-    switch (message) {
-    case WM_COMMAND:
-        name = "WM_COMMAND " + std::to_string(wParam);
-        if (wParam == PlayerCommandPlayPause) name += " play/pause";
-        if (wParam == PlayerCommandNextTrack) name += " next track";
-        if (wParam == PlayerCommandPreviousTrack) name += " previous track";
-        break;
-    case WM_CLOSE: name = "WM_CLOSE " + std::to_string(wParam); break;
-    case WM_EXITMENULOOP: name = "WM_EXITMENULOOP " + std::to_string(wParam); break;
-    default: name = "message " + Hex(message) + " " + std::to_string(wParam); break;
-    }
-    return name + ", " + std::to_string(lParam);
-}
 
 std::string ModuleName(HMODULE module) {
     WCHAR path[1024] = {};
@@ -54,44 +20,32 @@ std::string ModuleName(HMODULE module) {
 
 void Observed(const CeCallOutcome* outcome, void* context) {
     if (!outcome->caller || outcome->caller == GetModuleHandleW(NULL)) return;
-    ModuleCalls* calls = static_cast<ModuleCalls*>(context);
-    ModuleCall call;
-    call.module = ModuleName(outcome->caller);
-    std::string error = outcome->error ? ", error " + std::to_string(outcome->error) : "";
+    ObservedCall call;
     switch (outcome->call) {
-    case CeCallFindWindow:
-        call.kind = ModuleCall::FindWindow;
-        call.answered = outcome->window != NULL;
-        call.subject = outcome->windowName ? Utf8(outcome->windowName) : "";
-        call.text = "FindWindowW(" + Quoted(outcome->className) + ", " + Quoted(outcome->windowName) + ") -> " +
-                    WindowText(outcome->window);
-        break;
-    case CeCallPostMessage:
-    case CeCallSendMessage: {
-        bool post = outcome->call == CeCallPostMessage;
-        call.kind = post ? ModuleCall::PostMessage : ModuleCall::SendMessage;
-        call.answered = outcome->result != 0;
-        call.text = std::string(post ? "PostMessageW(" : "SendMessageW(") + WindowText(outcome->window) + ", " +
-                    MessageText(outcome->message, outcome->wParam, outcome->lParam) + ") -> " +
-                    (post ? (outcome->result ? "TRUE" : "FALSE" + error) : std::to_string(outcome->result));
-        break;
-    }
-    case CeCallShellExecute:
-        call.kind = ModuleCall::ShellExecute;
-        call.answered = outcome->result != 0;
-        call.subject = outcome->file ? Utf8(outcome->file) : "";
-        call.text = "ShellExecuteEx(" + (outcome->verb ? Utf8(outcome->verb) : std::string("NULL")) + ", " +
-                    Quoted(outcome->file) + ") -> " + (outcome->result ? "TRUE" : "FALSE" + error);
-        break;
+    case CeCallFindWindow: call.kind = ModuleCall::Look; break;
+    case CeCallPostMessage: call.kind = ModuleCall::Post; break;
+    case CeCallSendMessage: call.kind = ModuleCall::Send; break;
+    case CeCallShellExecute: call.kind = ModuleCall::Launch; break;
     default: return;
     }
-    call.at = calls->Now();
-    calls->Record(std::move(call));
+    call.module = ModuleName(outcome->caller);
+    call.window = outcome->window;
+    call.windowValue = outcome->window.value;
+    call.message = outcome->message;
+    call.wParam = outcome->wParam;
+    call.lParam = outcome->lParam;
+    call.className = outcome->className;
+    call.windowName = outcome->windowName;
+    call.verb = outcome->verb;
+    call.file = outcome->file;
+    call.result = outcome->result;
+    call.error = outcome->error;
+    static_cast<ModuleCalls*>(context)->Note(call);
 }
 
 } // namespace
 
-bool ModuleCalls::Observe(std::string*) {
+bool ModuleCalls::Observe(const std::string&, std::string*) {
     CeSetOutcomeObserver(Observed, this);
     observing_ = true;
     return true;

@@ -57,6 +57,9 @@ const char kUsage[] =
     "                         same frames on any machine (interactive: real time)\n"
     "  --module FILE          the module (default: QTP_HomePlugin.dll beside this program)\n"
     "  --player FILE          the stand-in player (default: qtp-player beside this program)\n"
+    "  --install FILE.cab     install a CE installation cabinet into the world first,\n"
+    "                         as the phone does (its files, registry and home\n"
+    "                         layout, which is then used)\n"
     "  --help                 this text\n"
     "\n"
     "  Exit status: 0 done, 1 a persistence check found a difference or the run\n"
@@ -123,7 +126,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
         } else if (option == "--check-persistence") {
             options.checkPersistence = true;
         } else if (option == "--layout" || option == "--out" || option == "--trace" || option == "--state" ||
-                   option == "--module" || option == "--player" || option == "--keys") {
+                   option == "--module" || option == "--player" || option == "--keys" || option == "--install") {
             if (!value(&text)) return fail(option + " needs a value");
             if (text.empty() && option != "--keys") return fail(option + " needs a value, not an empty text");
             if (option == "--layout") options.layout = text;
@@ -131,6 +134,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             if (option == "--trace") options.trace = text;
             if (option == "--state") options.state = text;
             if (option == "--module") options.module = text;
+            if (option == "--install") options.install = text;
             if (option == "--player") options.player = text;
             if (option == "--keys") {
                 options.keys = text;
@@ -170,17 +174,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             if (!value(&text) || !ParseNumber(text, 0.001, 1000000, &options.speed))
                 return fail("--speed " + text + ": give a number from 0.001 to 1000000");
             options.speedGiven = true;
-        } else if (option == "--zoom") {
-            double zoom = 0;
-            if (!value(&text) || !ParseNumber(text, 1, 8, &zoom) || zoom != std::floor(zoom))
-                return fail("--zoom " + text + ": give a whole number from 1 to 8");
-            options.zoom = static_cast<int>(zoom);
-            options.zoomGiven = true;
-        } else if (option == "--boots") {
-            double boots = 0;
-            if (!value(&text) || !ParseNumber(text, 1, 9, &boots) || boots != std::floor(boots))
-                return fail("--boots " + text + ": give a whole number from 1 to 9");
-            options.boots = static_cast<int>(boots);
+        } else if (option == "--zoom" || option == "--boots") {
+            double whole = 0;
+            double most = option == "--zoom" ? 8 : 9;
+            if (!value(&text) || !ParseNumber(text, 1, most, &whole) || whole != std::floor(whole))
+                return fail(option + " " + text + ": give a whole number from 1 to " + std::to_string(static_cast<int>(most)));
+            (option == "--zoom" ? options.zoom : options.boots) = static_cast<int>(whole);
+            if (option == "--zoom") options.zoomGiven = true;
         } else if (option == "--date") {
             CivilTime start;
             if (!value(&text) || !ParseCivilTime(text, &start))
@@ -210,7 +210,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     }
     if (!options.keysGiven) options.keys = kDemoKeys;
     if (options.module.empty()) options.module = programs + "/QTP_HomePlugin.dll";
-    if (options.player.empty()) options.player = programs + "/qtp-player";
+    if (options.player.empty()) options.player = ProgramBesideThis("qtp-player");
     return options;
 }
 

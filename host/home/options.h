@@ -37,6 +37,7 @@ struct Options {
     // A script without --speed runs on emulated time.
     bool emulatedTime = false;
     std::string module;                // the module's file
+    std::string install;               // a CE installation cabinet to install first
     std::string player;                // the stand-in player's program
 };
 

@@ -11,7 +11,7 @@ const WCHAR kRightSoftKey[] = TEXT("Contacts");
 
 namespace {
 
-const COLORREF kBar = RGB(18, 22, 28);
+const COLORREF kBar = kPhoneBar;
 const COLORREF kBarText = RGB(236, 238, 241);
 const COLORREF kBarDim = RGB(88, 96, 108);
 const COLORREF kBattery = RGB(120, 210, 120);
@@ -19,6 +19,7 @@ const COLORREF kRule = RGB(60, 66, 76);
 // Of the four signal bars, three are lit; the battery is four fifths full.
 const int kSignalBars = 4, kSignalLit = 3;
 const int kBatteryFifths = 4;
+const int kLeastForIcons = 96;  // pixels of width
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
@@ -37,6 +38,12 @@ void PhoneFrame::PaintStatusBar(Surface& into, const std::string& clock) const {
     into.Fill(bar, kBar);
     int height = bar.bottom - bar.top;
     if (height <= 0) return;
+    // A screen too narrow for the signal, the battery and the time shows
+    // the time alone.
+    if (bar.right - bar.left < kLeastForIcons) {
+        into.Text(Wide(clock).c_str(), bar, kBarText, DT_CENTER);
+        return;
+    }
     int margin = std::max(1, height / 6);
     int inner = height - 2 * margin;
 

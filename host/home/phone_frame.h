@@ -29,6 +29,9 @@ private:
     RECT rows_;
 };
 
+// The colour of both bars.
+inline constexpr COLORREF kPhoneBar = RGB(18, 22, 28);
+
 // The labels of the two soft keys.
 extern const WCHAR kLeftSoftKey[];
 extern const WCHAR kRightSoftKey[];

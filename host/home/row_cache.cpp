@@ -84,7 +84,7 @@ CacheRead ParseRowCache(const std::string& data, std::vector<CachedRow>* rows, s
     return CacheRead::Loaded;
 }
 
-bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, std::string* error) {
+std::string EncodeRowCache(const std::vector<CachedRow>& rows) {
     std::string data(kMagic, sizeof kMagic);
     Put32(&data, kVersion);
     Put32(&data, static_cast<DWORD>(rows.size()));
@@ -94,6 +94,11 @@ bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, 
         Put32(&data, static_cast<DWORD>(row.bytes.size()));
         data.append(reinterpret_cast<const char*>(row.bytes.data()), row.bytes.size());
     }
+    return data;
+}
+
+bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, std::string* error) {
+    std::string data = EncodeRowCache(rows);
     if (guarded::WriteBeside(path, data, error)) return true;
     *error = "cannot write the settings cache: " + *error;
     return false;

@@ -30,8 +30,9 @@ enum class CacheRead { Absent, Loaded, Ignored };
 // A file that is not a regular one (a link, a pipe, a folder) or is too
 // large is Ignored too, unread.
 CacheRead ReadRowCache(const std::string& path, std::vector<CachedRow>* rows, std::string* why);
-// The same of the file's bytes.
+// The same of the file's bytes; and the bytes of a cache of `rows`.
 CacheRead ParseRowCache(const std::string& data, std::vector<CachedRow>* rows, std::string* why);
+std::string EncodeRowCache(const std::vector<CachedRow>& rows);
 // Written whole under a new name beside it first (never through a link),
 // then moved into place.
 bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, std::string* error);

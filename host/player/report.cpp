@@ -53,6 +53,7 @@ bool Report::OpenLog(const std::string& path, std::string* error) {
 }
 
 void Report::Line(const std::string& line) {
+    if (quiet_ && log_ == -1) return;
     std::string text = OneLine(line) + "\n";
     if (!quiet_) {
         std::fwrite(text.data(), 1, text.size(), stdout);

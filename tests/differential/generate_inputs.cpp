@@ -1,7 +1,7 @@
 // Inputs for the differential probes, from a seeded generator and from
 // files (the fuzz corpora):
 //   qtp-differential-inputs FAMILY SEED COUNT [FILE...]
-// writes COUNT generated lines for FAMILY ("variant" or "format"), then lines
+// writes COUNT generated lines for FAMILY ("variant", "format" or "dom"), then lines
 // made from each FILE's bytes. The same seed gives the same lines.
 #include <cstdint>
 #include <cstdio>
@@ -16,21 +16,30 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s variant|format SEED COUNT [FILE...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s variant|format|dom SEED COUNT [FILE...]\n", argv[0]);
         return 2;
     }
     const std::string family = argv[1];
     qtp::differential::Shapes shapes(std::strtoull(argv[2], nullptr, 10));
     const unsigned long count = std::strtoul(argv[3], nullptr, 10);
-    std::string (qtp::differential::Shapes::*generated)() = nullptr;
-    std::string (qtp::differential::Shapes::*fromBytes)(const std::string&) = nullptr;
-    if (family == "variant") {
-        generated = &qtp::differential::Shapes::VariantLine;
-        fromBytes = &qtp::differential::Shapes::VariantLinesFrom;
-    } else if (family == "format") {
-        generated = &qtp::differential::Shapes::FormatLine;
-        fromBytes = &qtp::differential::Shapes::FormatLinesFrom;
-    } else {
+    using Shapes = qtp::differential::Shapes;
+    struct Family {
+        const char* name;
+        std::string (Shapes::*generated)();
+        std::string (Shapes::*fromBytes)(const std::string&);
+    };
+    static const Family kFamilies[] = {{"variant", &Shapes::VariantLine, &Shapes::VariantLinesFrom},
+                                       {"format", &Shapes::FormatLine, &Shapes::FormatLinesFrom},
+                                       {"dom", &Shapes::DomLine, &Shapes::DomLinesFrom}};
+    std::string (Shapes::*generated)() = nullptr;
+    std::string (Shapes::*fromBytes)(const std::string&) = nullptr;
+    for (const Family& f : kFamilies) {
+        if (family == f.name) {
+            generated = f.generated;
+            fromBytes = f.fromBytes;
+        }
+    }
+    if (!generated) {
         std::fprintf(stderr, "%s: no family %s\n", argv[0], family.c_str());
         return 2;
     }

@@ -60,7 +60,83 @@ public:
     // _wtol's text: number-like with the edges of LONG.
     std::string WtolLine() { return "wtol " + HexOfBytes(NumberText()); }
 
+    // DOCUMENT QUERY (dom_probe.cpp): a small document of the scheme's
+    // shape, its texts full of references, white space and markup that a
+    // parser must judge, now and then malformed.
+    std::string DomLine() {
+        std::string document;
+        if (Chance(2)) document += Pick(kDeclarations);
+        if (Chance(3)) document += Pick(kSpaces);
+        if (Chance(4)) document += "<!DOCTYPE colorscheme [<!ENTITY e \"" + Text(false) + "\"><!ENTITY m \"<b>in</b>\">]>";
+        if (Chance(4)) document += "<!-- " + Text(false) + " -->";
+        document += Element(0);
+        if (Chance(6)) document += Pick(kSpaces);
+        if (Chance(20)) document += Pick(kStrays);
+        static const char* kQueries[] = {"colorscheme/scheme/color", "//color", "//color[@name='COLOR_HOMETEXT']",
+                                         "*", "//@value", "colorscheme/scheme/color[2]", "//text()", "//*",
+                                         "colorscheme/scheme", "//b", "color[last()]", "//color/@name", "/", ".",
+                                         "colorscheme//color[@value]", "//scheme/*[1]", "//comment()", "x:y"};
+        return HexOfBytes(document) + " " + HexOfBytes(Pick(kQueries));
+    }
+
+    // A file's bytes as a document, every element selected.
+    std::string DomLinesFrom(const std::string& bytes) {
+        return HexOfBytes(bytes.substr(0, 4000)) + " " + HexOfBytes("//*") + "\n";
+    }
+
 private:
+    static constexpr const char* kDeclarations[] = {
+        "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<?xml version='1.0' standalone='yes'?>",
+        "<?xml version=\"2.0\"?>", " <?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"};
+    static constexpr const char* kSpaces[] = {" ", "\n", "\r\n", "\t", "  \n  ", "\xC2\xA0"};
+    static constexpr const char* kStrays[] = {"<x/>", "text", "&amp;", "</colorscheme>", "<!-- c -->", "<?pi?>"};
+
+    // Text with references and white space; in an attribute no '<'.
+    std::string Text(bool attribute) {
+        static const char* kPieces[] = {"a", "Caf\xC3\xA9", "#FF0000", " ", "  ", "\t", "\n", "\r\n", "&amp;",
+                                        "&lt;", "&gt;", "&quot;", "&apos;", "&#65;", "&#x263A;", "&#0;", "&#xD800;",
+                                        "&#x10FFFF;", "&#x110000;", "&e;", "&m;", "&undefined;", "&", "&#;", "]]>",
+                                        "\"", "'", "\x01", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80", "12", "-3"};
+        std::string text;
+        const int pieces = Between(0, 4);
+        for (int i = 0; i < pieces; ++i) {
+            std::string piece = Pick(kPieces);
+            if (attribute && piece == "\"") piece = "'";
+            text += piece;
+        }
+        if (!attribute && Chance(8)) text += "<![CDATA[" + std::string(Chance(2) ? "<x>&amp;" : " ") + "]]>";
+        if (!attribute && Chance(10)) text += "<?pi data?>";
+        return text;
+    }
+
+    std::string Element(int depth) {
+        static const char* kNames[] = {"colorscheme", "scheme", "color", "row", "b", "x:y", "color2", "_a"};
+        static const char* kAttributes[] = {"name", "value", "id", "xml:space", "xmlns:x"};
+        std::string name = depth == 0 && !Chance(8) ? "colorscheme" : Pick(kNames);
+        if (depth == 1 && Chance(2)) name = "scheme";
+        if (depth == 2 && Chance(2)) name = "color";
+        std::string out = "<" + name;
+        const int attributes = Between(0, 3);
+        for (int i = 0; i < attributes; ++i) {
+            const std::string attribute = Pick(kAttributes);
+            const std::string value = attribute == "xml:space" ? (Chance(2) ? "preserve" : "default")
+                                      : attribute == "xmlns:x" ? "urn:x"
+                                                               : Text(true);
+            out += std::string(Pick(kSpaces)) + attribute + (Chance(2) ? "=\"" + value + "\"" : "='" + value + "'");
+        }
+        if (Chance(5)) return out + "/>";
+        out += ">";
+        const int children = depth < 3 ? Between(0, 3) : 0;
+        for (int i = 0; i < children; ++i) {
+            if (Chance(2)) out += Text(false);
+            out += Element(depth + 1);
+        }
+        out += Text(false);
+        if (Chance(40)) return out;  // never closed
+        return out + "</" + (Chance(60) ? std::string("other") : name) + ">";
+    }
+
     static constexpr const char* kLiterals[] = {"x", "ab", "%%", " ", "\xC3\xA9", "-"};
 
     template <class T, std::size_t N>
@@ -182,7 +258,9 @@ private:
         case 2: {
             const std::string kind = Pick(kInts);
             const bool wide = kind.find("I64") != std::string::npos || kind.find("ll") != std::string::npos;
-            arg = star + (wide ? "l:" : "i:") + std::to_string(wide ? EdgeInteger() : static_cast<int>(EdgeInteger()));
+            int value = static_cast<int>(EdgeInteger());
+            if (kind == "hc" || kind == "C") value &= ~0x80;  // a narrow character in ASCII
+            arg = star + (wide ? "l:" : "i:") + std::to_string(wide ? EdgeInteger() : value);
             return d + kind;
         }
         case 3: {
@@ -233,11 +311,14 @@ private:
         return hex.empty() ? "-" : hex;
     }
 
-    // Hex units below 0x100 as hex bytes, for a narrow text argument.
+    // Hex units as hex bytes of a narrow text argument, in ASCII: the code
+    // pages differ by design (the stand-in's is UTF-8, Wine's Windows-1252),
+    // so a unit beyond ASCII becomes '?'.
     static std::string BytesOfUnits(const std::string& units) {
         if (units == "-") return units;
         std::string hex;
-        for (std::size_t i = 0; i + 4 <= units.size(); i += 4) hex += units.substr(i + 2, 2);
+        for (std::size_t i = 0; i + 4 <= units.size(); i += 4)
+            hex += units.compare(i, 2, "00") == 0 && units[i + 2] < '8' ? units.substr(i + 2, 2) : "3f";
         return hex;
     }
 

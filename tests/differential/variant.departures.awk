@@ -7,24 +7,12 @@
 # and on the conversions' rounding to the nearest integer (VarI4FromR8 and
 # its kin round; a value below one half in size is 0).
 
-# The text of hex UTF-16 units, when every unit is ASCII or white space;
-# otherwise "".
-function ascii(hex,    text, i, unit) {
-    if (hex == "-") return ""
-    text = ""
-    for (i = 1; i + 3 <= length(hex); i += 4) {
-        unit = hexval(substr(hex, i, 4))
-        if (unit == 160 || unit == 9) unit = 32  # white space both take as such
-        if (unit < 32 || unit > 126) return ""
-        text = text sprintf("%c", unit)
-    }
+# The text of a line's hex units, white space as a space; "" when it holds
+# other units beyond ASCII.
+function ascii(hex,    text) {
+    text = units_text(hex, "")
+    gsub(/[\t\r\n]/, " ", text)
     return text
-}
-
-function hexval(hex,    i, v) {
-    v = 0
-    for (i = 1; i <= length(hex); ++i) v = v * 16 + index("0123456789abcdef", substr(hex, i, 1)) - 1
-    return v
 }
 
 function departure(input, standin, wine,    i, s, w, integer, text) {

@@ -70,6 +70,9 @@ grep -q 'player *next' "$out/windows.log" || { echo "the player under Wine had n
 for log in "$out/linux.log" "$out/windows.log"; do
     grep -q 'IPersistStream::Load(532 bytes from the cache) on row 2 -> S_OK' "$log" ||
         { echo "the row was not restored from the record:"; cat "$log"; exit 1; }
+    # Both builds trace the module's own command to the player.
+    grep -q 'outgoing *PostMessageW(0x[0-9A-F]* "Quillon Tunes", WM_COMMAND 40031 next track, 0) -> TRUE' "$log" ||
+        { echo "the module's command to the player is not in the trace:"; cat "$log"; exit 1; }
 done
 
 failures=0

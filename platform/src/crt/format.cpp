@@ -1,7 +1,9 @@
 // The wide formatter: _vsnwprintf and _snwprintf with the device run-time
-// library's directives, where %s takes a wide text.
+// library's directives, where %s takes a wide text and the reals are
+// written as real_text.h says.
 #include "crt.h"
 #include "core/utf.h"
+#include "crt/real_text.h"
 
 #include <cerrno>
 #include <climits>
@@ -231,6 +233,22 @@ void EmitString(Sink& out, const Directive& d, Args& args, bool narrow) {
     else EmitWideText(out, d, va_arg(args.list, const WCHAR*));
 }
 
+// A real: its sign (or the + and space flags), zeros after the sign under
+// the 0 flag, spaces around it otherwise.
+void EmitReal(Sink& out, const Directive& d, Args& args) {
+    const ce::crt::RealText text =
+        ce::crt::FormatReal(va_arg(args.list, double), static_cast<char>(d.type), d.precision, d.alternate);
+    WCHAR sign = text.negative ? u'-' : d.plus ? u'+' : d.space ? u' ' : 0;
+    const size_t body = text.body.size() + (sign ? 1 : 0);
+    const size_t padding = d.width > body ? d.width - body : 0;
+    const bool zeroPad = d.zero && !d.left;
+    if (!d.left && !zeroPad) out.Repeat(u' ', padding);
+    if (sign) out.Put(sign);
+    if (zeroPad) out.Repeat(u'0', padding);
+    for (char c : text.body) out.Put(static_cast<WCHAR>(c));
+    if (d.left) out.Repeat(u' ', padding);
+}
+
 void EmitDirective(Sink& out, const Directive& d, Args& args) {
     bool narrowSize = d.size == Size::Short;
     bool wideSize = d.size == Size::Long32 || d.size == Size::Wide;
@@ -242,6 +260,11 @@ void EmitDirective(Sink& out, const Directive& d, Args& args) {
     case u'x': EmitUnsigned(out, d, args, 16, false); break;
     case u'X': EmitUnsigned(out, d, args, 16, true); break;
     case u'p': EmitPointer(out, d, args); break;
+    case u'e':
+    case u'E':
+    case u'f':
+    case u'g':
+    case u'G': EmitReal(out, d, args); break;
     case u'c': EmitChar(out, d, args, narrowSize); break;
     case u'C': EmitChar(out, d, args, !wideSize); break;
     case u's': EmitString(out, d, args, narrowSize); break;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -101,6 +102,8 @@ int CompareLevel(const Sequence& a, const Sequence& b, Project project) {
 
 int Compare(LPCWSTR a, LPCWSTR b, bool ignoreCase) {
     if (!a || !b) return a ? 1 : (b ? -1 : 0);
+    // The same units weigh the same at every level.
+    if (std::u16string_view(a) == std::u16string_view(b)) return 0;
     SortKey x = MakeSortKey(a, ignoreCase);
     SortKey y = MakeSortKey(b, ignoreCase);
     auto same = [](auto v) { return v; };

@@ -157,6 +157,11 @@ EXTERN_C double WINAPI CeGetClockScale() {
 EXTERN_C void WINAPI Sleep(DWORD dwMilliseconds) {
     CeReportCall(CeCallSleep, dwMilliseconds);
     if (dwMilliseconds == 0) {
+        // The rest of the moment goes to the others: on emulated time until
+        // they all wait.
+        std::unique_lock<std::mutex> lock(DispatcherLock());
+        if (emulated::Active()) return emulated::Defer(lock);
+        lock.unlock();
         std::this_thread::yield();
         return;
     }

@@ -45,13 +45,13 @@ struct Slot {
     std::uint32_t epoch;
     std::uint32_t reserved;
     std::uint64_t token;
-    // Bumped (and woken) whenever one of the process's waiters is woken.
-    std::atomic<std::uint32_t> wake;
 };
 
 // A waiting thread.
 struct Entry {
     std::atomic<std::uint32_t> state;
+    // Bumped (and woken) whenever its waiter is to look again.
+    std::atomic<std::uint32_t> wake;
     std::int32_t slot;
     // The slot's epoch when it was woken: the thread counts in it.
     std::uint32_t epoch;
@@ -128,9 +128,9 @@ void Futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const 
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op, value, timeout, nullptr, 0);
 }
 
-void Notify(Page& page, int slot) {
-    page.slots[slot].wake.fetch_add(1);
-    Futex(page.slots[slot].wake, FUTEX_WAKE, INT_MAX, nullptr);
+void Notify(Entry& entry) {
+    entry.wake.fetch_add(1);
+    Futex(entry.wake, FUTEX_WAKE, 1, nullptr);
 }
 
 void Changed(Page& page) { page.lastChange = RealNs(); }
@@ -182,7 +182,7 @@ void AdvanceLocked(Page& page) {
     if (next->deadline > page.now.load()) page.now.store(next->deadline);
     CountLocked(page, next->slot, &next->epoch);
     next->state.store(Wakened);
-    Notify(page, next->slot);
+    Notify(*next);
 }
 
 Entry* AllocLocked(Page& page, int slot, PlatformTime deadline) {
@@ -333,6 +333,9 @@ void AttachFromEnvironment() {
         return;
     }
     std::atexit(StopCountingAtExit);
+    // It begins once its parent's threads of this moment all wait.
+    std::unique_lock<std::mutex> lock(DispatcherLock());
+    Defer(lock);
 }
 
 __attribute__((constructor)) void AttachAtLoad() { AttachFromEnvironment(); }
@@ -396,28 +399,32 @@ void Stop() {
     if (!Owns(process)) return;
     PageLock hold(*process.page);
     process.active.store(false);
-    Notify(*process.page, process.slot);
+    for (LocalWaiter* waiter : LocalWaiters()) Notify(*waiter->entry);
 }
 
-std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
-                         const std::function<bool()>& ready) {
-    if (ready()) return true;
+namespace {
+
+// Waits in a record of the page until the clock or a waker wakes it.
+std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime deadline,
+                                const std::function<bool()>& ready) {
     Process& process = Self();
     Page& page = *process.page;
-    if (deadline && *deadline <= Now()) return false;
     LocalWaiter waiter{&ready, nullptr};
     {
         PageLock hold(page);
-        waiter.entry = AllocLocked(page, process.slot, deadline.value_or(kNoDeadline));
+        waiter.entry = AllocLocked(page, process.slot, deadline);
         if (!waiter.entry) {
-            std::fprintf(stderr, "ceplatform: more than %d threads wait at once; a wait cannot be timed\n", kEntries);
+            static std::atomic<bool> said{false};
+            if (!said.exchange(true))
+                std::fprintf(stderr, "ceplatform: more than %d threads wait at once on emulated time; the others "
+                                     "count as running until a place is free\n", kEntries);
             return std::nullopt;
         }
         UncountSelfLocked(page);
         AdvanceLocked(page);
     }
     LocalWaiters().push_back(&waiter);
-    std::atomic<std::uint32_t>& word = page.slots[process.slot].wake;
+    std::atomic<std::uint32_t>& word = waiter.entry->wake;
     bool switched = false;
     for (;;) {
         std::uint32_t seen = word.load();
@@ -451,19 +458,31 @@ std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<Platf
     return ready();
 }
 
+} // namespace
+
+std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
+                         const std::function<bool()>& ready) {
+    if (ready()) return true;
+    if (deadline && *deadline <= Now()) return false;
+    return WaitInEntry(lock, deadline.value_or(kNoDeadline), ready);
+}
+
+void Defer(std::unique_lock<std::mutex>& lock) {
+    static const std::function<bool()> never = [] { return false; };
+    if (Active()) WaitInEntry(lock, Now(), never);
+}
+
 void WakeReadyWaiters() {
     Process& process = Self();
     if (!Owns(process)) return;
-    bool woken = false;
     for (LocalWaiter* waiter : LocalWaiters()) {
         if (waiter->entry->state.load() != Waiting || !(*waiter->ready)()) continue;
         PageLock hold(*process.page);
         if (waiter->entry->state.load() != Waiting) continue;
         CountLocked(*process.page, process.slot, &waiter->entry->epoch);
         waiter->entry->state.store(Wakened);
-        woken = true;
+        Notify(*waiter->entry);
     }
-    if (woken) Notify(*process.page, process.slot);
 }
 
 bool BlockingPoint::Block() {

@@ -48,6 +48,12 @@ PlatformTime Now();
 // waiter record was free) before the wait was over.
 std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
           const std::function<bool()>& ready);
+// Lets every other thread that can run now go first: returns once all of
+// them wait, before time moves. lock is the dispatcher lock, held. A thread
+// that CreateThread made, and a program that the shell started, begin so:
+// what runs at one moment runs one after the other, not side by side.
+void Defer(std::unique_lock<std::mutex>& lock);
+
 // Part of WakeWaiters: the waiters whose condition holds now are counted
 // runnable and woken. Under the dispatcher lock.
 void WakeReadyWaiters();
@@ -66,7 +72,9 @@ public:
 
 private:
     enum State { Running, WakePending, Blocked, Woken };
-    State state_ = Running;
+    // Changed under the page's lock on emulated time; atomic since the
+    // real clock's waits set it without.
+    std::atomic<int> state_{Running};
     std::uint32_t epoch_ = 0;
 };
 

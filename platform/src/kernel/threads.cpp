@@ -55,6 +55,7 @@ public:
             id_ = GetCurrentThreadId();
             WakeWaiters();
             WaitUntil(lock, std::nullopt, [this] { return suspendCount_ == 0; });
+            emulated::Defer(lock);
         }
         DWORD code = RunStartRoutine(start_, parameter_);
         std::lock_guard<std::mutex> hold(DispatcherLock());
@@ -163,9 +164,27 @@ EXTERN_C BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
     return TRUE;
 }
 
+namespace ce::kernel {
+namespace {
+
+// The calling thread's id, asked of the system once per thread; a child made
+// by fork asks again, its one thread having an id of its own.
+thread_local DWORD cachedThreadId = 0;
+
+void ForgetThreadIdInChild() { cachedThreadId = 0; }
+
+const bool forgetRegistered = [] { return pthread_atfork(nullptr, nullptr, ForgetThreadIdInChild) == 0; }();
+
+} // namespace
+} // namespace ce::kernel
+
 // Linux thread and process ids are unique across the system while they live,
 // as the device's are; the first thread's id is the process id.
-EXTERN_C DWORD WINAPI GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+EXTERN_C DWORD WINAPI GetCurrentThreadId() {
+    using ce::kernel::cachedThreadId;
+    if (cachedThreadId == 0) cachedThreadId = static_cast<DWORD>(gettid());
+    return cachedThreadId;
+}
 
 EXTERN_C DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 

@@ -1,12 +1,16 @@
 // Conversions between plain values for VariantChangeType.
 #include "oleaut/scalars.h"
 
+#include "core/real_digits.h"
 #include "oleaut/number_text.h"
 #include "oleaut/variant_types.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace ce::oleaut {
@@ -211,40 +215,20 @@ HRESULT StoreText(VARIANT& result, std::string_view ascii) {
 
 // Real numbers as text: 15 significant digits for VT_R8 and 7 for VT_R4,
 // an exponent only where the value needs one ("1E+20", "1E-05").
-// True when `real` lies exactly halfway between two texts of `digits`
-// significant digits: its exact expansion has a 5 and nothing after.
-template <typename Real>
-bool IsHalfway(Real real, int digits) {
-    char exact[96];
-    auto [end, error] = std::to_chars(exact, exact + sizeof exact, real, std::chars_format::scientific, 60);
-    if (error != std::errc()) return false;
-    const char* mantissa = exact + (exact[0] == '-' ? 1 : 0);
-    // d.ddd...e+XX: the digit after the kept ones is at 1 + digits.
-    const char* next = mantissa + 1 + digits;
-    if (*next != '5') return false;
-    for (const char* p = next + 1; p != end && *p != 'e'; ++p)
-        if (*p != '0') return false;
-    return true;
-}
-
-// A real in `digits` significant digits, halves rounded away from zero.
-template <typename Real>
-std::to_chars_result RoundedText(char* first, char* last, Real real, int digits) {
-    if (IsHalfway(real, digits))
-        real = std::nextafter(real, real < 0 ? -std::numeric_limits<Real>::infinity()
-                                              : std::numeric_limits<Real>::infinity());
-    return std::to_chars(first, last, real, std::chars_format::general, digits);
-}
-
+// A real in 7 (VT_R4) or 15 significant digits, halves rounded away from
+// zero, with a two-digit exponent beyond the digits' range.
 HRESULT RealText(const Scalar& value, VARIANT& result) {
-    char buffer[64];
-    double real = value.realValue == 0 ? 0.0 : value.realValue;  // no "-0"
-    auto [end, error] = value.type == VT_R4 ? RoundedText(buffer, buffer + sizeof buffer, static_cast<float>(real), 7)
-                                            : RoundedText(buffer, buffer + sizeof buffer, real, 15);
-    if (error != std::errc()) return E_OUTOFMEMORY;
-    for (char* p = buffer; p != end; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-    return StoreText(result, {buffer, static_cast<std::size_t>(end - buffer)});
+    const double real = value.type == VT_R4 ? static_cast<float>(value.realValue) : value.realValue;
+    if (std::isnan(real)) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &real, sizeof bits);
+        // The negative quiet NaN without payload is the "indefinite" one.
+        return StoreText(result, bits == 0xFFF8000000000000 ? "-NAN(IND)" : std::signbit(real) ? "-NAN" : "NAN");
+    }
+    if (std::isinf(real)) return StoreText(result, real < 0 ? "-INF" : "INF");
+    std::string text = ce::GeneralDigits(std::fabs(real), value.type == VT_R4 ? 7 : 15, 2, true, false, false);
+    if (std::signbit(real) && real != 0) text.insert(text.begin(), '-');  // no "-0"
+    return StoreText(result, text);
 }
 
 template <typename Integer>

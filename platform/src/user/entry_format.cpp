@@ -1,5 +1,7 @@
 // The text of a window's entry: one "key value" line per field, texts in
-// UTF-8 with '%' and line ends written as %25, %0A and %0D.
+// UTF-8 with '%' and line ends written as %25, %0A and %0D, and a UTF-16
+// unit that UTF-8 cannot carry (a surrogate without its partner) as %u
+// and four hex digits, so that every text travels unchanged.
 //
 //   quillon-ce-window 1
 //   pid 4242
@@ -23,20 +25,39 @@ namespace {
 
 constexpr std::string_view kHeader = "quillon-ce-window 1";
 
+bool IsHigh(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLow(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 std::string Escape(const std::u16string& text) {
-    std::string utf8 = ToUtf8(std::u16string_view(text));
     std::string out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        if (c == '%') out += "%25";
-        else if (c == '\n') out += "%0A";
-        else if (c == '\r') out += "%0D";
-        else out += c;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t units = IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]) ? 2 : 1;
+        if (units == 1 && (IsHigh(text[i]) || IsLow(text[i]))) {
+            char unit[8];
+            std::snprintf(unit, sizeof unit, "%%u%04X", static_cast<unsigned>(text[i]));
+            out += unit;
+            continue;
+        }
+        for (char c : ToUtf8(std::u16string_view(text).substr(i, units))) {
+            if (c == '%') out += "%25";
+            else if (c == '\n') out += "%0A";
+            else if (c == '\r') out += "%0D";
+            else out += c;
+        }
+        i += units - 1;
     }
     return out;
 }
 
+bool ParseHex(std::string_view text, std::size_t at, std::size_t digits, unsigned& out) {
+    if (at + digits > text.size()) return false;
+    auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + digits, out, 16);
+    return ec == std::errc() && end == text.data() + at + digits;
+}
+
 std::optional<std::u16string> Unescape(std::string_view text) {
+    std::u16string decoded;
     std::string utf8;
     utf8.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -44,14 +65,21 @@ std::optional<std::u16string> Unescape(std::string_view text) {
             utf8 += text[i];
             continue;
         }
-        unsigned value = 0;
-        if (i + 2 >= text.size()) return std::nullopt;
-        auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (ec != std::errc() || end != text.data() + i + 3) return std::nullopt;
-        utf8 += static_cast<char>(value);
+        if (i + 1 < text.size() && text[i + 1] == 'u') {
+            unsigned unit = 0;
+            if (!ParseHex(text, i + 2, 4, unit) || !(IsHigh(unit) || IsLow(unit))) return std::nullopt;
+            decoded += FromUtf8(utf8);
+            utf8.clear();
+            decoded += static_cast<char16_t>(unit);
+            i += 5;
+            continue;
+        }
+        unsigned byte = 0;
+        if (!ParseHex(text, i + 1, 2, byte)) return std::nullopt;
+        utf8 += static_cast<char>(byte);
         i += 2;
     }
-    std::u16string decoded = FromUtf8(utf8);
+    decoded += FromUtf8(utf8);
     decoded.resize(std::char_traits<char16_t>::length(decoded.c_str()));
     return decoded;
 }

@@ -88,11 +88,10 @@ private:
             DrainUnread(connection.fd);
             close(connection.fd);
         } else if (connection.post) {
-            std::lock_guard<std::mutex> hold(connection.post->mutex);
-            connection.post->closed = true;
             for (const std::shared_ptr<ThreadQueue>& queue : AllQueues()) queue->DropPostLink(connection.post);
-            DrainUnread(connection.fd);
-            close(connection.fd);
+            std::vector<std::shared_ptr<ThreadQueue>> woken;
+            wire::ClosePosts(*connection.post, woken);
+            for (const std::shared_ptr<ThreadQueue>& queue : woken) queue->Wake();
         } else {
             DrainUnread(connection.fd);
             close(connection.fd);
@@ -106,7 +105,10 @@ private:
         Connection& connection = it->second;
         switch (connection.kind) {
         case Connection::Kind::Hello: return Greet(id, connection);
-        case Connection::Kind::Posts: return TakePostsOf(id, connection);
+        case Connection::Kind::Posts:
+            // Every event set is told of a hang-up; the listener closes.
+            if (events & (EPOLLHUP | EPOLLERR)) return Drop(id);
+            return TakePostsOf(id, connection);
         case Connection::Kind::Sends:
             // Only a hang-up is waited for: the thread reads the rest.
             if (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) Drop(id);
@@ -125,9 +127,10 @@ private:
             connection.post->fd = connection.fd;
             // The threads come first in the line of those woken for a post,
             // the listener last: it is woken only when none of them waits.
+            // Each is told once per arrival; a hang-up reaches all.
             epoll_ctl(epollFd_, EPOLL_CTL_DEL, connection.fd, nullptr);
             for (const std::shared_ptr<ThreadQueue>& queue : AllQueues()) queue->AddPostLink(connection.post);
-            epoll_event interest{EPOLLIN | EPOLLEXCLUSIVE, {}};
+            epoll_event interest{EPOLLIN | EPOLLET | EPOLLEXCLUSIVE, {}};
             interest.data.u64 = id;
             if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, connection.fd, &interest) != 0) return Drop(id);
             return TakePostsOf(id, connection);

@@ -116,7 +116,9 @@ EXTERN_C BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UI
         return FALSE;
     }
     if (!ValidFilter(hWnd)) return FALSE;
-    return Retrieve(*CurrentQueue(), lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0);
+    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
+    queue->Poll();
+    return Retrieve(*queue, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0);
 }
 
 EXTERN_C BOOL WINAPI TranslateMessage(const MSG* lpMsg) {

@@ -67,6 +67,11 @@ thread_local QueueHolder currentQueue;
 
 } // namespace
 
+std::uint64_t NewLinkId() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Complete(SentMessage& message, LRESULT result) {
     if (message.reply) {
         message.reply->result = result;
@@ -82,10 +87,10 @@ void Complete(SentMessage& message, LRESULT result) {
 namespace {
 
 // Tags of the thread's descriptors in its epoll set: the wake descriptor is
-// 0, a link its address, a post link its address with the low bit set.
+// 0, a link its id shifted left by one, a post link's with the low bit set.
 constexpr std::uint64_t kPostTag = 1;
 
-std::uint64_t Tag(const void* link, std::uint64_t tag) { return reinterpret_cast<std::uintptr_t>(link) | tag; }
+std::uint64_t Tag(std::uint64_t id, std::uint64_t kind) { return id << 1 | kind; }
 
 int MakeEpoll(int wakeFd) {
     int fd = wakeFd >= 0 ? epoll_create1(EPOLL_CLOEXEC) : -1;
@@ -135,9 +140,11 @@ bool ThreadQueue::PushSent(SentMessage message) {
     return true;
 }
 
-void ThreadQueue::ReceiveLocked() {
+void ThreadQueue::ReceiveLocked(bool all) {
+    all = all || epollFd_ < 0;
     for (const std::shared_ptr<SendLink>& link : links_) {
-        if (link->hungUp.load(std::memory_order_relaxed)) continue;
+        if (link->hungUp.load(std::memory_order_relaxed) || !(all || link->readable)) continue;
+        link->readable = false;
         std::lock_guard<std::mutex> holdLink(link->mutex);
         if (link->closed) continue;
         // One at a time: the caller comes back for the next once it has
@@ -155,8 +162,10 @@ void ThreadQueue::AddLink(std::shared_ptr<SendLink> link) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         epoll_event interest{EPOLLIN, {}};
-        interest.data.u64 = Tag(link.get(), 0);
+        interest.data.u64 = Tag(link->id, 0);
         if (epollFd_ >= 0) epoll_ctl(epollFd_, EPOLL_CTL_ADD, link->fd, &interest);
+        // What came before the link was watched.
+        link->readable = true;
         links_.push_back(std::move(link));
     }
     Wake();
@@ -173,8 +182,10 @@ void ThreadQueue::DropLink(const std::shared_ptr<SendLink>& link) {
 void ThreadQueue::AddPostLink(std::shared_ptr<PostLink> link) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (closed_ || epollFd_ < 0) return;
-    epoll_event interest{EPOLLIN | EPOLLEXCLUSIVE, {}};
-    interest.data.u64 = Tag(link.get(), kPostTag);
+    // Told once per arrival, and only while no event set before it in the
+    // link's line has a waiting thread.
+    epoll_event interest{EPOLLIN | EPOLLET | EPOLLEXCLUSIVE, {}};
+    interest.data.u64 = Tag(link->id, kPostTag);
     if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, link->fd, &interest) == 0) posts_.push_back(std::move(link));
 }
 
@@ -185,16 +196,16 @@ void ThreadQueue::DropPostLink(const std::shared_ptr<PostLink>& link) {
     std::erase(posts_, link);
 }
 
-std::shared_ptr<PostLink> ThreadQueue::FindPostLink(const void* link) {
+std::shared_ptr<PostLink> ThreadQueue::FindPostLink(std::uint64_t id) {
     std::lock_guard<std::mutex> hold(mutex_);
     for (const std::shared_ptr<PostLink>& post : posts_)
-        if (post.get() == link) return post;
+        if (post->id == id) return post;
     return nullptr;
 }
 
 std::optional<SentMessage> ThreadQueue::PopSent() {
     std::lock_guard<std::mutex> hold(mutex_);
-    ReceiveLocked();
+    ReceiveLocked(false);
     if (sent_.empty()) return std::nullopt;
     SentMessage message = std::move(sent_.front());
     sent_.pop_front();
@@ -236,8 +247,9 @@ void ThreadQueue::DropPosted(std::uint32_t hwnd) {
 }
 
 DWORD ThreadQueue::Status(UINT flags) {
+    Poll();
     std::lock_guard<std::mutex> hold(mutex_);
-    ReceiveLocked();
+    ReceiveLocked(false);
     DWORD current = 0;
     if (!posted_.empty()) current |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!sent_.empty()) current |= QS_SENDMESSAGE;
@@ -261,6 +273,10 @@ void ThreadQueue::Wake() {
     (void)ignored;
 }
 
+void ThreadQueue::Poll() {
+    if (epollFd_ >= 0) TakeEvents(0);
+}
+
 void ThreadQueue::TakeEvents(int timeout) {
     epoll_event events[16];
     int n;
@@ -276,16 +292,18 @@ void ThreadQueue::TakeEvents(int timeout) {
         } else if (tag & kPostTag) {
             // Posted through another process's connection while this thread
             // waited: taken, queued and answered here, one wake fewer.
-            std::shared_ptr<PostLink> link = FindPostLink(reinterpret_cast<const void*>(tag & ~kPostTag));
-            if (!link) continue;
-            if (!wire::TakePosts(*link, woken)) DropPostLink(link);  // the listener closes it
-        } else if (events[i].events & (EPOLLHUP | EPOLLERR)) {
-            // A sender that has gone: no longer waited on; the listener
-            // closes the link.
+            std::shared_ptr<PostLink> link = FindPostLink(tag >> 1);
+            if (link && !wire::TakePosts(*link, woken)) DropPostLink(link);  // the listener closes it
+        } else {
             std::lock_guard<std::mutex> hold(mutex_);
-            for (const std::shared_ptr<SendLink>& link : links_) {
-                if (Tag(link.get(), 0) != tag || link->hungUp.exchange(true)) continue;
-                epoll_ctl(epollFd_, EPOLL_CTL_DEL, link->fd, nullptr);
+            auto it = std::find_if(links_.begin(), links_.end(), [&](const auto& link) { return link->id == tag >> 1; });
+            if (it == links_.end()) continue;  // dropped since it was reported
+            if (events[i].events & (EPOLLHUP | EPOLLERR)) {
+                // A sender that has gone: no longer waited on; the listener
+                // closes the link.
+                if (!(*it)->hungUp.exchange(true)) epoll_ctl(epollFd_, EPOLL_CTL_DEL, (*it)->fd, nullptr);
+            } else {
+                (*it)->readable = true;
             }
         }
     }
@@ -328,7 +346,7 @@ std::vector<SentMessage> ThreadQueue::Close() {
     std::lock_guard<std::mutex> hold(mutex_);
     closed_ = true;
     posted_.clear();
-    ReceiveLocked();
+    ReceiveLocked(true);
     std::vector<SentMessage> pending;
     for (SentMessage& message : sent_) {
         if (message.link) Complete(message, 0);

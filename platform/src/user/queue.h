@@ -23,6 +23,11 @@ namespace ce::user {
 
 class ThreadQueue;
 
+// A number that no other link of this process has had or will have: a
+// link's name in the event sets that watch it, where its address or
+// descriptor could be a later link's.
+std::uint64_t NewLinkId();
+
 // Where the answer to a message sent inside this process goes.
 struct Reply {
     std::atomic<bool> done{false};
@@ -34,21 +39,32 @@ struct Reply {
 // listener closes it once the sender has gone, under the lock and after
 // setting closed, so that its descriptor is used only while it is open.
 struct SendLink {
+    const std::uint64_t id = NewLinkId();
     std::mutex mutex;
     int fd = -1;
     bool closed = false;
     // The sender has gone: no longer waited on.
     std::atomic<bool> hungUp{false};
+    // The thread's event set reported a request waiting; read and cleared
+    // by the thread alone, under its queue's lock.
+    bool readable = false;
 };
 
 // A connection that another process's thread posts through. The listener
-// and every thread of this process that waits for messages watch it; the
-// system wakes one of them for each post, the window's thread when it is
-// waiting, the listener otherwise. Closed like a send link.
+// and every thread of this process that waits for messages watch it, each
+// told once per arrival; the system wakes one of them for each post, the
+// window's thread when it is waiting, the listener otherwise. Whoever is
+// told first while nobody reads becomes the link's one reader, and reads
+// until no one has been told anything it has not read (claims). Closed by
+// the listener, like a send link.
 struct PostLink {
+    const std::uint64_t id = NewLinkId();
     std::mutex mutex;
     int fd = -1;
     bool closed = false;
+    // How many reports have come since the reader last found the link
+    // empty; the one that raises it from 0 reads.
+    std::atomic<std::uint32_t> claims{0};
 };
 
 // A sent message waiting to be handled. Its answer goes to exactly one of
@@ -108,6 +124,9 @@ public:
     bool HasInput(UINT mask);
 
     void Wake();
+    // Takes in, without waiting, what has arrived on the thread's links:
+    // for a look at the queue that does not wait first.
+    void Poll();
     // Waits until woken, until a link has something, or until extraFd
     // (when not -1) is readable or closed. Answers whether extraFd is ready.
     // Returns at once (false) when something arrived since the caller last
@@ -125,12 +144,13 @@ public:
 
 private:
     void NoteArrival(DWORD bits);
-    // Moves the first request waiting on each link into sent_. Under
-    // mutex_.
-    void ReceiveLocked();
+    // Moves the first request waiting on each link reported readable (on
+    // every link when all is set, or when there is no event set) into
+    // sent_. Under mutex_.
+    void ReceiveLocked(bool all);
     // Takes what the system reported ready on the thread's descriptors.
     void TakeEvents(int timeout);
-    std::shared_ptr<PostLink> FindPostLink(const void* link);
+    std::shared_ptr<PostLink> FindPostLink(std::uint64_t id);
 
     const DWORD threadId_;
     const int wakeFd_;

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -302,22 +303,68 @@ DWORD Queue(const Request& request, std::vector<std::shared_ptr<ThreadQueue>>& w
 
 } // namespace
 
-bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
-    // Another thread that takes this link's posts right now takes them all;
-    // what arrives after it has looked is reported to a waiter again.
-    std::unique_lock<std::mutex> hold(link.mutex, std::try_to_lock);
-    if (!hold.owns_lock() || link.closed) return true;
+namespace {
+
+// Queues and answers what waits on the link, one receive for up to a batch;
+// false once the sender has hung up or sent what is not a post. Under the
+// link's lock.
+bool ReceivePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
+    constexpr unsigned kBatch = 16;
     for (;;) {
-        Request request{};
-        ssize_t n = recv(link.fd, &request, sizeof request, MSG_DONTWAIT);
+        Request requests[kBatch];
+        iovec pieces[kBatch];
+        mmsghdr headers[kBatch]{};
+        for (unsigned i = 0; i < kBatch; ++i) {
+            pieces[i] = {&requests[i], sizeof requests[i]};
+            headers[i].msg_hdr.msg_iov = &pieces[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        int n = recvmmsg(link.fd, headers, kBatch, MSG_DONTWAIT, nullptr);
         if (n < 0 && errno == EINTR) continue;
+        // Another reader took what this report was about.
         if (n < 0 && errno == EAGAIN) return true;
-        if (n != static_cast<ssize_t>(sizeof request) || request.magic != kRequestMagic) return false;
-        AnswerRecord answer{kAnswerMagic, request.sequence, Queue(request, woken), 0, 0};
-        kernel::emulated::MessageArrived();
-        answer.result = answer.error == ERROR_SUCCESS;
-        send(link.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) return false;
+        for (int i = 0; i < n; ++i) {
+            const Request& request = requests[i];
+            if (headers[i].msg_len != sizeof request || request.magic != kRequestMagic) return false;
+            AnswerRecord answer{kAnswerMagic, request.sequence, Queue(request, woken), 0, 0};
+            kernel::emulated::MessageArrived();
+            answer.result = answer.error == ERROR_SUCCESS;
+            send(link.fd, &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        if (static_cast<unsigned>(n) < kBatch) return true;
     }
+}
+
+} // namespace
+
+bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
+    // Somebody reads the link now: it looks again for this report.
+    if (link.claims.fetch_add(1, std::memory_order_acq_rel) != 0) return true;
+    bool open = true;
+    std::uint32_t mine = 1;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(link.mutex);
+            open = open && !link.closed && ReceivePosts(link, woken);
+        }
+        std::uint32_t left = link.claims.fetch_sub(mine, std::memory_order_acq_rel) - mine;
+        if (left == 0) return open;
+        mine = left;
+    }
+}
+
+void ClosePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken) {
+    std::lock_guard<std::mutex> hold(link.mutex);
+    if (link.closed) return;
+    // What was posted before the sender went is still queued.
+    while (ReceivePosts(link, woken)) {
+        pollfd more{link.fd, POLLIN, 0};
+        if (poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
+    }
+    link.closed = true;
+    DrainUnread(link.fd);
+    close(link.fd);
 }
 
 void DrainUnread(int fd) {

@@ -53,10 +53,15 @@ LRESULT Send(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lPar
 // may not cross is answered with an error there and skipped. The caller
 // holds the link's lock.
 bool ReadSend(int fd, SentMessage& out);
-// Queues and answers the posts waiting on the link, without waiting; adds
-// the queues that got messages to woken, for the caller to wake. False once
-// the sender has hung up (or sent what is not a post).
+// Queues and answers the posts waiting on the link, without waiting, for one
+// report of the link's event sets; adds the queues that got messages to
+// woken, for the caller to wake. While another thread reads the link, that
+// one reads for this report too. False once the sender has hung up (or sent
+// what is not a post), or the link is closed.
 bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken);
+// The sender has hung up: queues what it posted before, then closes the
+// link. The listener's alone.
+void ClosePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken);
 // Reads away the requests that are left unread on a connection about to be
 // closed: they are no longer on their way.
 void DrainUnread(int fd);

@@ -8,6 +8,8 @@
 #include <libxml/xpathInternals.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ce::xml {
 
@@ -46,6 +48,16 @@ void AppendText(xmlNodePtr node, std::string& out) {
             out += Chars(child->content);
         else if (child->type == XML_ELEMENT_NODE)
             AppendText(child, out);
+    }
+}
+
+// The same, each text and CDATA node a piece of its own.
+void AppendPieces(xmlNodePtr node, std::vector<std::pair<std::string, bool>>& pieces) {
+    for (xmlNodePtr child = FirstChild(node); child; child = NextSibling(child)) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            pieces.emplace_back(Chars(child->content), child->type == XML_CDATA_SECTION_NODE);
+        else if (child->type == XML_ELEMENT_NODE)
+            AppendPieces(child, pieces);
     }
 }
 
@@ -163,8 +175,28 @@ bool NodeValue(xmlNodePtr node, std::string& value) {
 
 std::string NodeText(const Tree& tree, xmlNodePtr node) {
     std::string text;
-    if (!NodeValue(node, text)) AppendText(node, text);
-    if (!tree.preserveWhiteSpace && !UnderSpacePreserve(node)) text = Trimmed(text);
+    if (NodeValue(node, text)) {
+        if (node->type != XML_CDATA_SECTION_NODE && !tree.preserveWhiteSpace && !UnderSpacePreserve(node))
+            text = Trimmed(text);
+        return text;
+    }
+    std::vector<std::pair<std::string, bool>> pieces;  // text, and whether it is CDATA
+    AppendPieces(node, pieces);
+    // White space at either end is trimmed from text, never from CDATA.
+    if (!tree.preserveWhiteSpace && !UnderSpacePreserve(node)) {
+        for (auto piece = pieces.begin(); piece != pieces.end() && !piece->second; ++piece) {
+            piece->first.erase(0, piece->first.find_first_not_of(" \t\r\n") == std::string::npos
+                                      ? piece->first.size()
+                                      : piece->first.find_first_not_of(" \t\r\n"));
+            if (!piece->first.empty()) break;
+        }
+        for (auto piece = pieces.rbegin(); piece != pieces.rend() && !piece->second; ++piece) {
+            const std::size_t last = piece->first.find_last_not_of(" \t\r\n");
+            piece->first.erase(last == std::string::npos ? 0 : last + 1);
+            if (!piece->first.empty()) break;
+        }
+    }
+    for (const auto& piece : pieces) text += piece.first;
     return text;
 }
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,6 +24,14 @@ std::string ReadFile(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string SourceFile(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
+std::string BuiltProgram(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
 
 Finished RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& cwd,
                     const Bounds& bounds) {
@@ -64,6 +74,7 @@ Finished RunProgram(const std::string& program, const std::vector<std::string>& 
             ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
             if (n > 0) {
                 into[i]->append(chunk, static_cast<std::size_t>(n));
+                if (i == 0 && bounds.watch) bounds.watch(pid, finished.output);
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;

@@ -6,6 +6,7 @@
 #include <ceplatform/gdi.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Finished {
 struct Bounds {
     int seconds = 300;
     unsigned long long addressSpace = 0;
+    // Called with the process and its standard output so far, as it grows.
+    std::function<void(int pid, const std::string& output)> watch;
 };
 
 // Runs `program` to its end in the working directory `cwd`, its output
@@ -40,6 +43,12 @@ std::vector<nlohmann::json> EventsOf(const std::vector<nlohmann::json>& trace, c
                                      const std::string& part = "");
 
 std::string ReadFile(const std::string& path);
+// Writes `text` to `path`, making its folders.
+void WriteFile(const std::string& path, const std::string& text);
+
+// A file of the source tree (QTP_SOURCE_DIR), a program of the build (QTP_BIN_DIR).
+std::string SourceFile(const std::string& path);
+std::string BuiltProgram(const std::string& name);
 
 // The pixels of a PNG, 0x00RRGGBB.
 class Picture {

@@ -22,8 +22,6 @@ namespace {
 using namespace home_test;
 namespace fs = std::filesystem;
 
-std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
-std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const bool kSanitized = true;
@@ -49,10 +47,6 @@ Bounds CaseBounds() {
 
 const long kGrowthKiB = 64 * 1024;
 
-void Write(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 struct Kind {
     const char* name;
@@ -83,7 +77,7 @@ struct File {
 };
 
 std::vector<File> Files() {
-    const std::string light = "light=" + Source("samples/schemes/light.xml");
+    const std::string light = "light=" + SourceFile("samples/schemes/light.xml");
     return {
         {"layout", "layout.xml", {"--layout", "layout.xml"}, 2, {}, ""},
         {"scheme", "scheme.xml", {"--scheme", light, "--scheme", "x=scheme.xml", "--keys", "down@0 scheme:x@50 action@100"},
@@ -107,7 +101,7 @@ TEST(HostileFiles, EveryFileTheEmulatorReads) {
     long plainKiB = 0;
     {
         qtp::test::TempDir dir;
-        Finished plain = RunProgram(Program("qtp-home"), Common(), dir.path(), CaseBounds());
+        Finished plain = RunProgram(BuiltProgram("qtp-home"), Common(), dir.path(), CaseBounds());
         ASSERT_EQ(plain.exitCode, 0) << plain.errors;
         plainKiB = plain.peakKiB;
     }
@@ -116,14 +110,14 @@ TEST(HostileFiles, EveryFileTheEmulatorReads) {
             SCOPED_TRACE(std::string(file.name) + " as " + kind.name);
             qtp::test::TempDir outside, dir;
             std::string victim = outside.path() + "/victim";
-            Write(victim, "keep");
+            WriteFile(victim, "keep");
             std::string path = dir.path() + "/" + file.at;
             fs::create_directories(fs::path(path).parent_path());
             kind.make(path, victim);
             std::vector<std::string> arguments = Common();
             // A later --keys takes the place of the common one.
             arguments.insert(arguments.end(), file.arguments.begin(), file.arguments.end());
-            Finished run = RunProgram(Program("qtp-home"), arguments, dir.path(), CaseBounds());
+            Finished run = RunProgram(BuiltProgram("qtp-home"), arguments, dir.path(), CaseBounds());
             EXPECT_FALSE(run.overran) << "no end within " << CaseBounds().seconds << " s";
             EXPECT_EQ(run.signal, 0);
             auto other = file.otherwise.find(kind.name);

@@ -166,8 +166,9 @@ int main(int argc, char** argv) {
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : std::random_device{}();
     if (presses < kSamples) return Fail("give at least 20 presses");
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-    char pattern[] = "/tmp/row-soak-XXXXXX";
-    if (!mkdtemp(pattern)) return Fail("cannot make a private directory");
+    std::error_code noTemp;
+    std::string pattern = (fs::temp_directory_path(noTemp) / "row-soak-XXXXXX").string();
+    if (noTemp || !mkdtemp(pattern.data())) return Fail("cannot make a private directory");
     const fs::path world = pattern;
     fs::create_directory(world / "desktop", world);
     fs::permissions(world / "desktop", fs::perms::owner_all);
@@ -246,17 +247,20 @@ int main(int argc, char** argv) {
     row->SetSite(nullptr);
     row->Release();
     ReleaseDC(nullptr, screen);
-    // A player that has not closed two seconds after it was asked is told
-    // about and killed: the soak measures the row, and a player left behind
-    // would keep this process's connections to it busy.
+    // A player ends within two seconds of being asked, whatever its queue
+    // holds: one that has not after five fails the soak (and is killed, so
+    // that it is not left behind).
     auto asked = std::chrono::steady_clock::now();
+    bool stuck = false;
     const bool settled = Settle([&] {
         if (pid_t pid = PlayerProcess()) {
             if (pid != closing) {
                 kill(closing = pid, SIGTERM);
                 asked = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(2)) {
-                std::fprintf(stderr, "row-soak: warning: player %d did not close when asked; killed\n", static_cast<int>(pid));
+            } else if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(5)) {
+                std::fprintf(stderr, "row-soak: player %d did not close within five seconds of being asked\n",
+                             static_cast<int>(pid));
+                stuck = true;
                 kill(pid, SIGKILL);
                 asked = std::chrono::steady_clock::now();
             }
@@ -287,6 +291,7 @@ int main(int argc, char** argv) {
     check(end.dcs == start.dcs, "device contexts are left");
     check(settled && end.threads <= warm.threads, "threads are left");
     check(host.References() == 1, "the row kept its host");
+    check(!stuck, "a player did not close when asked");
 
     std::error_code ignored;  // a player that is just ending may still take its entry away
     for (int attempt = 0; attempt < 10 && fs::remove_all(world, ignored) == static_cast<std::uintmax_t>(-1); ++attempt) {

@@ -6,6 +6,8 @@
 #include "support/private_desktop.h"
 #include "support/recorder.h"
 
+#include <ceplatform/clock.h>
+
 namespace player_test {
 namespace {
 
@@ -13,7 +15,20 @@ using user_test::Recorder;
 
 const auto* const desktop = ::testing::AddGlobalTestEnvironment(new user_test::PrivateDesktop);
 
-using EndToEnd = PlayerProgram;
+// On emulated time: a launched player counts as running from its start until
+// it waits, so the module's wait for its window (about a second) cannot run
+// out on a slow machine.
+class EndToEnd : public PlayerProgram {
+protected:
+    void SetUp() override {
+        PlayerProgram::SetUp();
+        ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
+    }
+    void TearDown() override {
+        CeStopEmulatedTime();
+        PlayerProgram::TearDown();
+    }
+};
 
 TEST_F(EndToEnd, CommandsLaunchThePlayerAndArriveInOrder) {
     ASSERT_EQ(RunPlayer({"--register", "--log", log_}), 0);

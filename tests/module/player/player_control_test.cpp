@@ -152,10 +152,9 @@ TEST(PlayerLaunch, WindowSeenDuringTheWaitIsTaken) {
     CallLog calls([&](CeObservedCall call, ULONG_PTR, int n) {
         if (call == CeCallSleep && n == 40) player = Recorder::Create(kTitle);
     });
-    double scale = CeGetClockScale();
-    CeSetClockScale(1000);
+    ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
     EXPECT_TRUE(SendPlayPause());
-    CeSetClockScale(scale);
+    CeStopEmulatedTime();
     EXPECT_EQ(calls.Count(CeCallSleep), 40);
     EXPECT_EQ(calls.Count(CeCallFindWindow), 1 + 1 + 40 + 1);
     // No window was in front before the launch, and that is what is handed back.
@@ -173,10 +172,9 @@ TEST(PlayerLaunch, WindowThatNeverComesCostsTheWholeWaitAndNothingIsSent) {
         // The window comes during the last sleep, after the last look.
         if (call == CeCallSleep && n == 101) late = Recorder::Create(kTitle, WS_VISIBLE);
     });
-    double scale = CeGetClockScale();
-    CeSetClockScale(1000);
+    ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
     EXPECT_FALSE(SendPreviousTrack());
-    CeSetClockScale(scale);
+    CeStopEmulatedTime();
     EXPECT_EQ(calls.Count(CeCallFindWindow), 1 + 102);
     EXPECT_EQ(calls.Arguments(CeCallSleep), std::vector<ULONG_PTR>(101, 10));
     EXPECT_EQ(calls.Count(CeCallCreateThread), 1);

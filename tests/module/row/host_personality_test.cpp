@@ -9,7 +9,7 @@
 #include "module/row/test_host.h"
 #include "server/exports.h"
 #include "support/player_window.h"
-#include "support/timer_hold.h"
+#include "support/test_clock.h"
 
 #ifndef _WIN32
 #include "support/private_desktop.h"
@@ -31,10 +31,8 @@ namespace {
 const auto* const desktop = ::testing::AddGlobalTestEnvironment(new user_test::PrivateDesktop);
 #endif
 
-using qtp::test::HoldTimers;
 using qtp::test::HostCounting;
 using qtp::test::HostDelivery;
-using qtp::test::RunTimers;
 
 constexpr HROW kRowHandle = 0x7A11;
 
@@ -101,7 +99,8 @@ private:
     std::thread thread_;
 };
 
-// The host's thread waiting as a host does: handling what reaches it.
+// The host's thread waiting as a host does: handling what reaches it. Its
+// millisecond sleeps let emulated time reach the resets.
 bool PumpUntil(const std::function<bool()>& done) {
     return WaitUntil([&] {
         TestHost::Pump();
@@ -113,6 +112,7 @@ class HostPersonality : public ::testing::TestWithParam<std::tuple<Personality, 
 protected:
     void SetUp() override { ASSERT_EQ(DllCanUnloadNow(), S_OK); }
 
+    qtp::test::TestClock clock;
     qtp::test::PlayerWindow player;
 };
 
@@ -137,10 +137,8 @@ TEST_P(HostPersonality, TheRowNeverHangsTheHostAndGoesWithItsLastRelease) {
     HostEvent event = command.event;
 
     // First the reset's own request reaches the host its way.
-    HoldTimers();
     EXPECT_EQ(row->HandleEvent(&event), S_OK);
     EXPECT_EQ(row->Indicator.load(), command.glyph);
-    RunTimers();
     switch (personality) {
     case Personality::Posts:
         EXPECT_TRUE(PumpUntil([&] { return host->Calls().size() == 2; }));
@@ -167,8 +165,8 @@ TEST_P(HostPersonality, TheRowNeverHangsTheHostAndGoesWithItsLastRelease) {
     EXPECT_EQ(calls[1].delivered, options.delivery != HostDelivery::Direct) << "handled on the host's thread";
     EXPECT_EQ(calls[1].row, kRowHandle);
 
-    // Then the host lets the row go while a reset sleeps.
-    HoldTimers();
+    // Then the host lets the row go while a reset sleeps: the test thread
+    // does not wait until it has.
     EXPECT_EQ(row->HandleEvent(&event), S_OK);
     DWORD releasingThread = hostThread;
     if (personality == Personality::ReleasesOnAnotherThread) {
@@ -185,7 +183,6 @@ TEST_P(HostPersonality, TheRowNeverHangsTheHostAndGoesWithItsLastRelease) {
     const std::size_t callsWhenGone = host->Calls().size();
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE) << "a pending reset keeps the module";
 
-    RunTimers();
     // The host goes about its business, its count changed on its own thread
     // alone, while the reset thread wakes.
     EXPECT_TRUE(PumpUntil([&] {

@@ -42,10 +42,9 @@ TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
     // The icon comes from the resources linked into this program.
     moduleInstance = GetModuleHandleW(nullptr);
     const DWORD gdiObjects = CeGdiObjectCount();
-    const double previousScale = CeGetClockScale();
-    // A reset thread sleeps 2 ms of real time: threads of several rows and
-    // sites overlap.
-    CeSetClockScale(1000);
+    // On emulated time every reset thread sleeps until the commands are
+    // given: threads of several rows and sites overlap.
+    ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
     user_test::WindowThread player(u"Quillon Tunes");
     IClassFactory* factory = nullptr;
     ASSERT_EQ(DllGetClassObject(CLSID_PlayerRowPlugin, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
@@ -93,7 +92,7 @@ TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
     EXPECT_GE(user_test::Recorder::WaitFor(player.Window(), kRows * kCommandsPerRow).size(),
               static_cast<std::size_t>(kRows * kCommandsPerRow))
         << "every command reached the player";
-    CeSetClockScale(previousScale);
+    CeStopEmulatedTime();
     moduleInstance = NULL;
 }
 

@@ -1,5 +1,6 @@
 // The row's events: the three commands with their repaint requests, player
-// messages and reset threads on the scaled platform clock, the keys and
+// messages and reset threads on emulated time (so a reset thread wakes only
+// once the test thread waits, at exactly its deadline), the keys and
 // kinds that do nothing, paint dispatch, and the lifetimes of the row, its
 // host and the module while reset threads sleep.
 #include "module/player/call_log.h"
@@ -43,17 +44,14 @@ class RowEvents : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(DllCanUnloadNow(), S_OK);
-        CeSetClockScale(1000);
+        ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
         row = new PlayerRowPlugin;
         row->RowHandle = kRowHandle;
         host = new TestHost(row);
         Site(host);
     }
 
-    // The platform clock runs fast for every test (2000 ms take 2 ms), and
-    // at the scale that a test sets until its reset threads have ended.
     void TearDown() override {
-        CeSetClockScale(1000);
         if (row) {
             EXPECT_TRUE(WaitUntil(ResetThreadsEnded)) << "reset threads end";
             row->SetSite(nullptr);
@@ -62,7 +60,7 @@ protected:
         EXPECT_EQ(host->References(), 1) << "the row gave its host back";
         host->Release();
         EXPECT_EQ(DllCanUnloadNow(), S_OK);
-        CeSetClockScale(previousScale_);
+        CeStopEmulatedTime();
     }
 
     void Site(TestHost* next) {
@@ -79,13 +77,9 @@ protected:
     PlayerRowPlugin* row = nullptr;
     TestHost* host = nullptr;
     const DWORD hostThread = GetCurrentThreadId();
-
-private:
-    const double previousScale_ = CeGetClockScale();
 };
 
 TEST_F(RowEvents, RightThenActionASecondLaterTheFirstResetClearsTheLaterGlyph) {
-    CeSetClockScale(10);
     HostEvent right = KeyEvent(VK_RIGHT);
     HostEvent action = KindEvent(HostEventAction);
     const DWORD start = GetTickCount();
@@ -110,13 +104,13 @@ TEST_F(RowEvents, RightThenActionASecondLaterTheFirstResetClearsTheLaterGlyph) {
     // play/pause glyph before that command's own 2000 ms are up.
     EXPECT_NE(calls[2].thread, hostThread);
     EXPECT_EQ(calls[2].seen, IndicatorNone);
-    EXPECT_GE(calls[2].tick - start, 2000u);
-    EXPECT_LT(calls[2].tick - actionTime, 2000u) << "the later glyph went early";
+    EXPECT_EQ(calls[2].tick - start, 2000u);
+    EXPECT_EQ(calls[2].tick - actionTime, 1000u) << "the later glyph went early";
     // The Action command's thread clears the clear state again.
     EXPECT_NE(calls[3].thread, hostThread);
     EXPECT_NE(calls[3].thread, calls[2].thread);
     EXPECT_EQ(calls[3].seen, IndicatorNone);
-    EXPECT_GE(calls[3].tick - actionTime, 2000u);
+    EXPECT_EQ(calls[3].tick - actionTime, 2000u);
 
     EXPECT_EQ(Recorder::WaitFor(player.Window(), 2),
               (std::vector<Received>{{WM_COMMAND, 40031, 0, false}, {WM_COMMAND, 40029, 0, false}}));
@@ -146,12 +140,8 @@ TEST_F(RowEvents, EachCommandSetsItsGlyphAsksTwiceAndCommandsThePlayer) {
         SCOPED_TRACE(c.name);
         row->Indicator = c.before;
         CallLog platform;
-        // Slow the clock down while the command runs, so that its reset
-        // thread cannot wake before the state is read.
-        CeSetClockScale(1);
         EXPECT_EQ(row->HandleEvent(&c.event), S_OK);
         EXPECT_EQ(row->Indicator.load(), c.after);
-        CeSetClockScale(1000);
         EXPECT_EQ(platform.Count(CeCallCreateThread), 1);
 
         const std::vector<RepaintCall> seen = WaitForCalls(calls + 2);
@@ -198,12 +188,8 @@ TEST_F(RowEvents, TheKeyCodeIsTheLowSixteenBitsOnly) {
     HostEvent event = KindEvent(HostEventKey);
     const DWORD word = VK_RIGHT | 0xABCD0000u;
     std::memcpy(reinterpret_cast<BYTE*>(&event) + 4, &word, sizeof word);
-    // The clock runs at its own pace while the state is read, so that the
-    // reset thread cannot clear it first.
-    CeSetClockScale(1);
     EXPECT_EQ(row->HandleEvent(&event), S_OK);
     EXPECT_EQ(row->Indicator.load(), IndicatorNext);
-    CeSetClockScale(1000);
     EXPECT_EQ(Recorder::WaitFor(player.Window(), 1), (std::vector<Received>{{WM_COMMAND, 40031, 0, false}}));
 }
 
@@ -222,8 +208,6 @@ TEST_F(RowEvents, WithoutAHostTheCommandStillReachesThePlayer) {
 // which gets its reference back there; the module stays locked until the
 // reset threads have ended, and they ask nobody for anything.
 TEST_F(RowEvents, AReleasedRowGoesAtOnceAndItsResetThreadsTouchNothing) {
-    // Held asleep until the row has gone.
-    CeSetClockScale(CE_CLOCK_SCALE_MIN);
     HostEvent right = KeyEvent(VK_RIGHT);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(row->HandleEvent(&right), S_OK);
     EXPECT_EQ(row->Release(), 0u) << "no reset thread holds the row";
@@ -232,7 +216,6 @@ TEST_F(RowEvents, AReleasedRowGoesAtOnceAndItsResetThreadsTouchNothing) {
     EXPECT_EQ(host->ForeignReferenceChanges(), 0);
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE) << "reset threads are pending";
 
-    CeSetClockScale(1000);
     EXPECT_TRUE(WaitUntil([] { return DllCanUnloadNow() == S_OK; }));
     EXPECT_EQ(host->Calls().size(), 3u) << "only the commands' own requests";
     EXPECT_EQ(host->ForeignReferenceChanges(), 0);
@@ -241,7 +224,6 @@ TEST_F(RowEvents, AReleasedRowGoesAtOnceAndItsResetThreadsTouchNothing) {
 // Once SetSite has given a host up, reset threads that were already asleep
 // ask the row's new host, or nobody.
 TEST_F(RowEvents, AHostThatSetSiteGaveUpIsNotCalledAgain) {
-    CeSetClockScale(10);
     TestHost* second = new TestHost(row);
     HostEvent action = KindEvent(HostEventAction);
     EXPECT_EQ(row->HandleEvent(&action), S_OK);
@@ -262,7 +244,6 @@ TEST_F(RowEvents, AHostThatSetSiteGaveUpIsNotCalledAgain) {
 }
 
 TEST_F(RowEvents, AResetThreadAsksTheHostSitedWhenItWakes) {
-    CeSetClockScale(10);
     TestHost* second = new TestHost(row);
     HostEvent right = KeyEvent(VK_RIGHT);
     EXPECT_EQ(row->HandleEvent(&right), S_OK);

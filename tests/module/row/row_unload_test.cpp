@@ -24,11 +24,9 @@ TEST(RowUnload, APendingResetThreadKeepsTheModuleUntilItEnds) {
     ASSERT_EQ(qtp::test::Exported<ServerFunction>(module, "DllRegisterServer")(), S_OK);
     FreeLibrary(module);
     ASSERT_EQ(CeLoadedServerCount(), 0u);
-    const double previousScale = CeGetClockScale();
-    // Fast enough for twenty rounds, slow enough that the 2000 ms reset
-    // (80 ms here) is still pending when the test lets the row go, even on a
-    // loaded machine.
-    CeSetClockScale(25);
+    // On emulated time the 2000 ms reset is still pending when the test lets
+    // the row go, however slow the machine, and comes at once after.
+    ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -39,25 +37,26 @@ TEST(RowUnload, APendingResetThreadKeepsTheModuleUntilItEnds) {
         TestHost* host = new TestHost;
         host->SetHeld(true);
         ASSERT_EQ(row->SetSite(host), S_OK);
-        // No player runs: the command waits for one briefly, on the fast clock.
+        // No player runs: the command waits for one briefly.
         HostEvent right = {};
         right.Kind = HostEventKey;
         right.KeyCode = VK_RIGHT;
         EXPECT_EQ(row->HandleEvent(&right), S_OK);
-        // Held asleep until the module has been asked.
-        CeSetClockScale(CE_CLOCK_SCALE_MIN);
         EXPECT_EQ(row->Release(), 0u) << "the host's Release is the row's last";
         EXPECT_EQ(host->References(), 1) << "the row gave its host back";
         CoFreeUnusedLibraries();
         EXPECT_EQ(CeLoadedServerCount(), 1u) << "a pending reset thread keeps the module";
-        CeSetClockScale(25);
-        // Freed the moment the module lets go, while its last thread ends.
-        while (CeLoadedServerCount() != 0) CoFreeUnusedLibraries();
+        // Freed the moment the module lets go, while its last thread ends
+        // (the test thread's millisecond sleeps let time reach the reset).
+        while (CeLoadedServerCount() != 0) {
+            CoFreeUnusedLibraries();
+            Sleep(1);
+        }
         EXPECT_EQ(host->Calls().size(), 1u) << "the thread of a row that has gone asks nobody";
         host->Release();
     }
     EXPECT_TRUE(WaitUntil([] { return TestHost::Live().load() == 0; }));
-    CeSetClockScale(previousScale);
+    CeStopEmulatedTime();
 }
 
 } // namespace

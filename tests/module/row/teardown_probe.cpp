@@ -11,7 +11,7 @@
 #include "support/exported.h"
 #include "support/fake_row_host.h"
 #include "support/player_window.h"
-#include "support/timer_hold.h"
+#include "support/test_clock.h"
 
 #include <ole2.h>
 
@@ -43,7 +43,7 @@ bool WaitForTheThread() {
         const bool idle = canUnloadNow && canUnloadNow() == S_OK;
         if (held) FreeLibrary(held);
         if (idle) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Sleep(1);
     }
     return false;
 }
@@ -56,6 +56,7 @@ int Run(const HostEvent& command) {
     FreeLibrary(module);
     Report("loaded-before", ModuleLoaded() ? 1 : 0);
 
+    qtp::test::TestClock clock;
     qtp::test::PlayerWindow player;
     CoInitialize(nullptr);
     IRowPlugin* row = nullptr;
@@ -65,7 +66,6 @@ int Run(const HostEvent& command) {
     qtp::test::FakeRowHost* host = new qtp::test::FakeRowHost;
     host->SetHeld(true);
     row->SetSite(host);
-    qtp::test::HoldTimers();
     HostEvent event = command;
     row->HandleEvent(&event);
     Report("row-released", static_cast<long>(row->Release()));
@@ -77,7 +77,6 @@ int Run(const HostEvent& command) {
     const bool kept = ModuleLoaded();
     Report("loaded-after-uninitialize", kept ? 1 : 0);
 
-    qtp::test::RunTimers();
     const bool ended = WaitForTheThread();
     Report("thread-ended", ended ? 1 : 0);
     Report("loaded-at-end", ModuleLoaded() ? 1 : 0);

@@ -8,9 +8,7 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace rowtest {
 
@@ -30,12 +28,13 @@ private:
     ~TestHost() override = default;
 };
 
-// Polls until `done` holds, within a generous real-time bound.
+// Polls until `done` holds, looking once every platform millisecond, for at
+// most a minute of platform time: on emulated time the threads that `done`
+// waits for run whenever the test thread sleeps.
 inline bool WaitUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (DWORD waited = 0; !done(); ++waited) {
+        if (waited == 60000) return false;
+        Sleep(1);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -104,6 +105,32 @@ TEST(VsnwprintfTest, DirectivesFlagsWidthsAndSizes) {
         ASSERT_EQ(length, static_cast<int>(row.expected.size()));
         EXPECT_EQ(std::u16string(buffer, length), row.expected);
         EXPECT_EQ(buffer[length], 0);
+    }
+}
+
+// Reals as the device library writes them (the answers Wine's msvcrt gave):
+// three exponent digits, halves of the exact value away from zero, and the
+// non-finite values as digits "1.#INF", rounded at the precision.
+TEST(VsnwprintfTest, RealsExponentsHalvesAndNonFiniteValues) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        ROW(u"1.000000e+000|1.500000|0.0001|1e+020|-2.500000E-010", u"%e|%f|%g|%g|%E", 1.0, 1.5, 0.0001, 1e20,
+            -2.5e-10),
+        ROW(u"3|4|3.|3.e+000|0.3|0.3", u"%.0f|%.0f|%#.0f|%#.0e|%.1f|%.1f", 2.5, 3.5, 3.0, 2.5, 0.25, 0.35),
+        ROW(u"-824095025543.195313", u"%f", -824095025543.1953125),  // a half far below the last bit
+        ROW(u"100000|1e+006|1.00000|1.00|3e+001| 10.0|-0001.00", u"%g|%g|%#g|%#.3g|%.0g|%5.1f|%+08.2f", 100000.0,
+            1000000.0, 1.0, 1.0, 25.0, 9.96, -1.005),
+        ROW(u"-0.000000|0.000e+000|4.94066e-324|1e-005", u"%f|%.3e|%g|%g", -0.0, 0.0, 5e-324, 1e-5),
+        ROW(u"1.#INF00|1.#J|1|1.#INF|001.#INF00", u"%f|%.2f|%.0f|%g|%010f", inf, inf, inf, inf, inf),
+        ROW(u"1.#QNAN0e+000|-1.#IND00|-1.#IND|     -1.#J", u"%e|%f|%g|%10.3G", nan, -nan, -nan, -nan),
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        WCHAR buffer[128];
+        int length = row.format(buffer, std::size(buffer));
+        ASSERT_EQ(length, static_cast<int>(row.expected.size()));
+        EXPECT_EQ(std::u16string(buffer, length), row.expected);
     }
 }
 

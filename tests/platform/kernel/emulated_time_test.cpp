@@ -104,6 +104,8 @@ TEST_F(EmulatedTime, StandsStillWhileAnyThreadRunsAndWakesEqualDeadlinesAlone) {
     };
     HANDLE a = Start(sleeper, &shared);
     HANDLE b = Start(sleeper, &shared);
+    // New threads begin once the others wait: both go to sleep first.
+    Sleep(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     shared.busyDone = true;
     Join(a);
@@ -111,6 +113,24 @@ TEST_F(EmulatedTime, StandsStillWhileAnyThreadRunsAndWakesEqualDeadlinesAlone) {
     EXPECT_TRUE(shared.sawBusyDone);
     EXPECT_EQ(shared.counter, 2);
     EXPECT_EQ(Elapsed(), 10u);
+}
+
+// What runs at one moment runs one after the other: a new thread begins
+// once its creator waits, however long the creator is busy first.
+TEST_F(EmulatedTime, ANewThreadBeginsOnceItsCreatorWaits) {
+    static std::atomic<bool> creatorDone{false};
+    static std::atomic<bool> sawCreatorDone{false};
+    HANDLE thread = Start(
+        [](LPVOID) -> DWORD {
+            sawCreatorDone = creatorDone.load();
+            return 0;
+        },
+        nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    creatorDone = true;
+    Join(thread);
+    EXPECT_TRUE(sawCreatorDone);
+    EXPECT_EQ(Elapsed(), 0u);
 }
 
 namespace {

@@ -28,6 +28,19 @@ TEST_F(Peer, FoundAsRecorded) {
     EXPECT_EQ(std::u16string(title), u"GtProbe Process Window");
 }
 
+TEST_F(Peer, TitlesWithALoneSurrogateAreFoundFromOtherProcesses) {
+    ASSERT_TRUE(peer_.Start(WINDOW_PEER, {"Lone \\uDC00 low"}));
+    ASSERT_EQ(peer_.ReadLine(), "ready");
+    EXPECT_TRUE(FindWindowW(nullptr, u"Lone \xDC00 low"));
+    EXPECT_FALSE(FindWindowW(nullptr, u"Lone \xFFFD low"));
+    HWND mine = Recorder::Create(u"Lone \xD800 high");
+    ChildProcess finder;
+    ASSERT_TRUE(finder.Start(WINDOW_PEER, {"--find", "Lone \\uD800 high"}));
+    EXPECT_EQ(finder.ReadLine(), "found");
+    DestroyWindow(mine);
+    Recorder::Clear(mine);
+}
+
 TEST_F(Peer, PostedAndSentMessagesArrive) {
     HWND window = StartPeer(u"Peer");
     EXPECT_EQ(SendMessageW(window, PeerEcho, 20, 3), 43);

@@ -56,6 +56,22 @@ TEST(DesktopEntry, TextsSurviveTheRoundTrip) {
     EXPECT_EQ(back->title, entry.title);
 }
 
+TEST(DesktopEntry, EveryUtf16TitleSurvivesTheRoundTrip) {
+    const std::u16string titles[] = {
+        u"lone high \xD800",    u"\xDBFF at the start", u"lone low \xDC00 inside", u"reversed \xDC00\xD800",
+        u"paired \U0001F600", u"\xD800\xD800\xDFFF",   u"%u0041 as typed",       u"",
+    };
+    for (const std::u16string& title : titles) {
+        SCOPED_TRACE(::testing::PrintToString(title));
+        WindowEntry entry;
+        entry.owner = {1, 2};
+        entry.title = title;
+        std::optional<WindowEntry> back = ce::user::ParseEntry(ce::user::FormatEntry(entry));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->title, title);
+    }
+}
+
 TEST(DesktopEntry, MalformedTextsAreNoEntries) {
     WindowEntry entry;
     entry.owner = {1, 2};
@@ -70,6 +86,8 @@ TEST(DesktopEntry, MalformedTextsAreNoEntries) {
         std::string(good).replace(good.find("ready 0"), 7, "ready 2"),
         good.substr(0, good.find("title")) + "title bad%4\n",
         good.substr(0, good.find("title")) + "title bad%zz\n",
+        good.substr(0, good.find("title")) + "title bad%uD8\n",
+        good.substr(0, good.find("title")) + "title not a surrogate %u0041\n",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);

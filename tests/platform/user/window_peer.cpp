@@ -1,6 +1,6 @@
 // The other process of the cross-process tests.
 //
-//   window_peer TITLE [--wait-send | --no-pump | --windows N]
+//   window_peer TITLE [--wait-send | --no-pump | --windows N]   (\\uXXXX in TITLE: that UTF-16 unit)
 //   window_peer --find TITLE
 //   window_peer --send HWND
 //
@@ -49,9 +49,17 @@ void Say(const char* line) {
     std::fflush(stdout);
 }
 
+// ASCII text, with \\uXXXX for any UTF-16 unit.
 std::u16string Wide(const char* text) {
     std::u16string wide;
-    for (const char* c = text; *c; ++c) wide += static_cast<char16_t>(*c);
+    for (const char* c = text; *c; ++c) {
+        if (c[0] == '\\' && c[1] == 'u' && std::strlen(c) >= 6) {
+            wide += static_cast<char16_t>(std::strtoul(std::string(c + 2, 4).c_str(), nullptr, 16));
+            c += 5;
+        } else {
+            wide += static_cast<char16_t>(*c);
+        }
+    }
     return wide;
 }
 

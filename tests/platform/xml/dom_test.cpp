@@ -504,7 +504,7 @@ TEST_F(DomTest, WhiteSpaceOnlyTextIsDroppedUnlessPreserved) {
         {"blank", 0, "", "  \n "},
         {"kept", 2, "    ", "    "},
         {"kept/inner", 1, "  ", "  "},
-        {"cdata", 1, "", "  "},
+        {"cdata", 1, "  ", "  "},  // CDATA text is never normalized
         {"padded", 1, "a  b", "  a  b  "},
     };
     for (bool preserve : {false, true}) {
