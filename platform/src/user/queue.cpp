@@ -259,8 +259,9 @@ DWORD ThreadQueue::Status(UINT flags) {
 }
 
 bool ThreadQueue::HasInput(UINT mask) {
+    Poll();
     std::lock_guard<std::mutex> hold(mutex_);
-    ReceiveLocked();
+    ReceiveLocked(false);
     DWORD bits = newBits_ & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
     if (!sent_.empty()) bits |= QS_SENDMESSAGE;
     return (bits & mask) != 0;
@@ -335,8 +336,13 @@ bool ThreadQueue::Wait(int extraFd) {
 }
 
 void ThreadQueue::WaitFor(int milliseconds) {
+    // Without a bound it is the queue's own wait, which emulated time knows.
+    if (milliseconds < 0) {
+        Wait(-1);
+        return;
+    }
     if (epollFd_ < 0) {
-        poll(nullptr, 0, milliseconds < 0 ? 1 : std::min(milliseconds, 1));
+        poll(nullptr, 0, std::min(milliseconds, 1));
         return;
     }
     TakeEvents(milliseconds);

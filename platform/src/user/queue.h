@@ -133,7 +133,8 @@ public:
     // looked.
     bool Wait(int extraFd);
     // Waits like Wait without an extra descriptor, at most `milliseconds`
-    // (-1 for no bound).
+    // (-1 for no bound: then it is Wait itself). A bounded wait is not a wait
+    // point of emulated time.
     void WaitFor(int milliseconds);
 
     // The thread has ended: answers with 0 the messages that other
