@@ -8,6 +8,8 @@
 #include "host/regsvr/module_registration.h"
 
 #include <algorithm>
+#include <string_view>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -71,7 +73,8 @@ std::string PlayerField(const std::string& line, const std::string& key) {
 } // namespace
 
 HomeScreen::HomeScreen(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink)
-    : options_(options), files_(files), trace_(trace), sink_(sink) {}
+    : options_(options), files_(files), trace_(trace), sink_(sink),
+      repaintAll_(std::string_view(std::getenv("QTP_HOME_REPAINT") ? std::getenv("QTP_HOME_REPAINT") : "") == "full") {}
 
 bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
     return PostMessageW(window, WM_HOME_KEY, kind, scheme) != FALSE;
@@ -468,7 +471,8 @@ void HomeScreen::HandleInvalidation(const Invalidation& call) {
     if (done_) return;
     bool known = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size();
     const Cause cause = known ? causes_[static_cast<std::size_t>(call.cause)] : Cause{onHost ? "repaint" : "reset", at};
-    Paint(cause.name, cause.at);
+    const std::vector<std::size_t> changed{static_cast<std::size_t>(call.row)};
+    Paint(cause.name, cause.at, &changed);
     CheckEnd();
 }
 
@@ -483,6 +487,7 @@ void HomeScreen::HandlePlayerLine(const std::string& line) {
 }
 
 void HomeScreen::MoveSelection(int step, DWORD keyAt) {
+    const int before = selected_;
     int at = selected_;
     for (int i = selected_ + step; i >= 0 && i < static_cast<int>(rows_.size()); i += step) {
         if (rows_[static_cast<std::size_t>(i)].selectable) {
@@ -497,7 +502,12 @@ void HomeScreen::MoveSelection(int step, DWORD keyAt) {
         selected_ = at;
         trace_.Add("select", RowName(static_cast<std::size_t>(selected_)) + " is selected", {Number("selected", selected_ + 1)});
     }
-    Paint(step < 0 ? "up" : "down", keyAt);
+    std::vector<std::size_t> changed;
+    if (selected_ != before) {
+        if (before >= 0) changed.push_back(static_cast<std::size_t>(before));
+        changed.push_back(static_cast<std::size_t>(selected_));
+    }
+    Paint(step < 0 ? "up" : "down", keyAt, &changed);
 }
 
 void HomeScreen::CheckEnd() {
