@@ -5,6 +5,7 @@
 #include "host/home/frames.h"
 #include "host/home/home_screen.h"
 #include "host/home/messages.h"
+#include "host/home/picture_scale.h"
 
 #include <SDL.h>
 
@@ -20,6 +21,8 @@ namespace {
 
 const int kHelpLine = 14;
 const Uint32 kClockTick = 1000;  // ms
+// Within GDI's bitmap limits at any screen size and zoom.
+const int kLargestScreenshot = 8192;
 const WCHAR* const kKeyMap[] = {
     TEXT("Up, Down: the selection"), TEXT("Left, Right: the row's keys"), TEXT("Enter: Action"),
     TEXT("C: the next colour scheme"), TEXT("S: a screenshot"), TEXT("R: reload the layout, schemes"),
@@ -101,7 +104,7 @@ public:
                     scheme = (scheme + 1) % options_.schemes.size();
                     HomeScreen::PostKey(hostWindow, KeyScheme, static_cast<int>(scheme));
                     break;
-                case SDLK_s: PostMessageW(hostWindow, WM_HOME_SCREENSHOT, 0, 0); break;
+                case SDLK_s: Screenshot(hostWindow); break;
                 case SDLK_r: PostMessageW(hostWindow, WM_HOME_RELOAD, 0, 0); break;
                 case SDLK_h:
                     help_ = !help_;
@@ -116,6 +119,27 @@ public:
     }
 
 private:
+    // What the window shows, the screen and the strip at the zoom (without
+    // the key map), as a picture; the host thread is told for its trace.
+    void Screenshot(HWND hostWindow) {
+        std::string where, error;
+        bool written = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (pixels_.empty()) return;
+            PictureScale scale = FitScale(width_, height_, options_.zoom, kLargestScreenshot);
+            Surface shot(scale.Apply(width_), scale.Apply(height_));
+            if (!shot.ok()) {
+                error = "cannot make the screenshot's picture";
+            } else {
+                DrawScaled(pixels_.data(), width_, height_, scale, shot.pixels(), shot.width());
+                written = screenshots_.Picture(shot, "screenshot-" + std::to_string(++shotsTaken_), &where, &error);
+            }
+        }
+        std::string* said = new std::string(written ? where : error);
+        if (!PostMessageW(hostWindow, WM_HOME_SCREENSHOT, written, reinterpret_cast<LPARAM>(said))) delete said;
+    }
+
     // The key map over the picture: the picture darkened, the keys in
     // lines on it.
     void DrawHelp(std::vector<DWORD>* pixels) {
@@ -159,6 +183,7 @@ private:
     std::vector<DWORD> pixels_;
     int width_ = 0, height_ = 0;
     bool help_ = false;
+    int shotsTaken_ = 0;
 };
 
 } // namespace
