@@ -354,7 +354,18 @@ void HomeScreen::Handle(const MSG& message) {
                          " at " + std::to_string(owed.at) + " ms; it never came");
         done_ = true;
         break;
-    case WM_HOME_SCREENSHOT: Screenshot(); break;
+    case WM_HOME_SCREENSHOT: {
+        Surface* shot = reinterpret_cast<Surface*>(message.lParam);
+        std::string where, error;
+        if (!shot->ok())
+            trace_.Warn("cannot make the screenshot's picture");
+        else if (sink_.Picture(*shot, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
+            trace_.Add("screenshot", where, {Text("file", where), Number("width", shot->width()), Number("height", shot->height())});
+        else
+            trace_.Warn(error);
+        delete shot;
+        break;
+    }
     case WM_HOME_RELOAD: Reload(); break;
     case WM_HOME_CLOCK:
         if (ClockText(PhoneTime()) != shownClock_) Paint("clock", trace_.Now());
@@ -479,11 +490,12 @@ void HomeScreen::HandleInvalidation(const Invalidation& call) {
 void HomeScreen::HandlePlayerLine(const std::string& line) {
     std::string event = line.substr(0, line.find(' '));
     std::string track = PlayerField(line, "track"), state = PlayerField(line, "state"), title = PlayerField(line, "title");
-    trace_.Add("player", line,
-               {Text("event", event), Text("track", track), Text("state", state), Text("title", title)});
+    // The strip first, so that what the trace tells is already on show.
     playerState_ = event == "closing" ? "player closed" : track + " " + state + ": " + title;
     PaintStatus();
     sink_.Strip(*status_);
+    trace_.Add("player", line,
+               {Text("event", event), Text("track", track), Text("state", state), Text("title", title)});
 }
 
 void HomeScreen::MoveSelection(int step, DWORD keyAt) {

@@ -96,7 +96,6 @@ private:
     void CreateRows();
     void BootOnce();
     void Reload();
-    void Screenshot();
     void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
     void Handle(const MSG& message);
     void HandleKey(KeyKind kind, int scheme);
