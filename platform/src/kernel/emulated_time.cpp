@@ -463,9 +463,14 @@ std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime
 
 std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
                          const std::function<bool()>& ready) {
-    if (ready()) return true;
-    if (deadline && *deadline <= Now()) return false;
-    return WaitInEntry(lock, deadline.value_or(kNoDeadline), ready);
+    for (;;) {
+        if (ready()) return true;
+        if (deadline && *deadline <= Now()) return false;
+        std::optional<bool> done = WaitInEntry(lock, deadline.value_or(kNoDeadline), ready);
+        // Woken for a condition that another waiter took first (an
+        // auto-reset event): it waits on until its deadline.
+        if (!done || *done) return done;
+    }
 }
 
 void Defer(std::unique_lock<std::mutex>& lock) {
