@@ -3,6 +3,8 @@
 // the selection, then the frame; and the player's strip.
 #include "host/home/home_screen.h"
 
+#include <algorithm>
+
 #include "host/common/text.h"
 #include "host/home/home_screen_parts.h"
 
@@ -34,36 +36,61 @@ void HomeScreen::PaintFrameParts() {
     }
 }
 
-void HomeScreen::PaintRows(Surface& into) {
+void HomeScreen::PaintRow(Surface& into, std::size_t index, const RECT& bounds) {
+    Row& row = rows_[index];
+    bool selected = static_cast<int>(index) == selected_;
+    if (row.plugin) {
+        HostEvent event = {};
+        event.Kind = HostEventPaint;
+        event.Dc = into.dc();
+        event.Selected = selected;
+        event.Bounds = bounds;
+        SendToRow(index, event, -1);
+    } else if (!row.empty) {
+        if (selected) into.Fill(bounds, colours_.Get(layout_.highlightColor(), kDefaultHighlight));
+        RECT text = bounds;
+        text.left += kTextIndent;
+        into.Text(Wide(RowText(*row.entry)).c_str(), text,
+                  selected ? colours_.Get(row.entry->selectedTextColor, kDefaultHighlightText)
+                           : colours_.Get(row.entry->textColor, kDefaultText));
+    }
+}
+
+void HomeScreen::PaintRows(Surface& into, const std::vector<std::size_t>* changed) {
     const RECT area = frame_->rows();
-    into.Fill(area, colours_.Get(layout_.backgroundColor(), kDefaultBackground));
-    // A row never paints over the phone's bars.
-    HRGN clip = CreateRectRgn(area.left, area.top, area.right, area.bottom);
-    SelectClipRgn(into.dc(), clip);
+    const COLORREF background = colours_.Get(layout_.backgroundColor(), kDefaultBackground);
+    std::vector<RECT> bounds;
     LONG top = area.top;
     for (std::size_t i = 0; i < rows_.size() && top < area.bottom; ++i) {
-        Row& row = rows_[i];
-        RECT bounds = {area.left, top, area.right, top + row.height};
-        top += row.height;
-        bool selected = static_cast<int>(i) == selected_;
-        if (row.plugin) {
-            HostEvent event = {};
-            event.Kind = HostEventPaint;
-            event.Dc = into.dc();
-            event.Selected = selected;
-            event.Bounds = bounds;
-            SendToRow(i, event, -1);
-        } else if (!row.empty) {
-            if (selected) into.Fill(bounds, colours_.Get(layout_.highlightColor(), kDefaultHighlight));
-            RECT text = bounds;
-            text.left += kTextIndent;
-            into.Text(Wide(RowText(*row.entry)).c_str(), text,
-                      selected ? colours_.Get(row.entry->selectedTextColor, kDefaultHighlightText)
-                               : colours_.Get(row.entry->textColor, kDefaultText));
-        }
+        bounds.push_back({area.left, top, area.right, top + rows_[i].height});
+        top += rows_[i].height;
     }
-    SelectClipRgn(into.dc(), NULL);
-    DeleteObject(clip);
+    if (!changed) {
+        into.Fill(area, background);
+        // A row never paints over the phone's bars.
+        HRGN clip = CreateRectRgn(area.left, area.top, area.right, area.bottom);
+        SelectClipRgn(into.dc(), clip);
+        for (std::size_t i = 0; i < bounds.size(); ++i) PaintRow(into, i, bounds[i]);
+        SelectClipRgn(into.dc(), NULL);
+        DeleteObject(clip);
+        return;
+    }
+    // Each changed row on the background under it, kept to its own
+    // rectangle; the rows come in the order a whole repaint takes them.
+    std::vector<std::size_t> order(*changed);
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    for (std::size_t i : order) {
+        if (i >= bounds.size()) continue;
+        RECT rect;
+        if (!IntersectRect(&rect, &bounds[i], &area)) continue;
+        into.Fill(rect, background);
+        HRGN clip = CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
+        SelectClipRgn(into.dc(), clip);
+        PaintRow(into, i, bounds[i]);
+        SelectClipRgn(into.dc(), NULL);
+        DeleteObject(clip);
+    }
 }
 
 void HomeScreen::PaintStatus() {
@@ -74,9 +101,9 @@ void HomeScreen::PaintStatus() {
     status_->Text(Wide(playerState_).c_str(), text, RGB(230, 230, 230), DT_LEFT | DT_END_ELLIPSIS);
 }
 
-void HomeScreen::Paint(const std::string& cause, DWORD at) {
+void HomeScreen::Paint(const std::string& cause, DWORD at, const std::vector<std::size_t>* changed) {
     PaintFrameParts();
-    PaintRows(*screen_);
+    PaintRows(*screen_, repaintAll_ ? nullptr : changed);
     PaintStatus();
     FrameInfo info;
     info.number = ++frames_;

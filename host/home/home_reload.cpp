@@ -1,38 +1,11 @@
-// A person's requests in the interactive window besides keys: a
-// screenshot of what the window shows (the screen and the player's strip,
-// zoomed), and a reload of the layout and the schemes from their files.
+// A person's request in the interactive window: the layout and the schemes
+// read again from their files, and the rows made anew.
 #include "host/home/home_screen.h"
 
 #include "host/home/home_screen_parts.h"
-#include "host/home/picture_scale.h"
 #include "host/home/row_cache.h"
 
 namespace home {
-
-namespace {
-
-// Within GDI's bitmap limits at any screen size and zoom.
-const int kLargestScreenshot = 8192;
-
-} // namespace
-
-void HomeScreen::Screenshot() {
-    int width = screen_->width(), height = screen_->height() + status_->height();
-    PictureScale scale = FitScale(width, height, options_.zoom, kLargestScreenshot);
-    Surface shot(scale.Apply(width), scale.Apply(screen_->height()) + scale.Apply(status_->height()));
-    std::string where, error;
-    if (!shot.ok()) {
-        trace_.Warn("cannot make the screenshot's picture");
-        return;
-    }
-    DrawScaled(screen_->pixels(), screen_->width(), screen_->height(), scale, shot.pixels(), shot.width());
-    DrawScaled(status_->pixels(), status_->width(), status_->height(), scale,
-               shot.pixels() + static_cast<std::size_t>(scale.Apply(screen_->height())) * shot.width(), shot.width());
-    if (sink_.Picture(shot, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
-        trace_.Add("screenshot", where, {Text("file", where), Number("width", shot.width()), Number("height", shot.height())});
-    else
-        trace_.Warn(error);
-}
 
 void HomeScreen::Reload() {
     DWORD at = trace_.Add("reload", "the layout " + options_.layout + " and the schemes read again");

@@ -8,6 +8,8 @@
 #include "host/regsvr/module_registration.h"
 
 #include <algorithm>
+#include <string_view>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -71,7 +73,8 @@ std::string PlayerField(const std::string& line, const std::string& key) {
 } // namespace
 
 HomeScreen::HomeScreen(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink)
-    : options_(options), files_(files), trace_(trace), sink_(sink) {}
+    : options_(options), files_(files), trace_(trace), sink_(sink),
+      repaintAll_(std::string_view(std::getenv("QTP_HOME_REPAINT") ? std::getenv("QTP_HOME_REPAINT") : "") == "full") {}
 
 bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
     return PostMessageW(window, WM_HOME_KEY, kind, scheme) != FALSE;
@@ -351,7 +354,18 @@ void HomeScreen::Handle(const MSG& message) {
                          " at " + std::to_string(owed.at) + " ms; it never came");
         done_ = true;
         break;
-    case WM_HOME_SCREENSHOT: Screenshot(); break;
+    case WM_HOME_SCREENSHOT: {
+        Surface* shot = reinterpret_cast<Surface*>(message.lParam);
+        std::string where, error;
+        if (!shot->ok())
+            trace_.Warn("cannot make the screenshot's picture");
+        else if (sink_.Picture(*shot, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
+            trace_.Add("screenshot", where, {Text("file", where), Number("width", shot->width()), Number("height", shot->height())});
+        else
+            trace_.Warn(error);
+        delete shot;
+        break;
+    }
     case WM_HOME_RELOAD: Reload(); break;
     case WM_HOME_CLOCK:
         if (ClockText(PhoneTime()) != shownClock_) Paint("clock", trace_.Now());
@@ -468,21 +482,24 @@ void HomeScreen::HandleInvalidation(const Invalidation& call) {
     if (done_) return;
     bool known = onHost && call.cause >= 0 && static_cast<std::size_t>(call.cause) < causes_.size();
     const Cause cause = known ? causes_[static_cast<std::size_t>(call.cause)] : Cause{onHost ? "repaint" : "reset", at};
-    Paint(cause.name, cause.at);
+    const std::vector<std::size_t> changed{static_cast<std::size_t>(call.row)};
+    Paint(cause.name, cause.at, &changed);
     CheckEnd();
 }
 
 void HomeScreen::HandlePlayerLine(const std::string& line) {
     std::string event = line.substr(0, line.find(' '));
     std::string track = PlayerField(line, "track"), state = PlayerField(line, "state"), title = PlayerField(line, "title");
-    trace_.Add("player", line,
-               {Text("event", event), Text("track", track), Text("state", state), Text("title", title)});
+    // The strip first, so that what the trace tells is already on show.
     playerState_ = event == "closing" ? "player closed" : track + " " + state + ": " + title;
     PaintStatus();
     sink_.Strip(*status_);
+    trace_.Add("player", line,
+               {Text("event", event), Text("track", track), Text("state", state), Text("title", title)});
 }
 
 void HomeScreen::MoveSelection(int step, DWORD keyAt) {
+    const int before = selected_;
     int at = selected_;
     for (int i = selected_ + step; i >= 0 && i < static_cast<int>(rows_.size()); i += step) {
         if (rows_[static_cast<std::size_t>(i)].selectable) {
@@ -497,7 +514,12 @@ void HomeScreen::MoveSelection(int step, DWORD keyAt) {
         selected_ = at;
         trace_.Add("select", RowName(static_cast<std::size_t>(selected_)) + " is selected", {Number("selected", selected_ + 1)});
     }
-    Paint(step < 0 ? "up" : "down", keyAt);
+    std::vector<std::size_t> changed;
+    if (selected_ != before) {
+        if (before >= 0) changed.push_back(static_cast<std::size_t>(before));
+        changed.push_back(static_cast<std::size_t>(selected_));
+    }
+    Paint(step < 0 ? "up" : "down", keyAt, &changed);
 }
 
 void HomeScreen::CheckEnd() {

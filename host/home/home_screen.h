@@ -96,7 +96,6 @@ private:
     void CreateRows();
     void BootOnce();
     void Reload();
-    void Screenshot();
     void CreatePluginRow(std::size_t index, Row* row, const std::vector<struct CachedRow>& cache);
     void Handle(const MSG& message);
     void HandleKey(KeyKind kind, int scheme);
@@ -105,9 +104,13 @@ private:
     void SendToRow(std::size_t index, HostEvent& event, LONG cause);
     void CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player);
     void MoveSelection(int step, DWORD at);
-    void Paint(const std::string& cause, DWORD at);
+    // Paints and writes a frame: every row, or only those listed (the
+    // background under each, then the row), the rest of the screen being as
+    // the last frame left it.
+    void Paint(const std::string& cause, DWORD at, const std::vector<std::size_t>* changed = nullptr);
     void PaintFrameParts();
-    void PaintRows(Surface& into);
+    void PaintRows(Surface& into, const std::vector<std::size_t>* changed);
+    void PaintRow(Surface& into, std::size_t index, const RECT& bounds);
     std::string RowText(const LayoutRow& entry) const;
     CivilTime PhoneTime() const;
     void NoteKeptColours(const SchemeColors& before, const std::string& beforeName);
@@ -140,6 +143,8 @@ private:
     CivilTime clockStart_;
     std::string shownClock_;      // the time of day in the status bar, empty before its first paint
     bool softKeysShown_ = false;
+    // Every paint repaints every row (QTP_HOME_REPAINT=full), to compare.
+    const bool repaintAll_;
     bool reloading_ = false;      // rows are made anew from a reloaded layout
     int boot_ = 1;
     int frames_ = 0;

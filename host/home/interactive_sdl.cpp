@@ -5,6 +5,7 @@
 #include "host/home/frames.h"
 #include "host/home/home_screen.h"
 #include "host/home/messages.h"
+#include "host/home/picture_scale.h"
 
 #include <SDL.h>
 
@@ -20,6 +21,8 @@ namespace {
 
 const int kHelpLine = 14;
 const Uint32 kClockTick = 1000;  // ms
+// Within GDI's bitmap limits at any screen size and zoom.
+const int kLargestScreenshot = 8192;
 const WCHAR* const kKeyMap[] = {
     TEXT("Up, Down: the selection"), TEXT("Left, Right: the row's keys"), TEXT("Enter: Action"),
     TEXT("C: the next colour scheme"), TEXT("S: a screenshot"), TEXT("R: reload the layout, schemes"),
@@ -101,7 +104,7 @@ public:
                     scheme = (scheme + 1) % options_.schemes.size();
                     HomeScreen::PostKey(hostWindow, KeyScheme, static_cast<int>(scheme));
                     break;
-                case SDLK_s: PostMessageW(hostWindow, WM_HOME_SCREENSHOT, 0, 0); break;
+                case SDLK_s: Screenshot(hostWindow); break;
                 case SDLK_r: PostMessageW(hostWindow, WM_HOME_RELOAD, 0, 0); break;
                 case SDLK_h:
                     help_ = !help_;
@@ -116,6 +119,17 @@ public:
     }
 
 private:
+    // What the window shows, the screen and the strip at the zoom (without
+    // the key map), handed to the host thread, which names and writes it.
+    void Screenshot(HWND hostWindow) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pixels_.empty()) return;
+        PictureScale scale = FitScale(width_, height_, options_.zoom, kLargestScreenshot);
+        Surface* shot = new Surface(scale.Apply(width_), scale.Apply(height_));
+        if (shot->ok()) DrawScaled(pixels_.data(), width_, height_, scale, shot->pixels(), shot->width());
+        if (!PostMessageW(hostWindow, WM_HOME_SCREENSHOT, 0, reinterpret_cast<LPARAM>(shot))) delete shot;
+    }
+
     // The key map over the picture: the picture darkened, the keys in
     // lines on it.
     void DrawHelp(std::vector<DWORD>* pixels) {

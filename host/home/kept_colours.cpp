@@ -12,8 +12,8 @@ namespace home {
 
 namespace {
 
-// A colour counts when it covers at least this share of the row's pixels
-// (a text's or an icon's pixels that happen to match are not meant).
+// A colour counts when it covers at least this share of one of the row's
+// paints (a text's or an icon's pixels that happen to match are not meant).
 const int kShareOfRow = 10;  // per cent
 
 std::string Hex(COLORREF colour) {
@@ -35,8 +35,8 @@ void HomeScreen::NoteKeptColours(const SchemeColors& before, const std::string& 
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
         if (!row.plugin) continue;
-        std::map<DWORD, long> counts;
-        long total = 0;
+        std::map<DWORD, long> counts;  // over both paints
+        const long paintPixels = static_cast<long>(screen_->width()) * row.height;
         for (int selected = 0; selected < 2; ++selected) {
             Surface picture(screen_->width(), row.height);
             if (!picture.ok()) return;
@@ -52,12 +52,11 @@ void HomeScreen::NoteKeptColours(const SchemeColors& before, const std::string& 
                 DWORD pixel = picture.pixels()[p] & 0xFFFFFF;
                 ++counts[RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF)];
             }
-            total += static_cast<long>(picture.width()) * picture.height();
         }
         for (const auto& named : before.all()) {
             COLORREF colour = named.second;
             auto found = counts.find(colour);
-            if (found == counts.end() || found->second * 100 < total * kShareOfRow / 2 || Gives(colours_, colour))
+            if (found == counts.end() || found->second * 100 < paintPixels * kShareOfRow || Gives(colours_, colour))
                 continue;
             trace_.Add("scheme",
                        RowName(i) + " keeps " + Hex(colour) + " (" + named.first + " of " + beforeName + "), which " + now +

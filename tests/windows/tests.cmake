@@ -16,6 +16,13 @@ add_test(NAME windows_regsvr32
     ${QTP_WINE_PREFIX} $<TARGET_FILE:QTP_HomePlugin> ${CMAKE_BINARY_DIR}/regsvr32 $<TARGET_FILE:qtp-activation-probe>)
 set_tests_properties(windows_regsvr32 PROPERTIES RESOURCE_LOCK wine_class_registration TIMEOUT 300)
 
+# The emulator's message when the module cannot be loaded: the loader's
+# reason in the system's words.
+add_test(NAME windows_load_errors
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_load_errors.sh ${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh
+    ${QTP_WINE_PREFIX} ${CMAKE_BINARY_DIR}/bin ${CMAKE_BINARY_DIR}/load-errors)
+set_tests_properties(windows_load_errors PROPERTIES TIMEOUT 120)
+
 # Benchmarks of the Windows build, run by hand under Wine beside the Linux
 # build's (scripts/bench-side-by-side.sh). Google Benchmark is not built for
 # this system: bench/windows/benchmark/benchmark.h stands in for the part of

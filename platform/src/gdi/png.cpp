@@ -42,6 +42,9 @@ bool WritePng(const Surface& s, const char* path) {
     image.width = static_cast<png_uint_32>(s.width);
     image.height = static_cast<png_uint_32>(s.height);
     image.format = PNG_FORMAT_RGB;
+    // A quick deflate level without row filters: the pictures are flat
+    // colours and text, a little larger so, and several times faster to write.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     bool ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
     int errorOnClose = std::fclose(file) == 0 ? 0 : errno;
     if (!ok || errorOnClose) {

@@ -124,8 +124,10 @@ private:
     Page& page_;
 };
 
-void Futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const timespec* timeout) {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op, value, timeout, nullptr, 0);
+// Answers whether a wait ran out of its timeout.
+bool Futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const timespec* timeout) {
+    return syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op, value, timeout, nullptr, 0) != 0 &&
+           errno == ETIMEDOUT;
 }
 
 void Notify(Entry& entry) {
@@ -414,7 +416,10 @@ std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime
         PageLock hold(page);
         waiter.entry = AllocLocked(page, process.slot, deadline);
         if (!waiter.entry) {
-            std::fprintf(stderr, "ceplatform: more than %d threads wait at once; a wait cannot be timed\n", kEntries);
+            static std::atomic<bool> said{false};
+            if (!said.exchange(true))
+                std::fprintf(stderr, "ceplatform: more than %d threads wait at once on emulated time; the others "
+                                     "count as running until a place is free\n", kEntries);
             return std::nullopt;
         }
         UncountSelfLocked(page);
@@ -432,8 +437,7 @@ std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime
         }
         lock.unlock();
         timespec watch{0, kWatchNs};
-        long rc = syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT, seen, &watch, nullptr, 0);
-        bool timedOut = rc != 0 && errno == ETIMEDOUT;
+        bool timedOut = Futex(word, FUTEX_WAIT, seen, &watch);
         lock.lock();
         if (timedOut) {
             PageLock hold(page);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace {
@@ -463,3 +464,35 @@ TEST(HomeScheme, AHomeScreenFileIsNamedByScheme) {
 }
 
 } // namespace
+
+namespace {
+
+// The frames of a run, by name, each file's bytes.
+std::map<std::string, std::string> FramesOf(const std::string& dir) {
+    std::map<std::string, std::string> frames;
+    for (const auto& item : fs::directory_iterator(dir))
+        if (item.path().filename().string().rfind("frame-", 0) == 0)
+            frames[item.path().filename().string()] = ReadFile(item.path().string());
+    return frames;
+}
+
+} // namespace
+
+// Moves of the selection over text and plug-in rows, and the plug-in row's
+// own repaints (a command's on the host thread, its reset's from another
+// thread): each frame repaints only the rows that changed, and is the same,
+// byte for byte, as a run that repaints every row for every frame.
+TEST(HomeRepaint, ChangedRowsGiveTheFramesOfWholeRepaints) {
+    qtp::test::TempDir dir;
+    const std::string keys = "down@0 down@100 up@200 action@300 down@3300 up@3400 right@3500 up@6500 down@6600";
+    Finished changed = RunProgram(Program("qtp-home"), SampleArguments(keys, "changed"), dir.path());
+    setenv("QTP_HOME_REPAINT", "full", 1);
+    Finished whole = RunProgram(Program("qtp-home"), SampleArguments(keys, "whole"), dir.path());
+    unsetenv("QTP_HOME_REPAINT");
+    ASSERT_EQ(changed.exitCode, 0) << changed.errors;
+    ASSERT_EQ(whole.exitCode, 0) << whole.errors;
+    std::map<std::string, std::string> a = FramesOf(dir.path() + "/changed"), b = FramesOf(dir.path() + "/whole");
+    EXPECT_GT(a.size(), 12u);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) EXPECT_TRUE(bytes == b[name]) << name << " differs";
+}
