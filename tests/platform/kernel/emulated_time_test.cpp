@@ -133,6 +133,58 @@ TEST_F(EmulatedTime, ANewThreadBeginsOnceItsCreatorWaits) {
     EXPECT_EQ(Elapsed(), 0u);
 }
 
+// Woken together by one signal of an auto-reset event, only one waiter
+// takes it; the other waits on for the next.
+TEST_F(EmulatedTime, AnAutoResetEventGoesToOneWaiterAtATime) {
+    static HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_TRUE(event);
+    static std::atomic<int> took{0};
+    auto waiter = [](LPVOID) -> DWORD {
+        DWORD result = WaitForSingleObject(event, 60000);
+        if (result == WAIT_OBJECT_0) ++took;
+        return result;
+    };
+    HANDLE a = Start(waiter, nullptr), b = Start(waiter, nullptr);
+    Sleep(10);
+    ASSERT_TRUE(SetEvent(event));
+    Sleep(10);
+    EXPECT_EQ(took.load(), 1);
+    ASSERT_TRUE(SetEvent(event));
+    for (HANDLE thread : {a, b}) {
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeThread(thread, &code));
+        EXPECT_EQ(code, WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+    EXPECT_EQ(took.load(), 2);
+    EXPECT_EQ(Elapsed(), 20u);
+    CloseHandle(event);
+}
+
+// A message wait with a timeout ends at its deadline, at once; a message
+// ends it before.
+TEST_F(EmulatedTime, ATimedMessageWaitEndsAtItsDeadlineOrAtAMessage) {
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 250, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(Elapsed(), 250u);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = u"EmulatedTimedWait";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, u"EmulatedTimedWait", u"timed", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    ASSERT_TRUE(window);
+    HANDLE poster = Start(
+        [](LPVOID p) -> DWORD {
+            Sleep(40);
+            return PostMessageW(*static_cast<HWND*>(p), WM_USER, 0, 0);
+        },
+        &window);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(Elapsed(), 290u) << "the message came at 290, before the deadline at 1250";
+    Join(poster);
+    DestroyWindow(window);
+}
+
 namespace {
 
 LRESULT CALLBACK Receiver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
