@@ -199,9 +199,10 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
         return;
     }
     // Blend gives the colour itself at full coverage; an uncovered pixel
-    // keeps all of its word. Eight pixels a step: none covered is skipped,
-    // all fully covered is a plain store of the colour, else four and four
-    // by BlendFour; then two at a time the same way, and the last alone.
+    // keeps all of its word. Eight pixels a step, then four (a glyph is
+    // seldom wider): none covered is skipped, all fully covered is a plain
+    // store of the colour, else four at a time by BlendFour; then two at a
+    // time the same way, and the last alone.
     const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
     const Lanes c = {blue, green, red, 0, blue, green, red, 0};
     const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
@@ -228,6 +229,18 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
             BlendPairs(dst + i, coverage + i, 8, c, channels);
 #endif
         }
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, coverage + i, sizeof four);
+            if (four == 0) continue;
+            if (four == ~std::uint32_t(0)) {
+                for (int k = 0; k < 4; ++k) dst[i + k] = colour;
+                continue;
+            }
+            BlendFour(dst + i, coverage + i, c4, channels4);
+        }
+#endif
         const int pairs = (n - i) & ~1;
         BlendPairs(dst + i, coverage + i, pairs, c, channels);
         i += pairs;
