@@ -2,9 +2,11 @@
 // reference count, and the row's two fixed answers.
 #include "plugin/player_row_plugin.h"
 
+#include "row/reset_share.h"
 #include "server/module_state.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -29,21 +31,27 @@ constexpr LONG kRowHeight = 20;
 
 } // namespace
 
-PlayerRowPlugin::PlayerRowPlugin() : RefCount(1), Host(nullptr), RowHandle(0), Indicator(IndicatorNone) {
+PlayerRowPlugin::PlayerRowPlugin()
+    : RefCount(1), Host(nullptr), Resets(new (std::nothrow) ResetShare(this)), RowHandle(0), Indicator(IndicatorNone) {
     InterlockedIncrement(&moduleLockCount);
-    InitializeCriticalSection(&HostLock);
     std::memset(&Settings, 0, sizeof(Settings));
 }
 
-// The last reference may drop on an indicator reset thread, which then runs
-// all of this there. No other thread can reach the row any more by then.
+// Run by the host's last Release, on the thread it chose: reset threads
+// hold only the shared record, which the row leaves here, so a thread that
+// wakes later touches nothing of the row.
 PlayerRowPlugin::~PlayerRowPlugin() {
     if (Settings.Font) DeleteObject(Settings.Font);
     if (Settings.IconBitmap) DeleteObject(Settings.IconBitmap);
-    // A host that lets the row go without taking its site back still gets
-    // its reference back.
-    if (Host) Host->Release();
-    DeleteCriticalSection(&HostLock);
+    if (Resets) {
+        // A host that lets the row go without taking its site back still
+        // gets its reference back, here, once no reset thread calls it.
+        if (IRowHost* host = Resets->Detach()) {
+            Resets->WaitForHostCalls();
+            host->Release();
+        }
+        Resets->Release();
+    }
     // Last: once the count is 0 the module may be unloaded.
     InterlockedDecrement(&moduleLockCount);
 }

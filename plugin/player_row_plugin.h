@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+class ResetShare;
+
 // Which glyph the row shows beside its label.
 enum IndicatorState : LONG {
     IndicatorNone = 0,
@@ -56,9 +58,8 @@ public:
     static bool GetAttributeInt(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, LONG* value);
 
     // Indicator timer (row/indicator_timer.cpp). A reset thread sleeps for
-    // the indicator's time, clears it and asks for a repaint; it holds a
-    // reference on the row from before it starts until it ends.
-    HRESULT ClearIndicator();
+    // the indicator's time, clears it and asks for a repaint; it holds the
+    // row's ResetShare and a reference on the module, never the row.
     static DWORD WINAPI IndicatorResetThread(LPVOID parameter);
     void StartIndicatorReset();
 
@@ -73,12 +74,12 @@ public:
     static void DrawPreviousGlyph(HDC dc, const RECT* rect, COLORREF colour);
 
     LONG RefCount;  // changed only through InterlockedIncrement and InterlockedDecrement
-    // From the site; null without one. Changed only by SetSite, on the
-    // host's thread, and only while HostLock is held; a reset thread reads
-    // it and calls it only while it holds HostLock, so once SetSite has given
-    // a host up no reset thread calls that host again.
+    // From the site; null without one. Written only under the lock of
+    // Resets (by SetSite and the destructor), where reset threads read it.
     IRowHost* Host;
-    CRITICAL_SECTION HostLock;
+    // Shared with the reset threads; null only when it could not be made,
+    // and then the class factory hands the row out to nobody.
+    ResetShare* Resets;
     RowSettings Settings;
     // As InitFromLayout received it; read by reset threads.
     std::atomic<HROW> RowHandle;

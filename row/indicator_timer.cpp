@@ -3,50 +3,60 @@
 // cancelled or waited for; the first to wake clears whatever is showing.
 #include "plugin/player_row_plugin.h"
 
+#include "row/reset_share.h"
 #include "server/module_state.h"
+
+#include <new>
 
 namespace {
 
 const DWORD kIndicatorMilliseconds = 2000;
-const LONG kRepaintValue = 2;
+
+// What one reset thread holds: the row's shared record and a load reference
+// on the module, both taken before the thread starts.
+struct ResetTicket {
+    ResetShare* share;
+    HMODULE module;
+};
 
 } // namespace
 
-// Runs on the reset threads. The host is called under HostLock, so SetSite
-// on the host's thread waits for a call under way and the thread never
-// calls a host that SetSite has given up. Without a host nothing is asked.
-HRESULT PlayerRowPlugin::ClearIndicator() {
-    Indicator = IndicatorNone;
-    HRESULT result = S_FALSE;
-    EnterCriticalSection(&HostLock);
-    if (Host) result = Host->InvalidateRow(RowHandle.load(), kRepaintValue);
-    LeaveCriticalSection(&HostLock);
-    return result;
-}
-
-// The thread owns the reference that StartIndicatorReset took for it. Its
-// Release may be the row's last, and with it the module's last lock: the
-// thread holds the module itself for those steps and lets it go as it ends,
-// so it never returns into code that may have been unloaded.
+// The thread reaches the row only through the shared record, which knows
+// whether the row is still there. It gives its module reference back as it
+// ends, so it never returns into code that may have been unloaded.
 DWORD WINAPI PlayerRowPlugin::IndicatorResetThread(LPVOID parameter) {
-    PlayerRowPlugin* row = static_cast<PlayerRowPlugin*>(parameter);
-    if (!row) return 0;
+    ResetTicket* held = static_cast<ResetTicket*>(parameter);
+    if (!held) return 0;
+    const ResetTicket ticket = *held;
+    delete held;
     Sleep(kIndicatorMilliseconds);
-    row->ClearIndicator();
-    HMODULE module = HoldModule();
-    row->Release();
-    if (module) FreeLibraryAndExitThread(module, 0);
+    ticket.share->ClearIndicator();
+    ticket.share->Release();
+    InterlockedDecrement(&moduleResetThreads);
+    if (ticket.module) FreeLibraryAndExitThread(ticket.module, 0);
     return 0;
 }
 
-// The row stays alive for the thread, and with it the module's lock count,
-// until the thread ends. A thread that cannot be made gives its reference
-// back at once and nothing is reported.
+// Without a module reference of its own a thread could outlive the module,
+// so none starts; nor when the thread cannot be made. Either way nothing is
+// reported, and what was taken for the thread is given back.
 void PlayerRowPlugin::StartIndicatorReset() {
-    AddRef();
-    HANDLE thread = CreateThread(NULL, 0, IndicatorResetThread, this, 0, NULL);
-    if (thread)
+    HMODULE module = NULL;
+    if (!HoldModule(&module)) return;
+    ResetTicket* ticket = new (std::nothrow) ResetTicket{Resets, module};
+    if (!ticket) {
+        if (module) FreeLibrary(module);
+        return;
+    }
+    Resets->AddRef();
+    InterlockedIncrement(&moduleResetThreads);
+    HANDLE thread = CreateThread(NULL, 0, IndicatorResetThread, ticket, 0, NULL);
+    if (thread) {
         CloseHandle(thread);
-    else
-        Release();
+        return;
+    }
+    InterlockedDecrement(&moduleResetThreads);
+    Resets->Release();
+    delete ticket;
+    if (module) FreeLibrary(module);
 }

@@ -11,21 +11,26 @@ const WCHAR kHomeKey[] = TEXT("ControlPanel\\Home");
 
 // Offered to the first query of each value: 255 wide characters.
 const DWORD kFirstQueryBytes = 510;
-// The longest value taken on a second query: a path of 32,767 characters
-// and its terminator. A longer one names no file that can be opened, and a
-// larger block is not risked on the registry's word.
-const DWORD kLongestQueryBytes = 65536;
+// The largest value that the registry holds: a second query is offered the
+// size that the registry reported, up to this. A larger report is no value's,
+// and no block of that size is risked on it.
+const DWORD kLongestQueryBytes = 1024 * 1024;
 
 // One query of the value into a fresh zero-filled buffer of `size` bytes,
 // which holds one unit more than the query is offered: its text ends inside
 // the buffer, however odd the size. size receives what the registry
-// reports. text becomes the buffer's text; answers the query's status.
+// reports. text becomes the buffer's text, or empty when the query answers
+// ERROR_MORE_DATA (the buffer then holds nothing defined); answers the
+// query's status.
 LONG QueryInto(HKEY key, const WCHAR* name, DWORD& size, WideString& text) {
     WCHAR* buffer = new (std::nothrow) WCHAR[size / 2 + 2]();
     if (buffer == NULL) return ERROR_OUTOFMEMORY;
     DWORD type = 0;
     LONG status = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    text.Assign(buffer);
+    if (status == ERROR_MORE_DATA)
+        text.Clear();
+    else
+        text.Assign(buffer);
     delete[] buffer;
     return status;
 }
@@ -50,8 +55,9 @@ bool ReadSchemeLocation(WideString& path, SchemeFileShape& shape) {
 
     bool named = true;
     LONG status = QueryText(key, TEXT("ColorScheme"), path);
-    // A value too long to take still holds text: "Scheme" is not asked.
-    if (path.GetLength() != 0 || status == ERROR_MORE_DATA) {
+    // Holding text means a path that is not empty once read; a value that
+    // reads as empty, however long, hands on to "Scheme".
+    if (path.GetLength() != 0) {
         named = status == ERROR_SUCCESS;
     } else {
         status = QueryText(key, TEXT("Scheme"), path);

@@ -7,7 +7,8 @@
 #   linux     the Linux build and its tests (build/)
 #   sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 #             with a short run of every fuzz target (build-sanitize/, clang)
-#   tsan      the reset-thread stress test and the emulated clock's tests under
+#   tsan      the reset threads (their stress test, the host personality table,
+#             the COM teardown probe) and the emulated clock's tests under
 #             ThreadSanitizer (build-tsan/)
 #   windows   the Windows build of the module, its tests under Wine (build-windows/)
 #   wince     the Windows CE build of the module, the same tests against it under
@@ -40,12 +41,14 @@ stage_sanitize() {
   QTP_FUZZ_BUILD=build-sanitize scripts/fuzz.sh "${QTP_FUZZ_SECONDS:-20}"
 }
 
-# The reset-thread stress test and the emulated clock's tests under
-# ThreadSanitizer: only their own targets.
+# The reset threads and the emulated clock's tests under ThreadSanitizer:
+# only the targets that run them.
 stage_tsan() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTP_TSAN=ON -DQTP_BENCHMARKS=OFF
-  cmake --build build-tsan -j "$jobs" --target row_events_stress_test emulated_time_test
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --no-tests=error -R '^RowStress\.|^EmulatedTime'
+  cmake --build build-tsan -j "$jobs" --target row_events_stress_test host_personality_test qtp-teardown-probe \
+    emulated_time_test
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --no-tests=error \
+    -R '^RowStress\.|HostPersonality\.|^RowTeardown\.|^EmulatedTime'
 }
 
 # Its tests run under Wine (tests/windows/wine-run.sh), in a prefix of the

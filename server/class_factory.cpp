@@ -39,6 +39,10 @@ STDMETHODIMP PluginClassFactory::CreateInstance(IUnknown* outer, REFIID iid, voi
     if (outer) return CLASS_E_NOAGGREGATION;
     PlayerRowPlugin* plugin = new (std::nothrow) PlayerRowPlugin;
     if (!plugin) return E_OUTOFMEMORY;
+    if (!plugin->Resets) {
+        plugin->Release();
+        return E_OUTOFMEMORY;
+    }
     HRESULT result = SUCCEEDED(plugin->QueryInterface(iid, out)) ? S_OK : E_NOINTERFACE;
     // The caller's reference, if the query gave one, is now the only one.
     plugin->Release();

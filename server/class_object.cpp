@@ -19,9 +19,11 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* out) {
     return result;
 }
 
-// Live rows and server locks keep the module; factories do not. A row's
-// last reference may drop on an indicator reset thread, so the count is read
-// as the interlocked word it is.
+// Live rows, server locks and pending indicator reset threads keep the
+// module; factories do not. The reset threads change their count on their
+// own threads, so both counts are read as the interlocked words they are.
 STDAPI DllCanUnloadNow() {
-    return InterlockedCompareExchange(&moduleLockCount, 0, 0) == 0 ? S_OK : S_FALSE;
+    const bool locked = InterlockedCompareExchange(&moduleLockCount, 0, 0) != 0 ||
+                        InterlockedCompareExchange(&moduleResetThreads, 0, 0) != 0;
+    return locked ? S_FALSE : S_OK;
 }

@@ -4,6 +4,7 @@
 
 HINSTANCE moduleInstance = NULL;
 LONG moduleLockCount = 0;
+LONG moduleResetThreads = 0;
 
 EXTERN_C BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     moduleInstance = instance;

@@ -2,9 +2,14 @@
 // module's last lock.
 #include "server/module_state.h"
 
-HMODULE HoldModule() {
+bool HoldModule(HMODULE* module) {
+    *module = NULL;
+    // Code linked into the program itself (no entry point ran, or it ran
+    // for the program's own handle) stays as long as the process.
+    if (!moduleInstance || moduleInstance == GetModuleHandleW(NULL)) return true;
     WCHAR path[MAX_PATH + 1];
     const DWORD length = GetModuleFileNameW(moduleInstance, path, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return NULL;
-    return LoadLibraryW(path);
+    if (length == 0 || length > MAX_PATH) return false;
+    *module = LoadLibraryW(path);
+    return *module != NULL;
 }

@@ -10,6 +10,13 @@ extern HINSTANCE moduleInstance;
 // InterlockedIncrement and InterlockedDecrement.
 extern LONG moduleLockCount;
 
-// One more load reference on the module, to be given back with FreeLibrary
-// (or FreeLibraryAndExitThread); null when the module cannot be found.
-HMODULE HoldModule();
+// Indicator reset threads that have been started and not yet ended; each
+// keeps the module. Changed only through InterlockedIncrement and
+// InterlockedDecrement.
+extern LONG moduleResetThreads;
+
+// One more load reference on the module, into `module`, to be given back
+// with FreeLibrary (or FreeLibraryAndExitThread). Null, with true, where the
+// module's code is part of the program and needs no reference; false when
+// the module cannot be found.
+bool HoldModule(HMODULE* module);

@@ -25,3 +25,16 @@ EXTERN_C const CLSID CLSID_DOMDocument;
 EXTERN_C BOOL WINAPI TransparentImage(HDC destination, int destinationX, int destinationY, int destinationWidth,
                                       int destinationHeight, HANDLE source, int sourceX, int sourceY, int sourceWidth,
                                       int sourceHeight, COLORREF transparentColor);
+
+// CE's kernel sets and resets an event through one call; the desktop's two
+// names are macros over it in CE's headers.
+#define EVENT_RESET 2
+#define EVENT_SET 3
+EXTERN_C BOOL WINAPI EventModify(HANDLE event, DWORD function);
+#define SetEvent(event) EventModify((event), EVENT_SET)
+#define ResetEvent(event) EventModify((event), EVENT_RESET)
+
+// CE's window manager exports only the Ex form of the message wait (whose
+// wait-all argument must be FALSE anyway); the plain name is a macro over it.
+#define MsgWaitForMultipleObjects(count, handles, waitAll, milliseconds, wakeMask) \
+    MsgWaitForMultipleObjectsEx((count), (handles), (milliseconds), (wakeMask), 0)

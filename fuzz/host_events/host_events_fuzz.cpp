@@ -17,30 +17,11 @@
 #include "resources/resource.h"
 #include "server/module_state.h"
 #include "support/canvas.h"
+#include "support/fake_row_host.h"
 
 namespace {
 
 constexpr size_t kMaxEvents = 64;
-
-class Host final : public IRowHost {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRowHost)) {
-            *out = static_cast<IRowHost*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&references_); }
-    STDMETHODIMP_(ULONG) Release() override { return InterlockedDecrement(&references_); }
-    STDMETHODIMP InvalidateRow(HROW, LONG) override { return S_OK; }
-    LONG References() { return InterlockedCompareExchange(&references_, 0, 0); }
-
-private:
-    LONG references_ = 1;  // the fuzzer's own; the host lives as long as the process
-};
 
 // The player: a window titled as the row looks for it, on a thread that
 // pumps its messages.
@@ -61,7 +42,12 @@ void RunPlayer(std::atomic<bool>* ready) {
 
 struct World {
     Canvas screen{176, 60};
-    Host host;
+    // The fuzzer's own reference keeps it for the life of the process.
+    qtp::test::FakeRowHost* host = [] {
+        qtp::test::FakeRowHost::Options options;
+        options.keepCalls = false;
+        return new qtp::test::FakeRowHost(options);
+    }();
 
     World() {
         CeSetClockScale(1000000);
@@ -71,11 +57,6 @@ struct World {
         while (!ready) std::this_thread::yield();
     }
 };
-
-ULONG ReferencesOf(IUnknown* object) {
-    object->AddRef();
-    return object->Release();
-}
 
 } // namespace
 
@@ -91,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.Font = CreateFontIndirectW(&settings.LogFont);
     settings.IconBitmap = LoadBitmapW(moduleInstance, MAKEINTRESOURCEW(IDB_ROW_ICON));
     settings.PaddingLeft = 4;
-    row->SetSite(&world->host);
+    row->SetSite(world->host);
 
     for (size_t at = 0; at + sizeof(HostEvent) <= size && at / sizeof(HostEvent) < kMaxEvents;
          at += sizeof(HostEvent)) {
@@ -101,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (row->HandleEvent(&event) != S_OK) std::abort();
     }
 
-    while (ReferencesOf(static_cast<IRowPlugin*>(row)) != 1) std::this_thread::yield();  // the reset threads have ended
+    while (InterlockedCompareExchange(&moduleResetThreads, 0, 0) != 0) std::this_thread::yield();  // the reset threads have ended
     row->SetSite(nullptr);
     row->Release();
-    if (world->host.References() != 1) std::abort();  // the row gave its host back
+    if (world->host->References() != 1) std::abort();  // the row gave its host back
     if (CeGdiObjectCount() != objects) std::abort();
     return 0;
 }

@@ -355,12 +355,15 @@ void HomeScreen::Handle(const MSG& message) {
         done_ = true;
         break;
     case WM_HOME_SCREENSHOT: {
-        std::string* said = reinterpret_cast<std::string*>(message.lParam);
-        if (message.wParam)
-            trace_.Add("screenshot", *said, {Text("file", *said)});
+        Surface* shot = reinterpret_cast<Surface*>(message.lParam);
+        std::string where, error;
+        if (!shot->ok())
+            trace_.Warn("cannot make the screenshot's picture");
+        else if (sink_.Picture(*shot, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
+            trace_.Add("screenshot", where, {Text("file", where), Number("width", shot->width()), Number("height", shot->height())});
         else
-            trace_.Warn(*said);
-        delete said;
+            trace_.Warn(error);
+        delete shot;
         break;
     }
     case WM_HOME_RELOAD: Reload(); break;

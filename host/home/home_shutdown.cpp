@@ -23,8 +23,8 @@ void HomeScreen::Shutdown() {
         MSG message;
         while (PeekMessageW(&message, window_, WM_APP, WM_HOME_LAST, PM_REMOVE)) {
             if (message.message == WM_HOME_INVALIDATE) delete reinterpret_cast<Invalidation*>(message.lParam);
-            if (message.message == WM_HOME_PLAYER_LINE || message.message == WM_HOME_SCREENSHOT)
-                delete reinterpret_cast<std::string*>(message.lParam);
+            if (message.message == WM_HOME_PLAYER_LINE) delete reinterpret_cast<std::string*>(message.lParam);
+            if (message.message == WM_HOME_SCREENSHOT) delete reinterpret_cast<Surface*>(message.lParam);
         }
         DestroyWindow(window_);
         window_ = NULL;

@@ -120,24 +120,14 @@ public:
 
 private:
     // What the window shows, the screen and the strip at the zoom (without
-    // the key map), as a picture; the host thread is told for its trace.
+    // the key map), handed to the host thread, which names and writes it.
     void Screenshot(HWND hostWindow) {
-        std::string where, error;
-        bool written = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (pixels_.empty()) return;
-            PictureScale scale = FitScale(width_, height_, options_.zoom, kLargestScreenshot);
-            Surface shot(scale.Apply(width_), scale.Apply(height_));
-            if (!shot.ok()) {
-                error = "cannot make the screenshot's picture";
-            } else {
-                DrawScaled(pixels_.data(), width_, height_, scale, shot.pixels(), shot.width());
-                written = screenshots_.Picture(shot, "screenshot-" + std::to_string(++shotsTaken_), &where, &error);
-            }
-        }
-        std::string* said = new std::string(written ? where : error);
-        if (!PostMessageW(hostWindow, WM_HOME_SCREENSHOT, written, reinterpret_cast<LPARAM>(said))) delete said;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pixels_.empty()) return;
+        PictureScale scale = FitScale(width_, height_, options_.zoom, kLargestScreenshot);
+        Surface* shot = new Surface(scale.Apply(width_), scale.Apply(height_));
+        if (shot->ok()) DrawScaled(pixels_.data(), width_, height_, scale, shot->pixels(), shot->width());
+        if (!PostMessageW(hostWindow, WM_HOME_SCREENSHOT, 0, reinterpret_cast<LPARAM>(shot))) delete shot;
     }
 
     // The key map over the picture: the picture darkened, the keys in
@@ -183,7 +173,6 @@ private:
     std::vector<DWORD> pixels_;
     int width_ = 0, height_ = 0;
     bool help_ = false;
-    int shotsTaken_ = 0;
 };
 
 } // namespace

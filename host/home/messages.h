@@ -13,8 +13,8 @@ enum HostMessage : UINT {
     WM_HOME_PLAYER_LINE = WM_APP + 3, // lParam: a new std::string, which the host deletes
     WM_HOME_END = WM_APP + 4,         // the script is over: end once every pending repaint has come
     WM_HOME_QUIT = WM_APP + 5,        // end now
-    WM_HOME_SCREENSHOT = WM_APP + 6,  // a screenshot was written (wParam TRUE) or not; lParam: a new std::string,
-                                      // its file or why not, which the host deletes
+    WM_HOME_SCREENSHOT = WM_APP + 6,  // lParam: a new Surface, what the window shows, which the host
+                                      // writes as a screenshot and deletes
     WM_HOME_RELOAD = WM_APP + 7,      // read the layout and the schemes again and make the rows anew
     WM_HOME_CLOCK = WM_APP + 8,       // a front end's tick: repaint the status bar if its time of day moved on
     WM_HOME_LAST = WM_HOME_CLOCK,

@@ -21,7 +21,13 @@ typedef HRESULT(STDAPICALLTYPE* LPFNCANUNLOADNOW)();
 
 STDAPI CoInitialize(LPVOID pvReserved);
 STDAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
+// The call that matches a thread's first CoInitialize(Ex) closes its COM and
+// unloads the in-process server modules that the thread loaded, whatever
+// their DllCanUnloadNow answers.
 STDAPI_(void) CoUninitialize();
+// A number of the calling thread's own, never given to another thread of the
+// process; COM need not be initialised.
+STDAPI_(DWORD) CoGetCurrentProcess();
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 STDAPI_(void) CoFreeUnusedLibraries();

@@ -21,3 +21,13 @@ EXTERN_C void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSect
 EXTERN_C void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 EXTERN_C void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 EXTERN_C void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+
+// Events. A manual-reset event stays signaled until ResetEvent; an
+// auto-reset event lets one satisfied wait through and is then non-signaled
+// again. Events are the process's own: a name is not offered, and an event
+// asked for under one answers null with ERROR_NOT_SUPPORTED. The security
+// attributes are not looked at.
+EXTERN_C HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                                    LPCWSTR lpName);
+EXTERN_C BOOL WINAPI SetEvent(HANDLE hEvent);
+EXTERN_C BOOL WINAPI ResetEvent(HANDLE hEvent);

@@ -176,6 +176,19 @@ EXTERN_C BOOL WINAPI InSendMessage();
 // word: those of them that arrived since the last GetQueueStatus,
 // GetMessageW or PeekMessageW.
 EXTERN_C DWORD WINAPI GetQueueStatus(UINT flags);
+// Waits until one of the objects is signaled (WAIT_OBJECT_0 + the lowest
+// such index; an auto-reset event is taken), until input of a kind in
+// dwWakeMask is there for the calling thread (WAIT_OBJECT_0 + nCount): a
+// message sent to it and not yet handled (QS_SENDMESSAGE; PeekMessageW
+// handles it), or a message posted since it last looked at its posted
+// messages (QS_POSTMESSAGE, QS_ALLPOSTMESSAGE); or until dwMilliseconds of
+// platform time have passed (WAIT_TIMEOUT). As on Windows CE, fWaitAll must
+// be FALSE. WAIT_FAILED with ERROR_INVALID_PARAMETER for fWaitAll, for more
+// than MAXIMUM_WAIT_OBJECTS - 1 handles (the queue takes the last place) or
+// none where some are counted, and with ERROR_INVALID_HANDLE for a handle
+// that is not open.
+EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
+                                                DWORD dwMilliseconds, DWORD dwWakeMask);
 
 // Top-level windows only. A null class or title matches any; the class and
 // the whole title are compared without regard to case. Every window made,

@@ -1,7 +1,12 @@
 // CoInitialize and CoUninitialize: a per-thread count and the thread's
 // concurrency model. Nothing else depends on them: the other COM calls work
 // on threads that never initialised.
+#include "com/com.h"
+
 #include <objbase.h>
+#include <winbase.h>
+
+#include <atomic>
 
 namespace {
 
@@ -13,6 +18,9 @@ struct Apartment {
 };
 
 thread_local Apartment apartment;
+
+std::atomic<DWORD> lastThreadNumber{0};
+thread_local DWORD threadNumber = 0;
 
 } // namespace
 
@@ -35,7 +43,14 @@ EXTERN_C HRESULT STDAPICALLTYPE CoInitialize(LPVOID pvReserved) {
     return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED);
 }
 
-// One more call than initialisations does nothing.
+// One more call than initialisations does nothing. The last one closes the
+// thread's COM, which unloads the server modules that the thread loaded.
 EXTERN_C void STDAPICALLTYPE CoUninitialize() {
-    if (apartment.initialisations > 0) --apartment.initialisations;
+    if (apartment.initialisations == 0) return;
+    if (--apartment.initialisations == 0) ce::com::FreeThreadServers(GetCurrentThreadId());
+}
+
+EXTERN_C DWORD STDAPICALLTYPE CoGetCurrentProcess() {
+    if (threadNumber == 0) threadNumber = ++lastThreadNumber;
+    return threadNumber;
 }

@@ -16,6 +16,10 @@ bool GetBuiltinClassObject(REFCLSID clsid, REFIID riid, void** ppv, HRESULT& hr)
 // has no DllGetClassObject; otherwise the module's answer.
 HRESULT GetServerClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 
+// The thread's COM has closed: the server modules that it loaded are let go,
+// whatever their DllCanUnloadNow would answer.
+void FreeThreadServers(DWORD thread);
+
 } // namespace ce::com
 
 namespace ce::xml {

@@ -24,6 +24,7 @@ struct Server {
     HMODULE module;
     LPFNGETCLASSOBJECT getClassObject;
     LPFNCANUNLOADNOW canUnloadNow;  // null: the module stays loaded
+    DWORD loader;                   // the thread that loaded it
 };
 
 struct ServerTable {
@@ -99,12 +100,26 @@ HRESULT LoadServer(const std::u16string& path, ServerTable& table, Server*& serv
         return CO_E_ERRORINDLL;
     }
     auto canUnloadNow = ExportOf<LPFNCANUNLOADNOW>(module, "DllCanUnloadNow");
-    table.servers.push_back({module, getClassObject, canUnloadNow});
+    table.servers.push_back({module, getClassObject, canUnloadNow, GetCurrentThreadId()});
     server = &table.servers.back();
     return S_OK;
 }
 
 } // namespace
+
+void FreeThreadServers(DWORD thread) {
+    ServerTable& table = Servers();
+    std::lock_guard<std::recursive_mutex> hold(table.lock);
+    for (std::size_t i = 0; i < table.servers.size();) {
+        if (table.servers[i].loader != thread) {
+            ++i;
+            continue;
+        }
+        HMODULE module = table.servers[i].module;
+        table.servers.erase(table.servers.begin() + static_cast<std::ptrdiff_t>(i));
+        FreeLibrary(module);
+    }
+}
 
 HRESULT GetServerClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     std::u16string path;

@@ -62,6 +62,17 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::size_t FindUnpairedSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (u >= 0xD800 && u <= 0xDFFF)
+            return i;
+    }
+    return std::u16string_view::npos;
+}
+
 std::string ToUtf8(const char16_t* text) {
     if (!text) return {};
     return ToUtf8(std::u16string_view(text, Utf16Length(text)));

@@ -8,6 +8,9 @@ namespace ce {
 
 // Converts UTF-16 text to UTF-8; unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
+// The index of the first surrogate unit without its partner (a high one not
+// followed by a low one, or a low one not after a high one); npos for none.
+std::size_t FindUnpairedSurrogate(std::u16string_view text);
 // A null pointer gives the empty string.
 std::string ToUtf8(const char16_t* text);
 // Converts UTF-8 text to UTF-16; each invalid subpart becomes U+FFFD.

@@ -5,11 +5,13 @@
 #include <ceplatform/clock.h>
 #include <ceplatform/observer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace ce::kernel {
 
@@ -33,6 +35,7 @@ double ScaleFromEnvironment() {
 struct Dispatcher {
     std::mutex lock;
     std::condition_variable wake;
+    std::vector<const std::function<void()>*> wakers;
     ScaledClock clock{RealClock::now(), ScaleFromEnvironment()};
 };
 
@@ -60,8 +63,24 @@ std::optional<double> ParseClockScale(const char* text) {
 std::mutex& DispatcherLock() { return TheDispatcher().lock; }
 
 void WakeWaiters() {
+    Dispatcher& d = TheDispatcher();
     emulated::WakeReadyWaiters();
-    TheDispatcher().wake.notify_all();
+    d.wake.notify_all();
+    for (const std::function<void()>* waker : d.wakers) (*waker)();
+}
+
+void AddWaker(const std::function<void()>* waker) { TheDispatcher().wakers.push_back(waker); }
+
+void RemoveWaker(const std::function<void()>* waker) { std::erase(TheDispatcher().wakers, waker); }
+
+RealClock::duration RealTimeUntil(PlatformTime deadline) {
+    if (PlatformNow() >= deadline) return RealClock::duration::zero();
+    // Emulated time moves only when its waiters let it: a look again soon.
+    if (emulated::Active()) return std::chrono::milliseconds(1);
+    Dispatcher& d = TheDispatcher();
+    RealClock::time_point now = RealClock::now();
+    RealClock::duration left = d.clock.RealAt(deadline) - now;
+    return std::clamp<RealClock::duration>(left, RealClock::duration(1), kLongestRealWait);
 }
 
 PlatformTime PlatformNow() {

@@ -82,6 +82,17 @@ std::mutex& DispatcherLock();
 // dispatcher lock held.
 void WakeWaiters();
 
+// A thread that waits on something besides the dispatcher's condition (its
+// message queue) and must also wake when a kernel object changes: WakeWaiters
+// calls every registered waker, with the dispatcher lock held, so a waker
+// must not take that lock. Add and remove with the dispatcher lock held.
+void AddWaker(const std::function<void()>* waker);
+void RemoveWaker(const std::function<void()>* waker);
+
+// Real time from now until platform time reaches `deadline`, never negative
+// and at most a day. Call with the dispatcher lock held.
+RealClock::duration RealTimeUntil(PlatformTime deadline);
+
 // Platform time now. Call with the dispatcher lock held.
 PlatformTime PlatformNow();
 

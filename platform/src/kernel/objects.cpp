@@ -76,5 +76,7 @@ EXTERN_C DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) 
     }
     std::unique_lock<std::mutex> lock(DispatcherLock());
     bool signaled = WaitUntil(lock, DeadlineAfter(PlatformNow(), dwMilliseconds), [&] { return object->IsSignaled(); });
-    return signaled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    if (!signaled) return WAIT_TIMEOUT;
+    object->Satisfy();
+    return WAIT_OBJECT_0;
 }

@@ -16,6 +16,10 @@ public:
     // lock held; an object changes what this answers only under that lock,
     // and then calls WakeWaiters.
     virtual bool IsSignaled() const = 0;
+    // A wait on the object has been satisfied: an object that a wait takes
+    // (an auto-reset event) goes back to non-signaled. Called with the
+    // dispatcher lock held.
+    virtual void Satisfy() {}
 };
 
 // Enters the object under a new handle value.

@@ -258,6 +258,15 @@ DWORD ThreadQueue::Status(UINT flags) {
     return MAKELONG(fresh & flags, current & flags);
 }
 
+bool ThreadQueue::HasInput(UINT mask) {
+    Poll();
+    std::lock_guard<std::mutex> hold(mutex_);
+    ReceiveLocked(false);
+    DWORD bits = newBits_ & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
+    if (!sent_.empty()) bits |= QS_SENDMESSAGE;
+    return (bits & mask) != 0;
+}
+
 void ThreadQueue::Wake() {
     blocking_.Wake();
     std::uint64_t one = 1;
@@ -324,6 +333,19 @@ bool ThreadQueue::Wait(int extraFd) {
     }
     if (fds[0].revents & POLLIN) TakeEvents(0);
     return fds[1].revents != 0;
+}
+
+void ThreadQueue::WaitFor(int milliseconds) {
+    // Without a bound it is the queue's own wait, which emulated time knows.
+    if (milliseconds < 0) {
+        Wait(-1);
+        return;
+    }
+    if (epollFd_ < 0) {
+        poll(nullptr, 0, std::min(milliseconds, 1));
+        return;
+    }
+    TakeEvents(milliseconds);
 }
 
 std::vector<SentMessage> ThreadQueue::Close() {

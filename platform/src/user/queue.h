@@ -118,6 +118,10 @@ public:
     // Drops the posted messages of a destroyed window.
     void DropPosted(std::uint32_t hwnd);
     DWORD Status(UINT flags);
+    // Whether input of the kinds in `mask` (QS_*) waits: a sent message not
+    // yet handled, or a posted message that arrived since the thread last
+    // looked at its posted messages.
+    bool HasInput(UINT mask);
 
     void Wake();
     // Takes in, without waiting, what has arrived on the thread's links:
@@ -128,6 +132,10 @@ public:
     // Returns at once (false) when something arrived since the caller last
     // looked.
     bool Wait(int extraFd);
+    // Waits like Wait without an extra descriptor, at most `milliseconds`
+    // (-1 for no bound: then it is Wait itself). A bounded wait is not a wait
+    // point of emulated time.
+    void WaitFor(int milliseconds);
 
     // The thread has ended: answers with 0 the messages that other
     // processes sent, hangs its links up, and hands back the messages of

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/utf.h"
 
+#include <algorithm>
 #include <libxml/encoding.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -259,6 +260,16 @@ TreeRef ParseText(std::u16string_view text, bool preserveWhiteSpace, ParseFailur
     std::u16string encoding = DeclaredEncoding(text);
     if (!encoding.empty() && !IsKnownEncoding(ToUtf8(encoding))) {
         Fail(failure, u"The declaration names an unknown encoding.", 1, 1);
+        return nullptr;
+    }
+    // Such a unit is no character: the text is refused, not changed.
+    const std::size_t unpaired = FindUnpairedSurrogate(text);
+    if (unpaired != std::u16string_view::npos) {
+        const std::u16string_view before = text.substr(0, unpaired);
+        const std::size_t lineStart = before.rfind(u'\n');
+        const std::size_t line = 1 + std::count(before.begin(), before.end(), u'\n');
+        const std::size_t position = lineStart == std::u16string_view::npos ? unpaired + 1 : unpaired - lineStart;
+        Fail(failure, u"The text holds an unpaired surrogate.", static_cast<LONG>(line), static_cast<LONG>(position));
         return nullptr;
     }
     return Parse(ToUtf8(text), "UTF-8", preserveWhiteSpace, failure);

@@ -61,10 +61,10 @@ xdotool key --window "$window" Right
 wait_for "HandleEvent(key VK_RIGHT) on row 2 -> S_OK"
 wait_for "player     next track=2/5"
 xdotool key --window "$window" s
-wait_for "screenshot .*screenshot-1.png"
+wait_count "screenshot " 1
 wait_count "(reset)" 2
 xdotool key --window "$window" s
-wait_for "screenshot .*screenshot-2.png"
+wait_count "screenshot " 2
 xdotool key --window "$window" h
 xdotool key --window "$window" h
 sed -i 's|<text>No new messages</text>|<text>Two new messages</text>|' "$work/home.xml"
@@ -76,11 +76,12 @@ xdotool key --window "$window" Escape
 for _ in $(seq 1 200); do kill -0 "$home_pid" 2>/dev/null || break; sleep 0.05; done
 wait "$home_pid" || fail "qtp-home ended with status $?"
 home_pid=
-shot=$work/out/screenshot-1.png
+shots=($(grep "screenshot " "$work/trace.txt" | awk '{print $NF}'))
+shot=${shots[0]}
 [ -f "$shot" ] || fail "no screenshot was written"
 # The screen (352x440 at zoom 2) masked: the strips alone compared.
-"$compare" "$shot" "$work/out/screenshot-2.png" "$work/strip-difference.png" 0,0,352,440 >/dev/null ||
-  fail "the strip did not follow the player's line: $shot, $work/out/screenshot-2.png"
+"$compare" "$shot" "${shots[1]}" "$work/strip-difference.png" 0,0,352,440 >/dev/null ||
+  fail "the strip did not follow the player's line: $shot, ${shots[1]}"
 # The PNG's size from its header: the 176x220 screen and the 18-pixel strip, twice.
 size=$(od -An -tu1 -j16 -N8 "$shot" | awk '{print ($1*16777216+$2*65536+$3*256+$4) "x" ($5*16777216+$6*65536+$7*256+$8)}')
 [ "$size" = "352x476" ] || fail "the screenshot is $size, not the zoomed screen with the strip"

@@ -53,7 +53,7 @@ protected:
 
     void TearDown() override {
         if (row) {
-            EXPECT_TRUE(WaitUntil([&] { return ReferencesOf(row) == 1; })) << "reset threads end";
+            EXPECT_TRUE(WaitUntil(ResetThreadsEnded)) << "reset threads end";
             row->SetSite(nullptr);
             row->Release();
         }
@@ -153,7 +153,7 @@ TEST_F(RowEvents, EachCommandSetsItsGlyphAsksTwiceAndCommandsThePlayer) {
         calls += 2;
         EXPECT_EQ(Recorder::WaitFor(player.Window(), c.player.size()), c.player);
         Recorder::Clear(player.Window());
-        EXPECT_TRUE(WaitUntil([&] { return ReferencesOf(row) == 1; }));
+        EXPECT_TRUE(WaitUntil(ResetThreadsEnded));
         EXPECT_EQ(row->Indicator.load(), IndicatorNone);
     }
 }
@@ -199,29 +199,26 @@ TEST_F(RowEvents, WithoutAHostTheCommandStillReachesThePlayer) {
     HostEvent left = KeyEvent(VK_LEFT);
     EXPECT_EQ(row->HandleEvent(&left), S_OK);
     EXPECT_EQ(Recorder::WaitFor(player.Window(), 3).size(), 3u);
-    EXPECT_TRUE(WaitUntil([&] { return ReferencesOf(row) == 1; }));
+    EXPECT_TRUE(WaitUntil(ResetThreadsEnded));
     EXPECT_EQ(row->Indicator.load(), IndicatorNone) << "the reset thread still clears the glyph";
     EXPECT_TRUE(host->Calls().empty());
 }
 
-// A released row stays alive, and the module loaded, until its reset
-// threads have ended; the last of them destroys the row, which gives its
-// host back there.
-TEST_F(RowEvents, AReleasedRowLivesUntilItsResetThreadsEnd) {
+// The host's last Release destroys the row at once, on the host's thread,
+// which gets its reference back there; the module stays locked until the
+// reset threads have ended, and they ask nobody for anything.
+TEST_F(RowEvents, AReleasedRowGoesAtOnceAndItsResetThreadsTouchNothing) {
     HostEvent right = KeyEvent(VK_RIGHT);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(row->HandleEvent(&right), S_OK);
-    EXPECT_EQ(row->Release(), 3u) << "each reset thread holds the row";
+    EXPECT_EQ(row->Release(), 0u) << "no reset thread holds the row";
     row = nullptr;
+    EXPECT_EQ(host->References(), 1) << "the row gave its host back";
+    EXPECT_EQ(host->ForeignReferenceChanges(), 0);
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE) << "reset threads are pending";
-    EXPECT_EQ(host->References(), 2);
 
     EXPECT_TRUE(WaitUntil([] { return DllCanUnloadNow() == S_OK; }));
-    EXPECT_TRUE(WaitUntil([&] { return host->References() == 1; }));
-    EXPECT_NE(host->LastReleaseThread(), hostThread) << "the last reset thread released the host";
-    const std::vector<RepaintCall> calls = host->Calls();
-    ASSERT_EQ(calls.size(), 6u);
-    for (int i = 3; i < 6; ++i) EXPECT_EQ(calls[i].seen, IndicatorNone);
-    EXPECT_EQ(host->CallsWhileNotHeld(), 0);
+    EXPECT_EQ(host->Calls().size(), 3u) << "only the commands' own requests";
+    EXPECT_EQ(host->ForeignReferenceChanges(), 0);
 }
 
 // Once SetSite has given a host up, reset threads that were already asleep
@@ -237,7 +234,7 @@ TEST_F(RowEvents, AHostThatSetSiteGaveUpIsNotCalledAgain) {
     EXPECT_EQ(row->SetSite(nullptr), S_OK);
     second->SetHeld(false);
 
-    EXPECT_TRUE(WaitUntil([&] { return ReferencesOf(row) == 1; }));
+    EXPECT_TRUE(WaitUntil(ResetThreadsEnded));
     EXPECT_EQ(host->Calls().size(), 1u) << "only the first command's own request";
     EXPECT_EQ(second->Calls().size(), 1u) << "only the second command's own request";
     EXPECT_EQ(host->CallsWhileNotHeld(), 0);
@@ -252,7 +249,7 @@ TEST_F(RowEvents, AResetThreadAsksTheHostSitedWhenItWakes) {
     EXPECT_EQ(row->HandleEvent(&right), S_OK);
     Site(second);
     host->SetHeld(false);
-    EXPECT_TRUE(WaitUntil([&] { return ReferencesOf(row) == 1; }));
+    EXPECT_TRUE(WaitUntil(ResetThreadsEnded));
     ASSERT_EQ(second->Calls().size(), 1u);
     EXPECT_NE(second->Calls()[0].thread, hostThread);
     EXPECT_EQ(second->Calls()[0].seen, IndicatorNone);

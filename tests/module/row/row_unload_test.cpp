@@ -42,7 +42,8 @@ TEST(RowUnload, APendingResetThreadKeepsTheModuleUntilItEnds) {
         right.Kind = HostEventKey;
         right.KeyCode = VK_RIGHT;
         EXPECT_EQ(row->HandleEvent(&right), S_OK);
-        EXPECT_EQ(row->Release(), 1u) << "the reset thread holds the row";
+        EXPECT_EQ(row->Release(), 0u) << "the host's Release is the row's last";
+        EXPECT_EQ(host->References(), 1) << "the row gave its host back";
         CoFreeUnusedLibraries();
         EXPECT_EQ(CeLoadedServerCount(), 1u) << "a pending reset thread keeps the module";
         // Freed the moment the module lets go, while its last thread ends
@@ -51,8 +52,7 @@ TEST(RowUnload, APendingResetThreadKeepsTheModuleUntilItEnds) {
             CoFreeUnusedLibraries();
             Sleep(1);
         }
-        EXPECT_TRUE(WaitUntil([&] { return host->References() == 1; }));
-        EXPECT_EQ(host->Calls().size(), 2u);
+        EXPECT_EQ(host->Calls().size(), 1u) << "the thread of a row that has gone asks nobody";
         host->Release();
     }
     EXPECT_TRUE(WaitUntil([] { return TestHost::Live().load() == 0; }));

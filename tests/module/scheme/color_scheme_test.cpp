@@ -179,8 +179,13 @@ TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
              b.insert(b.end(), 700, 'x');
              return b;
          }(), 0},
+        {"text, then more than 64 KiB of junk after its terminator", REG_BINARY, [&] {
+             std::vector<BYTE> b = bytesOf(shortPath, 2);
+             b.insert(b.end(), 70000, 'x');
+             return b;
+         }(), 0},
         {"one byte", REG_BINARY, {'x'}, -1},
-        {"a path beyond the longest there is", REG_SZ, bytesOf(std::string(40000, 'p'), 2), -1},
+        {"a path longer than any file system's", REG_SZ, bytesOf(std::string(40000, 'p'), 2), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,11 +198,16 @@ TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
     }
 }
 
+// A value that reads as no text, however long, hands on to "Scheme".
 TEST_F(ColorSchemeTest, AColorSchemeValueWithoutTextHandsOnToScheme) {
-    const std::vector<BYTE> zeros(600, 0);  // a second query, and still no text
-    SetHomeValue(TEXT("ColorScheme"), REG_BINARY, zeros.data(), static_cast<DWORD>(zeros.size()));
-    NameFile(TEXT("Scheme"), WriteFile("home.xml", SchemeText("home", kHomeColors)));
-    EXPECT_EQ(Lookup(TEXT("COLOR_HOMEHIGHLIGHT")), std::make_pair(0, COLORREF{0x003C2B1A}));
+    for (const std::size_t bytes : {std::size_t{2}, std::size_t{600}, std::size_t{100000}}) {
+        SCOPED_TRACE(bytes);
+        FreshRegistry();
+        const std::vector<BYTE> zeros(bytes, 0);
+        SetHomeValue(TEXT("ColorScheme"), REG_BINARY, zeros.data(), static_cast<DWORD>(zeros.size()));
+        NameFile(TEXT("Scheme"), WriteFile("home.xml", SchemeText("home", kHomeColors)));
+        EXPECT_EQ(Lookup(TEXT("COLOR_HOMEHIGHLIGHT")), std::make_pair(0, COLORREF{0x003C2B1A}));
+    }
 }
 
 } // namespace

@@ -450,6 +450,43 @@ TEST_F(DomTest, TextIgnoresTheEncodingItsDeclarationNames) {
     }
 }
 
+// A unit of a surrogate pair without its partner is no character: the text
+// is refused, and the failure says where, rather than the unit changed.
+TEST_F(DomTest, TextWithAnUnpairedSurrogateIsRefused) {
+    const struct {
+        const char* name;
+        std::u16string text;
+        HRESULT hr;
+        LONG line;
+        LONG position;
+    } cases[] = {
+        {"a pair", u"<r>a\xD83D\xDE00</r>", S_OK, 0, 0},
+        {"a high unit alone", u"<r>a\xD83D" u"b</r>", S_FALSE, 1, 5},
+        {"a low unit alone", u"<r>\n\xDE00</r>", S_FALSE, 2, 1},
+        {"a high unit at the end", u"<r/>\xD83D", S_FALSE, 1, 5},
+        {"two high units", u"<r>\xD83D\xD83D\xDE00</r>", S_FALSE, 1, 4},
+        {"in an attribute", u"<r a='\xDC00'/>", S_FALSE, 1, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Com<IXMLDOMDocument> document = NewDocument();
+        BSTR xml = SysAllocStringLen(c.text.data(), static_cast<UINT>(c.text.size()));
+        VARIANT_BOOL loaded = 0x55;
+        EXPECT_EQ(document->loadXML(xml, &loaded), c.hr);
+        SysFreeString(xml);
+        EXPECT_EQ(loaded, c.hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE);
+        if (c.hr == S_OK) continue;
+        Com<IXMLDOMParseError> error;
+        ASSERT_EQ(document->get_parseError(error.Out()), S_OK);
+        LONG line = 0, position = 0;
+        EXPECT_EQ(error->get_line(&line), S_OK);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(error->get_linepos(&position), S_OK);
+        EXPECT_EQ(position, c.position);
+        EXPECT_FALSE(Select(document.Get(), "r")) << "the failed load left no document";
+    }
+}
+
 TEST_F(DomTest, WhiteSpaceOnlyTextIsDroppedUnlessPreserved) {
     const char text[] =
         "<r>\n"

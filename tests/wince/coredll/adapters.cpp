@@ -13,6 +13,16 @@ const DWORD kPlatformWin32Ce = 3;
 
 } // namespace
 
+// CE: one call sets (3), resets (2) or pulses (1) an event.
+EXTERN_C BOOL WINAPI CeEventModify(HANDLE event, DWORD function) {
+    switch (function) {
+    case 1: return PulseEvent(event);
+    case 2: return ResetEvent(event);
+    case 3: return SetEvent(event);
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+    }
+}
+
 // CE: with a null buffer the result is the address of the resource text.
 EXTERN_C int WINAPI CeLoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int capacity) {
     if (buffer != NULL) return LoadStringW(module, id, buffer, capacity);
