@@ -43,7 +43,9 @@ endfunction()
 macro(_qtp_add_windows_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${T_NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+  # The run-time library's own formatter, as the module's DLL imports it,
+  # rather than the compiler's replacement of it.
+  target_compile_definitions(${T_NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN __USE_MINGW_ANSI_STDIO=0)
   # The module's objects find their system's names first (in the CE
   # configuration, the test coredll.dll's).
   if(T_MODULE)

@@ -38,10 +38,13 @@ run_one() {
              "$bin/qtp-home" --out "$home/out" >"$home/log" 2>&1) || status=$? ;;
   esac
   echo "$status" >"$batch/results/$kind-$index"
-  # What the run made for itself goes; what it left in its temporary folder
-  # stays, to be counted.
-  rm -rf "$home/out" "$home/log" "$home/quillon-ce"
-  [ "$status" -eq 0 ] && rmdir "$home/tmp" 2>/dev/null && rmdir "$home" 2>/dev/null
+  # What the run made for itself goes (its log too, when it passed); what it
+  # left in its temporary folder stays, to be counted.
+  rm -rf "$home/out" "$home/quillon-ce"
+  if [ "$status" -eq 0 ]; then
+    rm -f "$home/log"
+    rmdir "$home/tmp" 2>/dev/null && rmdir "$home" 2>/dev/null
+  fi
   return 0
 }
 export -f run_one

@@ -76,6 +76,8 @@ private:
 };
 
 void InitFromLayoutOver200Colours(benchmark::State& state) {
+    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    (void)com;
     Setting setting;
     PlayerRowPlugin* row = new PlayerRowPlugin;
     for (auto _ : state) benchmark::DoNotOptimize(row->InitFromLayout(1, setting.layoutNode, setting.rowNode));
@@ -86,6 +88,8 @@ void InitFromLayoutOver200Colours(benchmark::State& state) {
 BENCHMARK(InitFromLayoutOver200Colours)->Unit(benchmark::kMicrosecond);
 
 void RefreshColorsOver200Colours(benchmark::State& state) {
+    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    (void)com;
     Setting setting;
     PlayerRowPlugin* row = new PlayerRowPlugin;
     row->InitFromLayout(1, setting.layoutNode, setting.rowNode);

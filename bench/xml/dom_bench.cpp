@@ -23,6 +23,8 @@ std::u16string SchemeText() {
 }
 
 IXMLDOMDocument* NewDocument() {
+    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    (void)com;
     IXMLDOMDocument* document = nullptr;
     CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
                      reinterpret_cast<void**>(&document));

@@ -8,3 +8,10 @@
 #include <string>
 
 using WText = std::basic_string<WCHAR>;
+
+// Every unit of a literal but its terminator, embedded NULs included:
+// Units(TEXT("a\0b")) is three units long.
+template <std::size_t N>
+WText Units(const WCHAR (&text)[N]) {
+    return WText(text, N - 1);
+}

@@ -6,6 +6,7 @@ EXTERN_C HRESULT STDAPICALLTYPE CoGetClassObject(REFCLSID rclsid, DWORD dwClsCon
                                                  LPVOID* ppv) {
     if (!ppv) return E_INVALIDARG;
     *ppv = nullptr;
+    if (!ce::com::ThreadInitialisedCom()) return CO_E_NOTINITIALIZED;
     // Every class here is served in process; other contexts find none.
     if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
     HRESULT hr = S_OK;

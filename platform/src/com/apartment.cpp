@@ -1,6 +1,5 @@
 // CoInitialize and CoUninitialize: a per-thread count and the thread's
-// concurrency model. Nothing else depends on them: the other COM calls work
-// on threads that never initialised.
+// concurrency model. A thread that never initialised makes no objects.
 #include "com/com.h"
 
 #include <objbase.h>
@@ -49,6 +48,8 @@ EXTERN_C void STDAPICALLTYPE CoUninitialize() {
     if (apartment.initialisations == 0) return;
     if (--apartment.initialisations == 0) ce::com::FreeThreadServers(GetCurrentThreadId());
 }
+
+bool ce::com::ThreadInitialisedCom() { return apartment.initialisations > 0; }
 
 EXTERN_C DWORD STDAPICALLTYPE CoGetCurrentProcess() {
     if (threadNumber == 0) threadNumber = ++lastThreadNumber;

@@ -20,6 +20,10 @@ HRESULT GetServerClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 // whatever their DllCanUnloadNow would answer.
 void FreeThreadServers(DWORD thread);
 
+// Whether the calling thread has initialised COM: without, the calls that
+// make objects answer CO_E_NOTINITIALIZED, as Win32 does.
+bool ThreadInitialisedCom();
+
 } // namespace ce::com
 
 namespace ce::xml {

@@ -41,6 +41,14 @@ private:
     std::vector<T>& v_;
 };
 
+// Whether a * b stays far inside 64 bits (each below 2^31 in size), so
+// that a product of drawing coordinates is divided without 128-bit
+// arithmetic, as it almost always can be.
+constexpr bool SmallFactors(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t kLimit = std::int64_t(1) << 31;
+    return a > -kLimit && a < kLimit && b > -kLimit && b < kLimit;
+}
+
 // The borrowers of scratch vectors.
 enum ScratchUse { kStrokeSpans, kFillSpans, kWideSpans, kPolygonEdges, kBandEdges, kCrossings };
 

@@ -116,9 +116,16 @@ void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out) {
     // m(k) = (2 minor k + major - 1 + tie) / (2 major): computed once at
     // kFrom, then stepped with its remainder.
     const std::int64_t denominator = 2 * major, step = 2 * minor;
-    const __int128 first = static_cast<__int128>(step) * kFrom + major - 1 + tie;
-    std::int64_t m = static_cast<std::int64_t>(first / denominator);
-    std::int64_t remainder = static_cast<std::int64_t>(first % denominator);
+    std::int64_t m, remainder;
+    if (SmallFactors(step, kFrom)) {
+        const std::int64_t first = step * kFrom + major - 1 + tie;
+        m = first / denominator;
+        remainder = first % denominator;
+    } else {
+        const __int128 first = static_cast<__int128>(step) * kFrom + major - 1 + tie;
+        m = static_cast<std::int64_t>(first / denominator);
+        remainder = static_cast<std::int64_t>(first % denominator);
+    }
     for (std::int64_t k = kFrom; k < kTo; ++k) {
         if (k > kFrom) {
             remainder += step;  // step <= denominator: m grows by one at most

@@ -37,11 +37,19 @@ struct IntEdge {
         const std::int64_t den = y1 - y0;
         if (y != at_.y + 1 || at_.y == kNowhere) {
             const std::int64_t dx = x1 - x0;
-            const __int128 num = static_cast<__int128>(y - y0) * dx;
-            __int128 q = num / den;
-            if (num % den != 0 && num > 0) ++q;
-            at_.q = static_cast<std::int64_t>(q);  // |q| <= |dx|: y - y0 < den
-            at_.rem = static_cast<std::int64_t>(q * den - num);
+            if (SmallFactors(y - y0, dx)) {
+                const std::int64_t num = (y - y0) * dx;
+                std::int64_t q = num / den;
+                if (num % den != 0 && num > 0) ++q;
+                at_.q = q;
+                at_.rem = q * den - num;
+            } else {
+                const __int128 num = static_cast<__int128>(y - y0) * dx;
+                __int128 q = num / den;
+                if (num % den != 0 && num > 0) ++q;
+                at_.q = static_cast<std::int64_t>(q);  // |q| <= |dx|: y - y0 < den
+                at_.rem = static_cast<std::int64_t>(q * den - num);
+            }
             at_.stepQ = dx / den - (dx % den < 0 ? 1 : 0);
             at_.stepR = dx - at_.stepQ * den;
         } else {

@@ -1,6 +1,10 @@
 #include "gdi/surface.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace ce::gdi {
@@ -47,6 +51,52 @@ static_assert(DivideBy255Exact());
 constexpr std::uint64_t Spread(Pixel p) {
     return (p & 0xFF) | std::uint64_t(p & 0xFF00) << 8 | std::uint64_t(p & 0xFF0000) << 16;
 }
+
+using Bytes = std::uint8_t __attribute__((vector_size(8)));
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+// Pixels two at a time by the rule of Blend (below), n of them (even): their
+// 8 bytes in 16-bit lanes, each with the coverage of its pixel.
+void BlendPairs(Pixel* dst, const std::uint8_t* coverage, int n, Lanes c, Lanes channels) {
+    for (int i = 0; i + 2 <= n; i += 2) {
+        const std::uint16_t a0 = coverage[i], a1 = coverage[i + 1];
+        if ((a0 | a1) == 0) continue;
+        const Lanes a = {a0, a0, a0, a0, a1, a1, a1, a1};
+        Bytes bytes;
+        std::memcpy(&bytes, dst + i, sizeof bytes);
+        const Lanes d = __builtin_convertvector(bytes, Lanes);
+        Lanes v = c * a + d * (255 - a) + 128;
+        v = (v + (v >> 8)) >> 8;
+        const Lanes keep = reinterpret_cast<Lanes>(a == 0);
+        bytes = __builtin_convertvector((keep & d) | (~keep & v & channels), Bytes);
+        std::memcpy(dst + i, &bytes, sizeof bytes);
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels by the rule of Blend (below): their 16 bytes in two sets of
+// eight 16-bit lanes, each lane with the coverage of its pixel; an uncovered
+// pixel keeps its word, a covered one gets an alpha byte of 0.
+void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i channels) {
+    std::uint32_t four;
+    std::memcpy(&four, coverage, sizeof four);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(four));
+    spread = _mm_unpacklo_epi8(spread, spread);   // a0 a0 a1 a1 a2 a2 a3 a3
+    spread = _mm_unpacklo_epi16(spread, spread);  // a0 x4, a1 x4, a2 x4, a3 x4
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    __m128i result[2];
+    for (int part = 0; part < 2; ++part) {
+        const __m128i a = part == 0 ? _mm_unpacklo_epi8(spread, zero) : _mm_unpackhi_epi8(spread, zero);
+        const __m128i d = part == 0 ? _mm_unpacklo_epi8(pixels, zero) : _mm_unpackhi_epi8(pixels, zero);
+        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
+        v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+        const __m128i keep = _mm_cmpeq_epi16(a, zero);
+        result[part] = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_and_si128(v, channels)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(result[0], result[1]));
+}
+#endif
 
 // DivideBy255(colour * a + d * (255 - a)) for each channel, in the lanes of
 // one word; `colour` spread.
@@ -149,30 +199,51 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
         return;
     }
     // Blend gives the colour itself at full coverage; an uncovered pixel
-    // keeps all of its word. Two pixels at a time: their 8 bytes in 16-bit
-    // lanes, each with the coverage of its pixel, by the rule of Blend.
-    using Bytes = std::uint8_t __attribute__((vector_size(8)));
-    using Lanes = std::uint16_t __attribute__((vector_size(16)));
+    // keeps all of its word. Eight pixels a step, then four (a glyph is
+    // seldom wider): none covered is skipped, all fully covered is a plain
+    // store of the colour, else four at a time by BlendFour; then two at a
+    // time the same way, and the last alone.
     const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
     const Lanes c = {blue, green, red, 0, blue, green, red, 0};
     const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
+#if defined(__SSE2__)
+    const __m128i c4 = _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0);
+    const __m128i channels4 = _mm_setr_epi16(255, 255, 255, 0, 255, 255, 255, 0);
+#endif
     const std::uint64_t spread = Spread(colour);
     for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
         Pixel* dst = s.Row(y) + r.left;
         int i = 0;
-        for (; i + 2 <= n; i += 2) {
-            const std::uint16_t a0 = coverage[i], a1 = coverage[i + 1];
-            if ((a0 | a1) == 0) continue;
-            const Lanes a = {a0, a0, a0, a0, a1, a1, a1, a1};
-            Bytes bytes;
-            std::memcpy(&bytes, dst + i, sizeof bytes);
-            const Lanes d = __builtin_convertvector(bytes, Lanes);
-            Lanes v = c * a + d * (255 - a) + 128;
-            v = (v + (v >> 8)) >> 8;
-            const Lanes keep = reinterpret_cast<Lanes>(a == 0);
-            bytes = __builtin_convertvector((keep & d) | (~keep & v & channels), Bytes);
-            std::memcpy(dst + i, &bytes, sizeof bytes);
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, coverage + i, sizeof eight);
+            if (eight == 0) continue;
+            if (eight == ~std::uint64_t(0)) {
+                for (int k = 0; k < 8; ++k) dst[i + k] = colour;
+                continue;
+            }
+#if defined(__SSE2__)
+            BlendFour(dst + i, coverage + i, c4, channels4);
+            BlendFour(dst + i + 4, coverage + i + 4, c4, channels4);
+#else
+            BlendPairs(dst + i, coverage + i, 8, c, channels);
+#endif
         }
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, coverage + i, sizeof four);
+            if (four == 0) continue;
+            if (four == ~std::uint32_t(0)) {
+                for (int k = 0; k < 4; ++k) dst[i + k] = colour;
+                continue;
+            }
+            BlendFour(dst + i, coverage + i, c4, channels4);
+        }
+#endif
+        const int pairs = (n - i) & ~1;
+        BlendPairs(dst + i, coverage + i, pairs, c, channels);
+        i += pairs;
         if (i < n && coverage[i] != 0) dst[i] = Blend(dst[i], spread, coverage[i]);
     }
 }

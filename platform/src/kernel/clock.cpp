@@ -75,8 +75,6 @@ void RemoveWaker(const std::function<void()>* waker) { std::erase(TheDispatcher(
 
 RealClock::duration RealTimeUntil(PlatformTime deadline) {
     if (PlatformNow() >= deadline) return RealClock::duration::zero();
-    // Emulated time moves only when its waiters let it: a look again soon.
-    if (emulated::Active()) return std::chrono::milliseconds(1);
     Dispatcher& d = TheDispatcher();
     RealClock::time_point now = RealClock::now();
     RealClock::duration left = d.clock.RealAt(deadline) - now;

@@ -89,8 +89,9 @@ void WakeWaiters();
 void AddWaker(const std::function<void()>* waker);
 void RemoveWaker(const std::function<void()>* waker);
 
-// Real time from now until platform time reaches `deadline`, never negative
-// and at most a day. Call with the dispatcher lock held.
+// Real time from now until platform time reaches `deadline` on the scaled
+// clock, never negative and at most a day. Call with the dispatcher lock
+// held.
 RealClock::duration RealTimeUntil(PlatformTime deadline);
 
 // Platform time now. Call with the dispatcher lock held.

@@ -124,8 +124,10 @@ private:
     Page& page_;
 };
 
-void Futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const timespec* timeout) {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op, value, timeout, nullptr, 0);
+// Answers whether a wait ran out of its timeout.
+bool Futex(std::atomic<std::uint32_t>& word, int op, std::uint32_t value, const timespec* timeout) {
+    return syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), op, value, timeout, nullptr, 0) != 0 &&
+           errno == ETIMEDOUT;
 }
 
 void Notify(Entry& entry) {
@@ -435,8 +437,7 @@ std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime
         }
         lock.unlock();
         timespec watch{0, kWatchNs};
-        long rc = syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT, seen, &watch, nullptr, 0);
-        bool timedOut = rc != 0 && errno == ETIMEDOUT;
+        bool timedOut = Futex(word, FUTEX_WAIT, seen, &watch);
         lock.lock();
         if (timedOut) {
             PageLock hold(page);
@@ -462,9 +463,14 @@ std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime
 
 std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
                          const std::function<bool()>& ready) {
-    if (ready()) return true;
-    if (deadline && *deadline <= Now()) return false;
-    return WaitInEntry(lock, deadline.value_or(kNoDeadline), ready);
+    for (;;) {
+        if (ready()) return true;
+        if (deadline && *deadline <= Now()) return false;
+        std::optional<bool> done = WaitInEntry(lock, deadline.value_or(kNoDeadline), ready);
+        // Woken for a condition that another waiter took first (an
+        // auto-reset event): it waits on until its deadline.
+        if (!done || *done) return done;
+    }
 }
 
 void Defer(std::unique_lock<std::mutex>& lock) {

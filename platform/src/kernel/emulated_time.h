@@ -16,7 +16,7 @@
 // that time never moves between a wake and the woken thread running.
 //
 // A thread that is blocked outside the platform stays counted and holds time
-// still; after kStallBound of real time without any change the clock says so
+// still; after five seconds of real time without any change the clock says so
 // on standard error and moves on without it.
 #pragma once
 

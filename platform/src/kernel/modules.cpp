@@ -218,9 +218,15 @@ const CeResourceImage* ModuleResources(HMODULE handle, DWORD& error) {
 
 using namespace ce::kernel;
 
+// A name is at most MAX_PATH units with its terminator, as the platform's
+// paths are (the device knows no longer form).
 EXTERN_C HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
     if (!lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    if (std::char_traits<WCHAR>::length(lpLibFileName) >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return NULL;
     }
     std::u16string name = CanonicalModuleName(lpLibFileName);

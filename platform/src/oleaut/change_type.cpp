@@ -94,14 +94,6 @@ HRESULT Convert(const Scalar& value, USHORT flags, VARTYPE vt, VARIANT& result) 
     }
 }
 
-// A null text is copied as an empty one.
-HRESULT EmptyText(VARIANT& result) {
-    result.bstrVal = SysAllocStringLen(nullptr, 0);
-    if (!result.bstrVal) return E_OUTOFMEMORY;
-    result.vt = VT_BSTR;
-    return S_OK;
-}
-
 // Puts `result` into `dest`, freeing what `dest` held (the source itself,
 // when converting in place). On failure `result` is freed instead.
 HRESULT Commit(VARIANT& dest, VARIANT& result) {
@@ -131,7 +123,7 @@ EXTERN_C HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTAR
     VariantInit(&result);
     if (pvarSrc->vt == vt) {
         if (pvargDest == pvarSrc) return S_OK;
-        HRESULT hr = vt == VT_BSTR && !pvarSrc->bstrVal ? EmptyText(result) : CopyContents(result, *pvarSrc);
+        HRESULT hr = CopyContents(result, *pvarSrc);
         return FAILED(hr) ? hr : Commit(*pvargDest, result);
     }
     Scalar value;

@@ -47,19 +47,27 @@ private:
 };
 
 struct Surroundings {
-    bool signSeen = false;
+    bool plusSeen = false;
+    bool minusSeen = false;
     bool negative = false;
     bool currencySeen = false;
     bool parenOpen = false;
     bool parenClosed = false;
 };
 
-// Takes c when it is a sign and no sign came before, on either side.
+// Takes c when it is a sign not seen before, on either side: a plus and a
+// minus may both come ("+-5" is -5), neither twice; a minus and parentheses
+// make one negative number.
 bool TakeSign(char16_t c, Surroundings& s) {
-    if ((c != u'+' && c != u'-') || s.signSeen) return false;
-    s.signSeen = true;
-    s.negative = c == u'-';
-    return true;
+    if (c == u'+' && !s.plusSeen) {
+        s.plusSeen = true;
+        return true;
+    }
+    if (c == u'-' && !s.minusSeen) {
+        s.minusSeen = s.negative = true;
+        return true;
+    }
+    return false;
 }
 
 void ReadLeading(Cursor& in, Surroundings& s) {
@@ -69,8 +77,8 @@ void ReadLeading(Cursor& in, Surroundings& s) {
         } else if (TakeSign(c, s)) {
         } else if (c == kCurrencySymbol && !s.currencySeen) {
             s.currencySeen = true;
-        } else if (c == u'(' && !s.signSeen) {
-            s.signSeen = s.parenOpen = s.negative = true;
+        } else if (c == u'(' && !s.parenOpen) {
+            s.parenOpen = s.negative = true;
         } else {
             return;
         }

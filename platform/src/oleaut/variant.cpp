@@ -41,8 +41,9 @@ bool IsValidVariantType(VARTYPE vt) {
 }
 
 bool DuplicateText(BSTR source, BSTR& copy) {
-    copy = source ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(source), SysStringByteLen(source)) : nullptr;
-    return copy || !source;
+    copy = source ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(source), SysStringByteLen(source))
+                  : SysAllocStringLen(nullptr, 0);
+    return copy != nullptr;
 }
 
 HRESULT CopyContents(VARIANT& dest, const VARIANT& source) {

@@ -10,7 +10,7 @@ namespace ce::oleaut {
 // has no SAFEARRAY.
 bool IsValidVariantType(VARTYPE vt);
 
-// A BSTR of the same bytes as `source` (a null one stays null); false when
+// A BSTR of the same bytes as `source` (an empty one for a null one); false when
 // there is no memory for it.
 bool DuplicateText(BSTR source, BSTR& copy);
 

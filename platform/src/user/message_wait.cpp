@@ -2,6 +2,7 @@
 // The thread sleeps on its queue's descriptors; a kernel object that changes
 // wakes it through the dispatcher's wakers.
 #include "kernel/clock.h"
+#include "kernel/emulated_time.h"
 #include "kernel/objects.h"
 #include "user/queue.h"
 
@@ -66,6 +67,17 @@ EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHan
             }
         }
         if (queue->HasInput(dwWakeMask)) return WAIT_OBJECT_0 + nCount;
+        if (deadline && emulated::Active()) {
+            // On emulated time a timed wait sleeps on the clock, a
+            // millisecond at a time, and looks at the queue in between.
+            std::unique_lock<std::mutex> lock(DispatcherLock());
+            if (PlatformNow() >= *deadline) return WAIT_TIMEOUT;
+            PlatformTime next = std::min(*deadline, *DeadlineAfter(PlatformNow(), 1));
+            WaitUntil(lock, next, [&] {
+                return std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->IsSignaled(); });
+            });
+            continue;
+        }
         int waitMilliseconds = -1;
         if (deadline) {
             std::lock_guard<std::mutex> hold(DispatcherLock());

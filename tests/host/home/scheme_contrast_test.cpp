@@ -3,6 +3,8 @@
 // highlight of the scheme before, which a row keeps across a change.
 #include "host/home/scheme_colors.h"
 
+#include <objbase.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,6 +49,7 @@ COLORREF Colour(const Named& scheme, const char* name) {
 TEST(SchemeContrast, EverySampleSchemeIsReadable) {
     const std::string samples = std::string(std::getenv("QTP_SOURCE_DIR")) + "/samples";
     std::vector<Named> schemes = {{"light", {}}, {"dark", {}}, {"home", {}}};
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);  // the DOM is made on this thread, as the emulator's main thread has it
     for (Named& scheme : schemes) {
         std::string file = scheme.name == "home" ? samples + "/home/home.xml" : samples + "/schemes/" + scheme.name + ".xml";
         std::string error;
@@ -64,6 +67,7 @@ TEST(SchemeContrast, EverySampleSchemeIsReadable) {
         for (const Named& after : {schemes[0], schemes[1]})
             EXPECT_GE(Contrast(Colour(after, "COLOR_HOMEHIGHLIGHTTEXT"), Colour(before, "COLOR_HOMEHIGHLIGHT")), kLeast)
                 << before.name << " then " << after.name;
+    CoUninitialize();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <ceplatform/shell_names.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -144,6 +145,33 @@ pid_t PlayerProcess() {
     return static_cast<pid_t>(pid);
 }
 
+// The processes that this one started (players, through the row's
+// launches) and that still run: one may be starting after the last look
+// for a player's window, or ending after its window went.
+std::vector<pid_t> RunningChildren() {
+    std::vector<pid_t> children;
+    const std::string self = std::to_string(getpid());
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // Read with plain calls: a process that ends meanwhile fails the
+        // read, which a stream would throw for.
+        int fd = open((entry.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char text[512];
+        ssize_t got = read(fd, text, sizeof text);
+        close(fd);
+        if (got <= 0) continue;
+        std::string stat(text, static_cast<std::size_t>(got));
+        std::size_t paren = stat.rfind(')');
+        if (paren == std::string::npos || paren + 4 >= stat.size() || stat[paren + 2] == 'Z') continue;
+        std::size_t ppid = paren + 4, end = stat.find(' ', ppid);
+        if (stat.compare(ppid, end - ppid, self) == 0) children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
 // Waits, within ten seconds, until done() holds.
 template <class Done>
 bool Settle(Done done) {
@@ -266,8 +294,11 @@ int main(int argc, char** argv) {
             }
             return false;
         }
-        return CeGdiObjectCount() == start.gdiObjects && StatusNumber("Threads:") <= samples[1].threads;
+        return RunningChildren().empty() && CeGdiObjectCount() == start.gdiObjects &&
+               StatusNumber("Threads:") <= samples[1].threads;
     });
+    const std::vector<pid_t> stragglers = RunningChildren();
+    for (pid_t pid : stragglers) kill(pid, SIGKILL);
     const Sample end = Take(presses);
     Print(end, "  (row released, player closed)");
     std::printf("row-soak: %.1f s, %.0f presses a second; the player was killed %ld times and closed %ld times\n",
@@ -292,11 +323,16 @@ int main(int argc, char** argv) {
     check(settled && end.threads <= warm.threads, "threads are left");
     check(host.References() == 1, "the row kept its host");
     check(!stuck, "a player did not close when asked");
+    check(stragglers.empty(), "a process that the row started was still running");
 
-    std::error_code ignored;  // a player that is just ending may still take its entry away
-    for (int attempt = 0; attempt < 10 && fs::remove_all(world, ignored) == static_cast<std::uintmax_t>(-1); ++attempt) {
+    // A player whose window has gone may still be ending, taking its last
+    // entries away while the folder goes: the removal is tried again, for a
+    // few seconds, and a world left behind fails the soak.
+    std::error_code ignored;
+    for (int attempt = 0; attempt < 500 && (fs::remove_all(world, ignored), fs::exists(world, ignored)); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    check(!fs::exists(world, ignored), "the private world could not be removed");
     std::printf("row-soak: %s\n", flat ? "flat" : "NOT FLAT");
     return flat ? 0 : 1;
 }

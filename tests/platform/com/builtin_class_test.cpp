@@ -32,6 +32,7 @@ HRESULT STDAPICALLTYPE RefuseClassObject(REFCLSID, REFIID, void** ppv) {
 class BuiltinClass : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
         factory = new com_test::PersistFactory(kBuiltinClass, liveObjects, locks);
         ASSERT_EQ(CeRegisterBuiltinClass(kBuiltinClass, GetClassObject), S_OK);
     }
@@ -40,6 +41,7 @@ protected:
         EXPECT_EQ(factory->References(), 1u) << "a class factory reference was left behind";
         factory->Release();
         EXPECT_EQ(liveObjects, 0) << "an object was left behind";
+        CoUninitialize();
     }
 };
 
@@ -62,13 +64,24 @@ TEST_F(BuiltinClass, CreatesAnInstanceAndReleasesTheFactory) {
     }
 }
 
-TEST_F(BuiltinClass, WorksOnAThreadThatNeverInitialisedCom) {
+// "CO_E_NOTINITIALIZED: CoInitialize has not been called" (CoCreateInstance,
+// CoGetClassObject); the thread may make objects once it has.
+TEST_F(BuiltinClass, AThreadThatNeverInitialisedComMakesNothing) {
     std::thread([] {
-        IPersist* persist = nullptr;
-        HRESULT hr =
-            CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist));
-        EXPECT_EQ(hr, S_OK);
+        IPersist* persist = reinterpret_cast<IPersist*>(0x1);
+        EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist)),
+                  CO_E_NOTINITIALIZED);
+        EXPECT_EQ(persist, nullptr);
+        IClassFactory* factory = reinterpret_cast<IClassFactory*>(0x1);
+        EXPECT_EQ(CoGetClassObject(kBuiltinClass, CLSCTX_ALL, nullptr, IID_IClassFactory,
+                                   reinterpret_cast<void**>(&factory)),
+                  CO_E_NOTINITIALIZED);
+        EXPECT_EQ(factory, nullptr);
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist)),
+                  S_OK);
         if (persist) persist->Release();
+        CoUninitialize();
     }).join();
 }
 

@@ -79,10 +79,14 @@ protected:
         RegSetValueExW(key, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
         RegCloseKey(key);
     }
-    void SetUp() override { loadedBefore_ = CeLoadedServerCount(); }
+    void SetUp() override {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        loadedBefore_ = CeLoadedServerCount();
+    }
     void TearDown() override {
         CoFreeUnusedLibraries();
         EXPECT_FALSE(ServerLoaded()) << "an object or lock of the test server was left behind";
+        CoUninitialize();
     }
 
     // Expects `hr` from CoCreateInstance and from CoGetClassObject, each with

@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/src/core/utf.h"
+#include "support/wide_text.h"
+#include "support/wtext.h"
 
 namespace crt_test {
 
@@ -38,6 +39,6 @@ void ForEachCase(const char* function, Visit visit) {
     EXPECT_GT(cases, 0) << "no recorded case of " << function;
 }
 
-inline std::u16string U16(const nlohmann::json& text) { return ce::FromUtf8(text.get<std::string>()); }
+inline WText U16(const nlohmann::json& text) { return qtp::test::Wide(text.get<std::string>()); }
 
 } // namespace crt_test

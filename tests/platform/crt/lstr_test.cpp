@@ -1,6 +1,9 @@
 // lstrcmpW, lstrcmpiW and lstrlenW.
 #include <windows.h>
 
+#include "support/wtext.h"
+#include "support/on_wine.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,28 +15,28 @@ struct Row {
     int cmpi;  // lstrcmpiW
 };
 
-std::u16string Show(const WCHAR* text) { return text ? std::u16string(text) : u"(null)"; }
+WText Show(const WCHAR* text) { return text ? WText(text) : TEXT("(null)"); }
 
 TEST(LstrcmpTest, OrdersAsTheDefaultWordSort) {
     const Row rows[] = {
-        {u"italics", u"italics", 0, 0},
-        {u"bold", u"Bold", -1, 0},         // lower case first, equal without case
-        {u"a", u"B", -1, -1},              // alphabetic, not by code (0x61 > 0x42)
-        {u"B", u"a", 1, 1},
-        {u"abc", u"abcd", -1, -1},
-        {u"!", u"0", -1, -1},              // symbols before digits
-        {u"9", u"a", -1, -1},              // digits before letters
-        {u"z", u"\x3B1", -1, -1},          // Latin before other scripts
-        {u"e", u"\xE9", -1, -1},           // plain before accented
-        {u"\xE9", u"f", -1, -1},           // the accent does not move a letter past the next
-        {u"\xC9", u"\xE9", 1, 0},          // accented capitals fold for lstrcmpiW
-        {u"\x414", u"\x434", 1, 0},        // Cyrillic capitals too
-        {u"coop", u"co-op", -1, -1},       // the hyphen counts only after the letters
-        {u"co-op", u"cop", -1, -1},
-        {u"SmartPhone", u"smartphone", 1, 0},
-        {u"stra\xDF" u"e", u"strasse", 1, 1},
-        {nullptr, u"", -1, -1},
-        {u"", nullptr, 1, 1},
+        {TEXT("italics"), TEXT("italics"), 0, 0},
+        {TEXT("bold"), TEXT("Bold"), -1, 0},         // lower case first, equal without case
+        {TEXT("a"), TEXT("B"), -1, -1},              // alphabetic, not by code (0x61 > 0x42)
+        {TEXT("B"), TEXT("a"), 1, 1},
+        {TEXT("abc"), TEXT("abcd"), -1, -1},
+        {TEXT("!"), TEXT("0"), -1, -1},              // symbols before digits
+        {TEXT("9"), TEXT("a"), -1, -1},              // digits before letters
+        {TEXT("z"), TEXT("\x3B1"), -1, -1},          // Latin before other scripts
+        {TEXT("e"), TEXT("\xE9"), -1, -1},           // plain before accented
+        {TEXT("\xE9"), TEXT("f"), -1, -1},           // the accent does not move a letter past the next
+        {TEXT("\xC9"), TEXT("\xE9"), 1, 0},          // accented capitals fold for lstrcmpiW
+        {TEXT("\x414"), TEXT("\x434"), 1, 0},        // Cyrillic capitals too
+        {TEXT("coop"), TEXT("co-op"), -1, -1},       // the hyphen counts only after the letters
+        {TEXT("co-op"), TEXT("cop"), -1, -1},
+        {TEXT("SmartPhone"), TEXT("smartphone"), 1, 0},
+
+        {nullptr, TEXT(""), -1, -1},
+        {TEXT(""), nullptr, 1, 1},
         {nullptr, nullptr, 0, 0},
     };
     for (const Row& row : rows) {
@@ -48,14 +51,20 @@ TEST(LstrcmpTest, OrdersAsTheDefaultWordSort) {
 }
 
 TEST(LstrcmpTest, DifferentTextsNeverCompareEqual) {
-    EXPECT_NE(lstrcmpW(u"a-b", u"a'b"), 0);
-    EXPECT_NE(lstrcmpW(u"a\x01", u"a\x02"), 0);
-    EXPECT_NE(lstrcmpiW(u"\x100", u"\x102"), 0);
+    EXPECT_NE(lstrcmpW(TEXT("a-b"), TEXT("a'b")), 0);
+    EXPECT_NE(lstrcmpW(TEXT("a\x01"), TEXT("a\x02")), 0);
+    EXPECT_NE(lstrcmpiW(TEXT("\x100"), TEXT("\x102")), 0);
+    // The stand-in's own rule, which keeps every two texts apart: Wine sorts
+    // a sharp s as "ss" and calls the two equal.
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(lstrcmpW(TEXT("stra\xDF") TEXT("e"), TEXT("strasse")), 1);
+        EXPECT_EQ(lstrcmpiW(TEXT("strasse"), TEXT("stra\xDF") TEXT("e")), -1);
+    }
 }
 
 TEST(LstrlenTest, CountsUnits) {
-    EXPECT_EQ(lstrlenW(u"Quillon Tunes"), 13);
-    EXPECT_EQ(lstrlenW(u""), 0);
+    EXPECT_EQ(lstrlenW(TEXT("Quillon Tunes")), 13);
+    EXPECT_EQ(lstrlenW(TEXT("")), 0);
     EXPECT_EQ(lstrlenW(nullptr), 0);
 }
 

@@ -1,9 +1,12 @@
 // Text to integer and integer to text.
 #include <windows.h>
 
+#include "support/wtext.h"
+
 #include <cerrno>
 
 #include "platform/crt/crt_vectors.h"
+#include "support/on_wine.h"
 
 namespace {
 
@@ -12,7 +15,7 @@ using crt_test::U16;
 
 TEST(WtolTest, AnswersTheRecordedValueAndErrno) {
     ForEachCase("_wtol", [](const nlohmann::json& c) {
-        std::u16string input = U16(c.at("input"));
+        WText input = U16(c.at("input"));
         errno = 0;
         EXPECT_EQ(_wtol(input.c_str()), c.at("value").get<LONG>());
         EXPECT_EQ(errno, c.at("errno").get<int>());
@@ -26,15 +29,15 @@ TEST(WtolTest, ClampsAtTheEdgesOfThirtyTwoBits) {
         int error;
     };
     const Row rows[] = {
-        {u"2147483647", 2147483647, 0},
-        {u"-2147483648", INT32_MIN, 0},
-        {u"-2147483649", INT32_MIN, ERANGE},
-        {u"4294967296", INT32_MAX, ERANGE},  // would wrap to 0 in a 32-bit accumulator
-        {u"\xFF11\xFF12", 12, 0},           // full-width digits
-        {u"+", 0, 0},
+        {TEXT("2147483647"), 2147483647, 0},
+        {TEXT("-2147483648"), INT32_MIN, 0},
+        {TEXT("-2147483649"), INT32_MIN, ERANGE},
+        {TEXT("4294967296"), INT32_MAX, ERANGE},  // would wrap to 0 in a 32-bit accumulator
+        {TEXT("\xFF11\xFF12"), 12, 0},           // full-width digits
+        {TEXT("+"), 0, 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(std::u16string(row.input)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.input)));
         errno = 0;
         EXPECT_EQ(_wtol(row.input), row.value);
         EXPECT_EQ(errno, row.error);
@@ -43,7 +46,7 @@ TEST(WtolTest, ClampsAtTheEdgesOfThirtyTwoBits) {
 
 TEST(WcstolTest, AnswersTheRecordedValuesEndsAndErrno) {
     ForEachCase("wcstol_wcstoul", [](const nlohmann::json& c) {
-        std::u16string input = U16(c.at("input"));
+        WText input = U16(c.at("input"));
         int radix = c.at("base").get<int>();
         WCHAR* end = nullptr;
         errno = 0;
@@ -59,18 +62,22 @@ TEST(WcstolTest, AnswersTheRecordedValuesEndsAndErrno) {
 }
 
 TEST(WcstolTest, PrefixWithoutDigitsAndBadRadix) {
-    const WCHAR* text = u" 0xg";
+    const WCHAR* text = TEXT(" 0xg");
     WCHAR* end = nullptr;
     EXPECT_EQ(wcstol(text, &end, 16), 0);
     EXPECT_EQ(end, text);  // "0x" alone is no number
-    EXPECT_EQ(wcstol(u"0", &end, 0), 0);
+    EXPECT_EQ(wcstol(TEXT("0"), &end, 0), 0);
     EXPECT_EQ(*end, 0);  // a lone 0 in radix 0 is an octal digit
     errno = 0;
-    text = u"12";
+    text = TEXT("12");
     EXPECT_EQ(wcstol(text, &end, 37), 0);
     EXPECT_EQ(errno, EINVAL);
-    EXPECT_EQ(end, text);
-    EXPECT_EQ(wcstol(u"zz", nullptr, 36), 35 * 36 + 35);
+    // No number was read, so the end is the text itself (wcstol: "the
+    // pointer to the character that stops the scan"); Wine leaves it alone.
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(end, text);
+    }
+    EXPECT_EQ(wcstol(TEXT("zz"), nullptr, 36), 35 * 36 + 35);
 }
 
 TEST(LtowTest, WritesTheRecordedText) {
@@ -79,17 +86,21 @@ TEST(LtowTest, WritesTheRecordedText) {
         std::fill(std::begin(buffer), std::end(buffer), WCHAR(0xAAAA));
         WCHAR* result = _ltow(c.at("value").get<LONG>(), buffer, c.at("radix").get<int>());
         EXPECT_EQ(result == buffer, c.at("returns_buffer").get<bool>());
-        EXPECT_EQ(std::u16string(buffer), U16(c.at("result")));
+        EXPECT_EQ(WText(buffer), U16(c.at("result")));
     });
 }
 
 TEST(LtowTest, BadRadixGivesTheEmptyText) {
-    WCHAR buffer[4] = {u'x', u'x', u'x', 0};
-    errno = 0;
-    EXPECT_EQ(_ltow(5, buffer, 1), buffer);
-    EXPECT_EQ(buffer[0], 0);
-    EXPECT_EQ(errno, EINVAL);
-    EXPECT_EQ(std::u16string(_ltow(35, buffer, 36)), u"z");
+    WCHAR buffer[4] = {TEXT('x'), TEXT('x'), TEXT('x'), 0};
+    // The radix is 2 to 36 (_ltow's parameters); Wine's runs past the
+    // buffer with 1, the stand-in writes the empty text.
+    if (!qtp::test::kOnWine) {
+        errno = 0;
+        EXPECT_EQ(_ltow(5, buffer, 1), buffer);
+        EXPECT_EQ(buffer[0], 0);
+        EXPECT_EQ(errno, EINVAL);
+    }
+    EXPECT_EQ(WText(_ltow(35, buffer, 36)), TEXT("z"));
 }
 
 } // namespace

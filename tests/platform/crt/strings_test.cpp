@@ -1,9 +1,12 @@
 // Length, comparison, search and copy of 16-bit texts.
 #include <windows.h>
 
+#include "support/wtext.h"
+
 #include <cerrno>
 
 #include "platform/crt/crt_vectors.h"
+#include "support/on_wine.h"
 
 namespace {
 
@@ -14,28 +17,33 @@ constexpr WCHAR kSentinel = 0xAAAA;
 
 TEST(WcsicmpTest, AnswersTheRecordedDifference) {
     ForEachCase("_wcsicmp", [](const nlohmann::json& c) {
-        std::u16string a = U16(c.at("a")), b = U16(c.at("b"));
+        WText a = U16(c.at("a")), b = U16(c.at("b"));
         EXPECT_EQ(_wcsicmp(a.c_str(), b.c_str()), c.at("return").get<int>());
     });
 }
 
+// "_NLSCMPERROR ... errno EINVAL" for a null text (_wcsicmp's return
+// value); Wine reads through the null pointer.
 TEST(WcsicmpTest, NullTextIsAnInvalidParameter) {
+    if (qtp::test::kOnWine) GTEST_SKIP() << "Wine reads through a null text";
     errno = 0;
-    EXPECT_EQ(_wcsicmp(nullptr, u"a"), _NLSCMPERROR);
+    EXPECT_EQ(_wcsicmp(nullptr, TEXT("a")), _NLSCMPERROR);
     EXPECT_EQ(errno, EINVAL);
     errno = 0;
-    EXPECT_EQ(_wcsicmp(u"a", nullptr), _NLSCMPERROR);
+    EXPECT_EQ(_wcsicmp(TEXT("a"), nullptr), _NLSCMPERROR);
     EXPECT_EQ(errno, EINVAL);
 }
 
 TEST(WcsstrTest, FindsTheRecordedOffset) {
     ForEachCase("wcsstr", [](const nlohmann::json& c) {
-        std::u16string haystack = U16(c.at("haystack")), needle = U16(c.at("needle"));
+        WText haystack = U16(c.at("haystack")), needle = U16(c.at("needle"));
         const WCHAR* found = wcsstr(haystack.c_str(), needle.c_str());
         if (haystack.empty() && needle.empty()) {
             // The recording answers null here; the C standard and the
             // documented Windows behaviour answer the haystack itself.
-            EXPECT_EQ(found, haystack.c_str());
+            if (!qtp::test::kOnWine) {
+                EXPECT_EQ(found, haystack.c_str());
+            }
         } else if (c.at("result_is_null").get<bool>()) {
             EXPECT_EQ(found, nullptr);
         } else {
@@ -46,11 +54,11 @@ TEST(WcsstrTest, FindsTheRecordedOffset) {
 }
 
 TEST(WcsstrTest, MutableFormAnswersAPointerIntoTheSameText) {
-    WCHAR text[] = u"row-row";
-    WCHAR* found = wcsstr(text, u"-r");
+    WCHAR text[] = TEXT("row-row");
+    WCHAR* found = wcsstr(text, TEXT("-r"));
     ASSERT_EQ(found, text + 3);
-    *found = u'+';
-    EXPECT_EQ(std::u16string(text), u"row+row");
+    *found = TEXT('+');
+    EXPECT_EQ(WText(text), TEXT("row+row"));
 }
 
 TEST(WcscmpTest, ComparesUnsignedUnits) {
@@ -60,41 +68,43 @@ TEST(WcscmpTest, ComparesUnsignedUnits) {
         int expected;
     };
     const Row rows[] = {
-        {u"abc", u"abc", 0},  {u"abc", u"abd", -1},    {u"abd", u"abc", 1},  {u"ab", u"abc", -1},
-        {u"abc", u"ab", 1},   {u"", u"", 0},           {u"a", u"B", 1},      {u"\xFFFF", u"a", 1},
-        {u"\xD800", u"\x7FFF", 1}, {u"Abc", u"abc", -1},
+        {TEXT("abc"), TEXT("abc"), 0},  {TEXT("abc"), TEXT("abd"), -1},    {TEXT("abd"), TEXT("abc"), 1},  {TEXT("ab"), TEXT("abc"), -1},
+        {TEXT("abc"), TEXT("ab"), 1},   {TEXT(""), TEXT(""), 0},           {TEXT("a"), TEXT("B"), 1},      {TEXT("\xFFFF"), TEXT("a"), 1},
+        {TEXT("\xD800"), TEXT("\x7FFF"), 1}, {TEXT("Abc"), TEXT("abc"), -1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(std::u16string(row.a)) + " vs " +
-                     ::testing::PrintToString(std::u16string(row.b)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.a)) + " vs " +
+                     ::testing::PrintToString(WText(row.b)));
         EXPECT_EQ(wcscmp(row.a, row.b), row.expected);
     }
 }
 
 TEST(WcslenTest, CountsUnitsUpToTheTerminator) {
-    EXPECT_EQ(wcslen(u""), 0u);
-    EXPECT_EQ(wcslen(u"Quillon Tunes"), 13u);
-    EXPECT_EQ(wcslen(u"\xD83D\xDE00"), 2u);  // one code point, two units
-    const WCHAR embedded[] = {u'a', 0, u'b', 0};
+    EXPECT_EQ(wcslen(TEXT("")), 0u);
+    EXPECT_EQ(wcslen(TEXT("Quillon Tunes")), 13u);
+    EXPECT_EQ(wcslen(TEXT("\xD83D\xDE00")), 2u);  // one code point, two units
+    const WCHAR embedded[] = {TEXT('a'), 0, TEXT('b'), 0};
     EXPECT_EQ(wcslen(embedded), 1u);
-    EXPECT_EQ(wcslen(static_cast<const WCHAR*>(nullptr)), 0u);
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(wcslen(static_cast<const WCHAR*>(nullptr)), 0u);  // the stand-in's own leniency
+    }
 }
 
 TEST(WcschrTest, FindsTheFirstUnitOrTheTerminator) {
-    const WCHAR* text = u"a\xE9z\xE9";
+    const WCHAR* text = TEXT("a\xE9z\xE9");
     EXPECT_EQ(wcschr(text, 0xE9), text + 1);
-    EXPECT_EQ(wcschr(text, u'q'), nullptr);
+    EXPECT_EQ(wcschr(text, TEXT('q')), nullptr);
     EXPECT_EQ(wcschr(text, 0), text + 4);
-    WCHAR mutableText[] = u"xy";
-    WCHAR* found = wcschr(mutableText, u'y');
+    WCHAR mutableText[] = TEXT("xy");
+    WCHAR* found = wcschr(mutableText, TEXT('y'));
     ASSERT_EQ(found, mutableText + 1);
 }
 
 TEST(WcscpyTest, CopiesWithTheTerminatorAndNothingMore) {
     WCHAR buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), kSentinel);
-    EXPECT_EQ(wcscpy(buffer, u"abc"), buffer);
-    const WCHAR expected[8] = {u'a', u'b', u'c', 0, kSentinel, kSentinel, kSentinel, kSentinel};
+    EXPECT_EQ(wcscpy(buffer, TEXT("abc")), buffer);
+    const WCHAR expected[8] = {TEXT('a'), TEXT('b'), TEXT('c'), 0, kSentinel, kSentinel, kSentinel, kSentinel};
     EXPECT_TRUE(std::equal(std::begin(buffer), std::end(buffer), expected));
 }
 
@@ -106,14 +116,14 @@ TEST(WcsncpyTest, PadsWithZerosOrLeavesTheCopyUnterminated) {
     };
     const WCHAR S = kSentinel;
     const Row rows[] = {
-        {u"ab", 5, {u'a', u'b', 0, 0, 0, S}},
-        {u"abcde", 3, {u'a', u'b', u'c', S, S, S}},
-        {u"abc", 3, {u'a', u'b', u'c', S, S, S}},
-        {u"abc", 0, {S, S, S, S, S, S}},
-        {u"", 2, {0, 0, S, S, S, S}},
+        {TEXT("ab"), 5, {TEXT('a'), TEXT('b'), 0, 0, 0, S}},
+        {TEXT("abcde"), 3, {TEXT('a'), TEXT('b'), TEXT('c'), S, S, S}},
+        {TEXT("abc"), 3, {TEXT('a'), TEXT('b'), TEXT('c'), S, S, S}},
+        {TEXT("abc"), 0, {S, S, S, S, S, S}},
+        {TEXT(""), 2, {0, 0, S, S, S, S}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(std::u16string(row.source)) + " count " + std::to_string(row.count));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.source)) + " count " + std::to_string(row.count));
         WCHAR buffer[6];
         std::fill(std::begin(buffer), std::end(buffer), kSentinel);
         EXPECT_EQ(wcsncpy(buffer, row.source, row.count), buffer);

@@ -1,6 +1,7 @@
 // Drawing rules beyond the recorded cases: invariants that catch faults in
 // the rasterizers, clipping, raster modes, wide pens and far coordinates.
 #include "platform/gdi/gdi_fixture.h"
+#include "gdi/surface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -555,4 +556,47 @@ TEST(Blits, FarCoordinatesAndHugeExtents) {
     EXPECT_EQ(dst.Pixel(3, 3), 0u) << "the huge rectangle covers the canvas";
     EXPECT_TRUE(Rectangle(dst.Dc(), small, small, big, big));
     EXPECT_EQ(dst.Pixel(3, 3), 0xFFFFFFu) << "filled with the DC's white brush; its frame lies far outside";
+}
+
+namespace {
+
+// The blend of one channel at coverage a (0..255), rounded as the rule says.
+std::uint32_t BlendChannel(std::uint32_t colour, std::uint32_t under, std::uint32_t a) {
+    std::uint32_t v = colour * a + under * (255 - a) + 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+} // namespace
+
+// Text coverage over rows of every width up to a few steps of eight pixels,
+// with runs of none, full and partial coverage: each pixel as the rule for
+// one pixel gives it, whichever way the row is taken.
+TEST(Blending, EveryWidthAndCoverageRunGivesThePixelRule) {
+    std::mt19937 random(7);
+    const ce::gdi::Pixel colour = 0x00C08040;
+    for (int width = 1; width <= 27; ++width) {
+        for (int pattern = 0; pattern < 6; ++pattern) {
+            SCOPED_TRACE(::testing::Message() << "width " << width << " pattern " << pattern);
+            std::vector<ce::gdi::Pixel> pixels(static_cast<std::size_t>(width) * 2);
+            for (ce::gdi::Pixel& p : pixels) p = random();
+            std::vector<std::uint8_t> coverage(pixels.size());
+            for (std::size_t i = 0; i < coverage.size(); ++i) {
+                unsigned r = random() % 256;
+                // Runs of 0 and 255 long enough to fill whole steps.
+                coverage[i] = pattern == 0 ? 0 : pattern == 1 ? 255 : pattern == 2 ? (i / 8 % 2 ? 255 : 0)
+                            : pattern == 3 ? (i / 5 % 3 == 0 ? 0 : r) : pattern == 4 ? (r < 128 ? 255 : r) : r;
+            }
+            const std::vector<ce::gdi::Pixel> before = pixels;
+            ce::gdi::Surface surface{pixels.data(), width, 2, width, false};
+            ce::gdi::BlendRect(surface, {0, 0, width, 2}, coverage.data(), width, colour | 0xFF000000u);
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                const std::uint32_t a = coverage[i], d = before[i];
+                std::uint32_t expected = d;
+                if (a != 0)
+                    expected = BlendChannel(colour & 0xFF, d & 0xFF, a) | BlendChannel(colour >> 8 & 0xFF, d >> 8 & 0xFF, a) << 8 |
+                               BlendChannel(colour >> 16 & 0xFF, d >> 16 & 0xFF, a) << 16;
+                ASSERT_EQ(pixels[i], expected) << "pixel " << i << " at coverage " << a;
+            }
+        }
+    }
 }

@@ -48,6 +48,15 @@ void Join(HANDLE thread) {
     CloseHandle(thread);
 }
 
+// A window of a class of its own on the calling thread.
+HWND MakeWindow(const char16_t* className, WNDPROC procedure) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, className, 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+}
+
 } // namespace
 
 TEST_F(EmulatedTime, JumpsToEachDeadlineInTurnAndOnlyThere) {
@@ -133,6 +142,54 @@ TEST_F(EmulatedTime, ANewThreadBeginsOnceItsCreatorWaits) {
     EXPECT_EQ(Elapsed(), 0u);
 }
 
+// Woken together by one signal of an auto-reset event, only one waiter
+// takes it; the other waits on for the next.
+TEST_F(EmulatedTime, AnAutoResetEventGoesToOneWaiterAtATime) {
+    static HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_TRUE(event);
+    static std::atomic<int> took{0};
+    auto waiter = [](LPVOID) -> DWORD {
+        DWORD result = WaitForSingleObject(event, 60000);
+        if (result == WAIT_OBJECT_0) ++took;
+        return result;
+    };
+    HANDLE a = Start(waiter, nullptr), b = Start(waiter, nullptr);
+    Sleep(10);
+    ASSERT_TRUE(SetEvent(event));
+    Sleep(10);
+    EXPECT_EQ(took.load(), 1);
+    ASSERT_TRUE(SetEvent(event));
+    for (HANDLE thread : {a, b}) {
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeThread(thread, &code));
+        EXPECT_EQ(code, WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+    EXPECT_EQ(took.load(), 2);
+    EXPECT_EQ(Elapsed(), 20u);
+    CloseHandle(event);
+}
+
+// A message wait with a timeout ends at its deadline, at once; a message
+// ends it before.
+TEST_F(EmulatedTime, ATimedMessageWaitEndsAtItsDeadlineOrAtAMessage) {
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 250, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(Elapsed(), 250u);
+    HWND window = MakeWindow(u"EmulatedTimedWait", DefWindowProcW);
+    ASSERT_TRUE(window);
+    HANDLE poster = Start(
+        [](LPVOID p) -> DWORD {
+            Sleep(40);
+            return PostMessageW(*static_cast<HWND*>(p), WM_USER, 0, 0);
+        },
+        &window);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(Elapsed(), 290u) << "the message came at 290, before the deadline at 1250";
+    Join(poster);
+    DestroyWindow(window);
+}
+
 namespace {
 
 LRESULT CALLBACK Receiver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -151,12 +208,7 @@ LRESULT CALLBACK Receiver(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 DWORD WINAPI ReceiverThread(LPVOID parameter) {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = Receiver;
-    windowClass.lpszClassName = u"EmulatedReceiver";
-    RegisterClassW(&windowClass);
-    *static_cast<HWND*>(parameter) =
-        CreateWindowExW(0, u"EmulatedReceiver", u"receiver", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    *static_cast<HWND*>(parameter) = MakeWindow(u"EmulatedReceiver", Receiver);
     MSG message;
     while (GetMessageW(&message, NULL, 0, 0) > 0) DispatchMessageW(&message);
     return 0;
@@ -185,24 +237,12 @@ TEST_F(EmulatedTime, MessagesBetweenThreadsAreHandledBeforeTimeMoves) {
     EXPECT_EQ(GetTickCount() - origin, 340u);
 }
 
-namespace {
-
-// Our window, for the peer's post back.
-LRESULT CALLBACK Home(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-} // namespace
-
 // The program counts as running from its start until it first waits (it is
 // busy for 50 ms of real time before it makes its window), reads the same
 // clock, and its end is seen before time moves on.
 TEST_F(EmulatedTime, IsSharedWithAProgramThatTheShellStarts) {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = Home;
-    windowClass.lpszClassName = u"EmulatedHome";
-    RegisterClassW(&windowClass);
-    HWND home = CreateWindowExW(0, u"EmulatedHome", u"home", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    // Our window, for the peer's post back.
+    HWND home = MakeWindow(u"EmulatedHome", DefWindowProcW);
     ASSERT_TRUE(home);
 
     std::string title = "peer-" + std::to_string(getpid());

@@ -230,6 +230,14 @@ TEST_F(Modules, LoadFailuresAnswerNullWithTheReason) {
     std::ofstream(dir / "junk.dll") << "not a shared object\n";
     const std::u16string junk = Wide((dir / "junk.dll").string());
     const std::u16string dirOnly = Wide(dir.string()) + u"/";
+    // A module that is there, through a path one unit longer than MAX_PATH
+    // allows with its terminator.
+    fs::path deep = dir;
+    while (deep.string().size() + 1 + std::string("kernel_probe.dll").size() < MAX_PATH)
+        deep /= std::string(std::min<size_t>(40, MAX_PATH - deep.string().size()), 'd');
+    fs::create_directories(deep);
+    fs::copy_file(KERNEL_PROBE_PATH, deep / "kernel_probe.dll", fs::copy_options::overwrite_existing);
+    const std::u16string tooLong = Wide((deep / "kernel_probe.dll").string());
     struct Case {
         const char* what;
         const WCHAR* name;
@@ -243,6 +251,7 @@ TEST_F(Modules, LoadFailuresAnswerNullWithTheReason) {
         {"a directory", dirOnly.c_str(), ERROR_BAD_EXE_FORMAT},
         {"an empty name", u"", ERROR_MOD_NOT_FOUND},
         {"no name", nullptr, ERROR_INVALID_PARAMETER},
+        {"a path beyond MAX_PATH", tooLong.c_str(), ERROR_FILENAME_EXCED_RANGE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 // BSTR layout: a 32-bit byte count in front of the text, a 0 unit behind it.
+#include <windows.h>
 #include <oleauto.h>
 
 #include <gtest/gtest.h>
@@ -19,21 +20,21 @@ struct BstrDeleter {
 using Bstr = std::unique_ptr<OLECHAR, BstrDeleter>;
 
 TEST(Bstr, CarriesItsByteCountInFrontAndATerminatorBehind) {
-    Bstr text(SysAllocString(u"hello"));
+    Bstr text(SysAllocString(TEXT("hello")));
     ASSERT_TRUE(text);
     EXPECT_EQ(Prefix(text.get()), 10u);
     EXPECT_EQ(SysStringLen(text.get()), 5u);
     EXPECT_EQ(SysStringByteLen(text.get()), 10u);
-    EXPECT_EQ(std::u16string_view(text.get(), 5), u"hello");
+    EXPECT_EQ(std::basic_string_view<WCHAR>(text.get(), 5), TEXT("hello"));
     EXPECT_EQ(text.get()[5], 0);
 }
 
 TEST(Bstr, KeepsEmbeddedZerosAndCountsThem) {
-    Bstr text(SysAllocStringLen(u"a\0b", 3));
+    Bstr text(SysAllocStringLen(TEXT("a\0b"), 3));
     ASSERT_TRUE(text);
     EXPECT_EQ(SysStringLen(text.get()), 3u);
     EXPECT_EQ(Prefix(text.get()), 6u);
-    EXPECT_EQ(text.get()[2], u'b');
+    EXPECT_EQ(text.get()[2], TEXT('b'));
     EXPECT_EQ(text.get()[3], 0);
 }
 
@@ -45,7 +46,7 @@ TEST(Bstr, WithoutSourceTextIsZeroFilledToItsLength) {
 }
 
 TEST(Bstr, EmptyTextIsANonNullBstrOfLengthZero) {
-    Bstr text(SysAllocString(u""));
+    Bstr text(SysAllocString(TEXT("")));
     ASSERT_TRUE(text);
     EXPECT_EQ(SysStringLen(text.get()), 0u);
     EXPECT_EQ(text.get()[0], 0);

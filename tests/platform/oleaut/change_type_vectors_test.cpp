@@ -2,8 +2,9 @@
 // implementation (tests/vectors/variant_change_type.json). Every failure
 // names its row.
 #include <ole2.h>
+#include "support/wtext.h"
 
-#include "platform/src/core/utf.h"
+#include "support/wide_text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@ std::string Row(const char* table, std::size_t i, const json& row) {
 // A VARIANT that frees what it holds.
 struct Var : VARIANT {
     Var() { VariantInit(this); }
-    explicit Var(const std::u16string& text) {
+    explicit Var(const WText& text) {
         vt = VT_BSTR;
         bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     }
@@ -50,9 +51,9 @@ struct Var : VARIANT {
     Var& operator=(const Var&) = delete;
 };
 
-std::u16string U16(const json& text) { return ce::FromUtf8(text.get<std::string>()); }
+WText U16(const json& text) { return qtp::test::Wide(text.get<std::string>()); }
 
-std::u16string TextOf(const VARIANT& v) { return std::u16string(v.bstrVal, SysStringLen(v.bstrVal)); }
+WText TextOf(const VARIANT& v) { return WText(v.bstrVal, SysStringLen(v.bstrVal)); }
 
 TEST(ChangeTypeVectors, LocaleIsTheOneReplayed) {
     const json& locale = Vectors()["locale"];
@@ -114,7 +115,7 @@ TEST(ChangeTypeVectors, SpecialCases) {
          }},
         {"\"bold\" -> VT_I4 with dst prefilled VT_I4 0x5A5A5A5A",
          [](const json& row) {
-             Var source(u"bold");
+             Var source(TEXT("bold"));
              Var dest;
              dest.vt = VT_I4;
              dest.lVal = 0x5A5A5A5A;
@@ -124,7 +125,7 @@ TEST(ChangeTypeVectors, SpecialCases) {
          }},
         {"in place \"42\" -> VT_I4 (pvargDest == pvarSrc)",
          [](const json& row) {
-             Var v(u"42");
+             Var v(TEXT("42"));
              EXPECT_EQ(VariantChangeType(&v, &v, 0, VT_I4), Hresult(row["hr"]));
              EXPECT_EQ(v.vt, row["result_vt"].get<int>());
              EXPECT_EQ(v.lVal, row["value"].get<LONG>());

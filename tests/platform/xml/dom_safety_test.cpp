@@ -196,6 +196,7 @@ TEST_F(Refusals, LibraryWritesNothingOnStandardError) {
     CapturedStandardError captured;
     // A thread of its own: libxml2 keeps its error settings per thread.
     std::thread([&] {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
         Com<IXMLDOMDocument> document = NewDocument();
         const std::string texts[] = {
             "<a><b></a>",
@@ -214,6 +215,8 @@ TEST_F(Refusals, LibraryWritesNothingOnStandardError) {
             Com<IXMLDOMNode> node;
             document->selectSingleNode(Bstr(path).Get(), node.Out());
         }
+        document.Reset();
+        CoUninitialize();
     }).join();
     EXPECT_EQ(captured.Restore(), "");
 }

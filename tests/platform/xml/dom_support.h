@@ -150,11 +150,18 @@ private:
     std::string path_;
 };
 
-// Every DOM object made during a test is given back by its end.
+// Every DOM object made during a test is given back by its end. COM is
+// initialised on the test's thread, as the host has it.
 class DomTest : public ::testing::Test {
 protected:
-    void SetUp() override { liveAtStart_ = CeComObjectCount(); }
-    void TearDown() override { EXPECT_EQ(CeComObjectCount(), liveAtStart_) << "DOM objects left alive"; }
+    void SetUp() override {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        liveAtStart_ = CeComObjectCount();
+    }
+    void TearDown() override {
+        EXPECT_EQ(CeComObjectCount(), liveAtStart_) << "DOM objects left alive";
+        CoUninitialize();
+    }
 
 private:
     UINT liveAtStart_ = 0;

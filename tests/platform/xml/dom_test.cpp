@@ -573,6 +573,7 @@ TEST_F(DomTest, ThreadsShareTheParserAndOneDocument) {
     std::atomic<int> wrong{0};
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
+            if (FAILED(CoInitialize(nullptr))) ++wrong;
             for (int i = 0; i < 50; ++i) {
                 Com<IXMLDOMDocument> own = NewDocument();
                 if (LoadText(own.Get(), kLayout) != S_OK || LoadText(own.Get(), "<a><b></a>") != S_FALSE) ++wrong;
@@ -583,6 +584,7 @@ TEST_F(DomTest, ThreadsShareTheParserAndOneDocument) {
                     formats->get_length(&length) != S_OK || length != 2)
                     ++wrong;
             }
+            CoUninitialize();
         });
     }
     for (std::thread& thread : threads) thread.join();
