@@ -77,6 +77,7 @@ int Run(const Options& options) {
     if (!window) return Fail("cannot create the window (error " + std::to_string(GetLastError()) + ")", 1);
     report.Line(player.Started());
     CloseOnTermination(window);
+    if (options.quiet) LetGoOfOutput();
 
     MSG message;
     while (GetMessageW(&message, NULL, 0, 0) > 0) {

@@ -20,6 +20,11 @@ void PrepareTermination();
 // console's close) posts WM_CLOSE to the window, as closing it does.
 void CloseOnTermination(HWND window);
 
+// Gives up standard output and error (they go nowhere from here on), so
+// that a caller that reads them to their end is not held by a quiet player
+// that outlives the program that started it.
+void LetGoOfOutput();
+
 // The desktop's player lock, or -1 when another player holds it (error
 // empty) or it cannot be made (error says why). Held until released or the
 // process ends.

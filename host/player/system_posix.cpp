@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cerrno>
@@ -72,6 +73,16 @@ void CloseOnTermination(HWND window) {
         }
         _exit(128 + signal);
     }).detach();
+}
+
+void LetGoOfOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nowhere < 0) return;
+    dup2(nowhere, STDOUT_FILENO);
+    dup2(nowhere, STDERR_FILENO);
+    close(nowhere);
 }
 
 std::intptr_t TakeDesktopLock(std::string* error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <atomic>
+#include <cstdio>
 
 namespace qtp_player {
 
@@ -51,6 +52,13 @@ void PrepareTermination() {}
 void CloseOnTermination(HWND window) {
     closing = window;
     SetConsoleCtrlHandler(OnControl, TRUE);
+}
+
+void LetGoOfOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::freopen("NUL", "w", stdout);
+    std::freopen("NUL", "w", stderr);
 }
 
 std::intptr_t TakeDesktopLock(std::string* error) {

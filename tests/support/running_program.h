@@ -65,12 +65,17 @@ public:
             if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
             char chunk[512];
             ssize_t n = read(out_, chunk, sizeof chunk);
-            if (n <= 0) return std::nullopt;
+            if (n <= 0) {
+                ended_ = true;
+                return std::nullopt;
+            }
             buffered_.append(chunk, static_cast<std::size_t>(n));
         }
     }
 
     pid_t Pid() const { return pid_; }
+    // Whether ReadLine has seen the end of the output (not a bound).
+    bool OutputEnded() const { return ended_; }
 
     void Kill(int signal) {
         if (pid_ > 0) kill(pid_, signal);
@@ -87,6 +92,7 @@ public:
 private:
     pid_t pid_ = 0;
     int out_ = -1;
+    bool ended_ = false;
     std::string buffered_;
 };
 

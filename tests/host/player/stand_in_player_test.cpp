@@ -288,6 +288,19 @@ TEST_F(PlayerProgram, StartsAndStopsBesideAPipeNamedLikeAWindow) {
     std::filesystem::remove(pipe);
 }
 
+// A quiet player lets go of its output once it runs: a caller that reads
+// it to its end is not held by the player (here, one that runs on).
+TEST_F(PlayerProgram, AQuietPlayerDoesNotHoldItsCallersOutput) {
+    user_test::ChildProcess player;
+    ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}, true));
+    EXPECT_EQ(WaitForLines(1).size(), 1u);
+    EXPECT_EQ(player.ReadLine(std::chrono::seconds(10)), std::nullopt);
+    EXPECT_TRUE(player.OutputEnded());
+    EXPECT_NE(user_test::ProcessState(player.Pid()), 0);  // still running
+    player.Kill(SIGTERM);
+    player.Reap();
+}
+
 // A log that is a pipe which nobody reads: the player's thread blocks on a
 // write, its queue fills and refuses posts. A termination signal still
 // ends it, within a bound, and so does a second one at once.

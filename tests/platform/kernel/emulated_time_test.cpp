@@ -48,6 +48,15 @@ void Join(HANDLE thread) {
     CloseHandle(thread);
 }
 
+// A window of a class of its own on the calling thread.
+HWND MakeWindow(const char16_t* className, WNDPROC procedure) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, className, 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+}
+
 } // namespace
 
 TEST_F(EmulatedTime, JumpsToEachDeadlineInTurnAndOnlyThere) {
@@ -167,11 +176,7 @@ TEST_F(EmulatedTime, AnAutoResetEventGoesToOneWaiterAtATime) {
 TEST_F(EmulatedTime, ATimedMessageWaitEndsAtItsDeadlineOrAtAMessage) {
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 250, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(Elapsed(), 250u);
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = u"EmulatedTimedWait";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, u"EmulatedTimedWait", u"timed", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    HWND window = MakeWindow(u"EmulatedTimedWait", DefWindowProcW);
     ASSERT_TRUE(window);
     HANDLE poster = Start(
         [](LPVOID p) -> DWORD {
@@ -203,12 +208,7 @@ LRESULT CALLBACK Receiver(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 DWORD WINAPI ReceiverThread(LPVOID parameter) {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = Receiver;
-    windowClass.lpszClassName = u"EmulatedReceiver";
-    RegisterClassW(&windowClass);
-    *static_cast<HWND*>(parameter) =
-        CreateWindowExW(0, u"EmulatedReceiver", u"receiver", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    *static_cast<HWND*>(parameter) = MakeWindow(u"EmulatedReceiver", Receiver);
     MSG message;
     while (GetMessageW(&message, NULL, 0, 0) > 0) DispatchMessageW(&message);
     return 0;
@@ -237,24 +237,12 @@ TEST_F(EmulatedTime, MessagesBetweenThreadsAreHandledBeforeTimeMoves) {
     EXPECT_EQ(GetTickCount() - origin, 340u);
 }
 
-namespace {
-
-// Our window, for the peer's post back.
-LRESULT CALLBACK Home(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-} // namespace
-
 // The program counts as running from its start until it first waits (it is
 // busy for 50 ms of real time before it makes its window), reads the same
 // clock, and its end is seen before time moves on.
 TEST_F(EmulatedTime, IsSharedWithAProgramThatTheShellStarts) {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = Home;
-    windowClass.lpszClassName = u"EmulatedHome";
-    RegisterClassW(&windowClass);
-    HWND home = CreateWindowExW(0, u"EmulatedHome", u"home", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+    // Our window, for the peer's post back.
+    HWND home = MakeWindow(u"EmulatedHome", DefWindowProcW);
     ASSERT_TRUE(home);
 
     std::string title = "peer-" + std::to_string(getpid());
