@@ -20,3 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(QTP_WINCE ON)
+# No desktop library behind every C link: the CE DLL is linked as C
+# (cmake/wince_module.cmake), so a name that the module calls and the .def
+# files do not list fails its link instead of coming from a desktop DLL.
+set(CMAKE_C_STANDARD_LIBRARIES "")

@@ -42,3 +42,8 @@ set(QTP_MODULE_OBJECT_LIBS wince_coredll)
 # Programs of the tests that load the CE DLL from bin/ (regsvr32, COM, the
 # emulator) find its coredll.dll there on Wine's search path.
 string(REPLACE "/" "\\" QTP_WINCE_WINE_PATH "Z:${CMAKE_BINARY_DIR}/bin")
+# The DLL's link takes the C driver's empty list of standard libraries
+# (cmake/wince-x86.cmake), and not the C++ run-time that a C link of C++
+# objects would add: its imports are the .def files' alone.
+set(QTP_MODULE_LINKER_LANGUAGE C)
+set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")

@@ -55,6 +55,9 @@ add_library(QTP_HomePlugin SHARED $<TARGET_OBJECTS:qtp_module_objs> ${CMAKE_SOUR
 set_target_properties(QTP_HomePlugin PROPERTIES PREFIX "" OUTPUT_NAME "QTP_HomePlugin" SUFFIX ".dll"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 target_compile_options(QTP_HomePlugin PRIVATE ${QTP_LEAN_CXX_OPTIONS})
+if(QTP_MODULE_LINKER_LANGUAGE)
+  set_target_properties(QTP_HomePlugin PROPERTIES LINKER_LANGUAGE ${QTP_MODULE_LINKER_LANGUAGE})
+endif()
 target_link_options(QTP_HomePlugin PRIVATE -nostdlib -s -Wl,-e,_ModuleEntry@12
   -Wl,--kill-at -Wl,--enable-stdcall-fixup ${QTP_MODULE_LINK_OPTIONS})
 # libgcc for the compiler's own helpers (no imports); the interface
