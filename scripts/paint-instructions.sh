@@ -49,7 +49,10 @@ own() {
 one=$(paints "$out/one")
 many=$(paints "$out/many")
 extra=$((many - one))
-[ "$one" -ge 1 ] && [ "$extra" -ge 1 ] || { echo "paint-instructions: too few paints ($one, $many)" >&2; exit 1; }
+if [ "$one" -lt 1 ] || [ "$extra" -lt 1 ]; then
+  echo "paint-instructions: too few paints ($one, $many)" >&2
+  exit 1
+fi
 
 own "$out/one" > "$out/one.own"
 own "$out/many" > "$out/many.own"
