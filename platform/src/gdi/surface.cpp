@@ -37,7 +37,7 @@ void Fill(Pixel* dst, int n, Pixel value) {
 }
 
 // (v + 127) / 255 for v <= 255 * 255, without a division: the rule that
-// Blend applies to each channel.
+// the text blend applies to each channel.
 constexpr unsigned DivideBy255(unsigned v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 constexpr bool DivideBy255Exact() {
     for (unsigned v = 0; v <= 255 * 255; ++v)
@@ -46,6 +46,7 @@ constexpr bool DivideBy255Exact() {
 }
 static_assert(DivideBy255Exact());
 
+#if !defined(__SSE2__)
 // The channels of a pixel in the 16-bit lanes of a 64-bit word (blue, green,
 // red from the bottom), where a channel times a coverage fits its lane.
 constexpr std::uint64_t Spread(Pixel p) {
@@ -72,8 +73,18 @@ void BlendPairs(Pixel* dst, const std::uint8_t* coverage, int n, Lanes c, Lanes 
     }
 }
 
-#if defined(__SSE2__)
-// Four pixels by the rule of Blend (below): their 16 bytes in two sets of
+// DivideBy255(colour * a + d * (255 - a)) for each channel, in the lanes of
+// one word; `colour` spread.
+Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
+    constexpr std::uint64_t kLanes = 0x00FF00FF00FF, kHalf = 0x008000800080;
+    std::uint64_t v = colour * a + Spread(d) * (255 - a) + kHalf;
+    v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
+    return static_cast<Pixel>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000));
+}
+
+#else
+// Four pixels by the rule DivideBy255(colour * a + d * (255 - a)) for
+// each channel, a the pixel's coverage: their 16 bytes in two sets of
 // eight 16-bit lanes, each lane with the coverage of its pixel; an uncovered
 // pixel keeps its word, a covered one gets an alpha byte of 0.
 void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i channels) {
@@ -96,16 +107,26 @@ void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i chan
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(result[0], result[1]));
 }
-#endif
 
-// DivideBy255(colour * a + d * (255 - a)) for each channel, in the lanes of
-// one word; `colour` spread.
-Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
-    constexpr std::uint64_t kLanes = 0x00FF00FF00FF, kHalf = 0x008000800080;
-    std::uint64_t v = colour * a + Spread(d) * (255 - a) + kHalf;
-    v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
-    return static_cast<Pixel>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000));
+// The last one to three pixels of a row: BlendFour over a copy in which the
+// missing ones are uncovered (and so keep their words).
+void BlendLast(Pixel* dst, const std::uint8_t* coverage, int rest, __m128i c, __m128i channels) {
+    std::uint8_t four[4] = {};
+    Pixel pixels[4] = {};
+    switch (rest) {
+    case 3: four[2] = coverage[2], pixels[2] = dst[2]; [[fallthrough]];
+    case 2: four[1] = coverage[1], pixels[1] = dst[1]; [[fallthrough]];
+    default: four[0] = coverage[0], pixels[0] = dst[0];
+    }
+    if ((four[0] | four[1] | four[2]) == 0) return;
+    BlendFour(pixels, four, c, channels);
+    switch (rest) {
+    case 3: dst[2] = pixels[2]; [[fallthrough]];
+    case 2: dst[1] = pixels[1]; [[fallthrough]];
+    default: dst[0] = pixels[0];
+    }
 }
+#endif
 
 } // namespace
 
@@ -198,19 +219,21 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
         }
         return;
     }
-    // Blend gives the colour itself at full coverage; an uncovered pixel
+    // The blend gives the colour itself at full coverage; an uncovered pixel
     // keeps all of its word. Eight pixels a step, then four (a glyph is
     // seldom wider): none covered is skipped, all fully covered is a plain
-    // store of the colour, else four at a time by BlendFour; then two at a
-    // time the same way, and the last alone.
+    // store of the colour, else four at a time by BlendFour; the last one to
+    // three by BlendLast. Without SSE2: eight, then two at a time, and the
+    // last alone.
     const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
-    const Lanes c = {blue, green, red, 0, blue, green, red, 0};
-    const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
 #if defined(__SSE2__)
     const __m128i c4 = _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0);
     const __m128i channels4 = _mm_setr_epi16(255, 255, 255, 0, 255, 255, 255, 0);
-#endif
+#else
+    const Lanes c = {blue, green, red, 0, blue, green, red, 0};
+    const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
     const std::uint64_t spread = Spread(colour);
+#endif
     for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
         Pixel* dst = s.Row(y) + r.left;
         int i = 0;
@@ -240,11 +263,13 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
             }
             BlendFour(dst + i, coverage + i, c4, channels4);
         }
-#endif
+        if (i < n) BlendLast(dst + i, coverage + i, n - i, c4, channels4);
+#else
         const int pairs = (n - i) & ~1;
         BlendPairs(dst + i, coverage + i, pairs, c, channels);
         i += pairs;
         if (i < n && coverage[i] != 0) dst[i] = Blend(dst[i], spread, coverage[i]);
+#endif
     }
 }
 
