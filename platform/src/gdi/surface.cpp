@@ -87,14 +87,11 @@ Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
 // each channel, a the pixel's coverage: their 16 bytes in two sets of
 // eight 16-bit lanes, each lane with the coverage of its pixel; an uncovered
 // pixel keeps its word, a covered one gets an alpha byte of 0.
-void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i channels) {
-    std::uint32_t four;
-    std::memcpy(&four, coverage, sizeof four);
+__m128i BlendFour(__m128i pixels, std::uint32_t four, __m128i c, __m128i channels) {
     const __m128i zero = _mm_setzero_si128();
     __m128i spread = _mm_cvtsi32_si128(static_cast<int>(four));
     spread = _mm_unpacklo_epi8(spread, spread);   // a0 a0 a1 a1 a2 a2 a3 a3
     spread = _mm_unpacklo_epi16(spread, spread);  // a0 x4, a1 x4, a2 x4, a3 x4
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
     __m128i result[2];
     for (int part = 0; part < 2; ++part) {
@@ -105,26 +102,29 @@ void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i chan
         const __m128i keep = _mm_cmpeq_epi16(a, zero);
         result[part] = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_and_si128(v, channels)));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(result[0], result[1]));
+    return _mm_packus_epi16(result[0], result[1]);
 }
 
-// The last one to three pixels of a row: BlendFour over a copy in which the
-// missing ones are uncovered (and so keep their words).
+// The same in place, for four pixels in memory.
+void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i channels) {
+    std::uint32_t four;
+    std::memcpy(&four, coverage, sizeof four);
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), BlendFour(pixels, four, c, channels));
+}
+
+// The last one to three pixels of a row: four gathered in registers, the
+// missing ones uncovered (so that they keep their words), and the ones there
+// are written back.
 void BlendLast(Pixel* dst, const std::uint8_t* coverage, int rest, __m128i c, __m128i channels) {
-    std::uint8_t four[4] = {};
-    Pixel pixels[4] = {};
-    switch (rest) {
-    case 3: four[2] = coverage[2], pixels[2] = dst[2]; [[fallthrough]];
-    case 2: four[1] = coverage[1], pixels[1] = dst[1]; [[fallthrough]];
-    default: four[0] = coverage[0], pixels[0] = dst[0];
-    }
-    if ((four[0] | four[1] | four[2]) == 0) return;
-    BlendFour(pixels, four, c, channels);
-    switch (rest) {
-    case 3: dst[2] = pixels[2]; [[fallthrough]];
-    case 2: dst[1] = pixels[1]; [[fallthrough]];
-    default: dst[0] = pixels[0];
-    }
+    const std::uint32_t c0 = coverage[0], c1 = rest > 1 ? coverage[1] : 0, c2 = rest > 2 ? coverage[2] : 0;
+    const std::uint32_t four = c0 | c1 << 8 | c2 << 16;
+    if (four == 0) return;
+    const int d1 = rest > 1 ? static_cast<int>(dst[1]) : 0, d2 = rest > 2 ? static_cast<int>(dst[2]) : 0;
+    const __m128i out = BlendFour(_mm_setr_epi32(static_cast<int>(dst[0]), d1, d2, 0), four, c, channels);
+    dst[0] = static_cast<Pixel>(_mm_cvtsi128_si32(out));
+    if (rest > 1) dst[1] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    if (rest > 2) dst[2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
 }
 #endif
 
