@@ -62,15 +62,19 @@ for ((i = 1; i <= runs; i++)); do printf 'soak %d\ndemo %d\n' "$i" "$i"; done |
 elapsed=$(($(date +%s) - began))
 kill "${loaders[@]}" 2>/dev/null || true
 
-# What is left: processes that name the batch folder (a player logs into its
-# run's world), and the runs' folders.
+# What is left: processes that name the batch folder in their command line
+# (a player logs into its run's world), their environment (the run's
+# TMPDIR, the soak's desktop) or their working folder; and the runs' folders.
 sleep 2
 left_processes=0
-for cmdline in /proc/[0-9]*/cmdline; do
-  command=$(tr '\0' ' ' 2>/dev/null <"$cmdline") || continue
-  case $command in
-    *"$batch/"*) left_processes=$((left_processes + 1)); echo "left: $command" ;;
-  esac
+for proc in /proc/[0-9]*; do
+  [ "$proc" = "/proc/$$" ] && continue
+  found=$( { tr '\0' '\n' <"$proc/cmdline"; tr '\0' '\n' <"$proc/environ"; readlink "$proc/cwd"; } 2>/dev/null |
+          grep -c -F -- "$batch/" || true)
+  if [ "${found:-0}" -gt 0 ]; then
+    left_processes=$((left_processes + 1))
+    echo "left: ${proc#/proc/} $(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null)"
+  fi
 done
 failed_soak=$(grep -L '^0$' "$results"/soak-* | wc -l)
 failed_demo=$(grep -L '^0$' "$results"/demo-* | wc -l)

@@ -8,7 +8,8 @@
 # N inputs a family from the seeded generator (default 100000), then inputs
 # made from the family's fuzz corpora. Families: variant (VariantChangeType),
 # format (_snwprintf and _wtol), dom (the XML DOM's loadXML, selections,
-# texts, values and attributes); default all. Both builds must be built
+# texts, values and attributes), registry (sequences of create, set, query,
+# enumerate and delete); default all. Both builds must be built
 # (default build/ and build-windows/). A disagreement that the platform's
 # documentation decides for the stand-in is recognised, with the page cited,
 # by tests/differential/FAMILY.departures.awk; every other disagreement fails
@@ -17,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-families=(variant format dom)
+families=(variant format dom registry)
 seed=1 linux=$root/build windows=$root/build-windows out= count=100000
 while [ $# -gt 0 ]; do
     case $1 in
@@ -33,7 +34,7 @@ done
 out=${out:-$windows/differential}
 mkdir -p "$out"
 
-declare -A corpus=([variant]=variant_change [format]=wide_format [dom]="xml_dom entities color_scheme")
+declare -A corpus=([variant]=variant_change [format]=wide_format [dom]="xml_dom entities color_scheme" [registry]=row_record)
 status=0
 for family in "${families[@]}"; do
     probe=qtp-${family}_probe

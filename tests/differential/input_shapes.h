@@ -84,7 +84,59 @@ public:
         return HexOfBytes(bytes.substr(0, 4000)) + " " + HexOfBytes("//*") + "\n";
     }
 
+    // CALL;CALL;... (registry_probe.cpp): keys made, values set, read,
+    // listed and deleted, on a few names that share their parts.
+    std::string RegistryLine() {
+        static const char* kKeys[] = {"a", "a", "a\\b", "A\\B", "a\\b\\c", "b", "", "a\\", "\\a",
+                                      "x y", "a/b", "\xC3\xA9"};
+        static const char* kNames[] = {"", "v", "V", "v2", "\xC3\xA9", "a\\b"};
+        static const int kTypes[] = {0, 1, 1, 2, 3, 4, 4, 7, 11, 99};
+        static const int kCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 64, 200};
+        std::string line;
+        const int calls = Between(2, 8);
+        for (int i = 0; i < calls; ++i) {
+            std::string key = Chance(30) ? std::string(Chance(2) ? 255 : 256, 'k') : Pick(kKeys);
+            if (Chance(40)) key = "a\\\\b";  // an empty key name between the backslashes
+            std::string name = Chance(30) ? std::string(Chance(2) ? 255 : 300, 'n') : Pick(kNames);
+            const std::string k = HexOfBytes(key), n = HexOfBytes(name);
+            std::string call;
+            switch (i < 2 ? Between(0, 1) : Between(0, 7)) {
+            case 0: call = "c," + k; break;
+            case 1: call = "s," + k + "," + n + "," + std::to_string(Pick(kTypes)) + "," + ValueBytes(); break;
+            case 2: call = "q," + k + "," + n + "," + std::to_string(Pick(kCounts)) + "," + (Chance(4) ? "0" : "1"); break;
+            case 3: call = "o," + k; break;
+            case 4: call = "d," + k; break;
+            case 5: call = "v," + k + "," + n; break;
+            case 6: call = "e," + k + "," + std::to_string(Between(0, 3)); break;
+            default: call = "k," + k + "," + std::to_string(Between(0, 3)); break;
+            }
+            line += (line.empty() ? "" : ";") + call;
+        }
+        return line;
+    }
+
+    // A file's first bytes as a value's data, set and read back.
+    std::string RegistryLinesFrom(const std::string& bytes) {
+        std::string data;
+        for (unsigned char b : bytes.substr(0, 200)) data += Hex(b, 2);
+        if (data.empty()) data = "-";
+        return "c,0061;s,0061,0076,3," + data + ";q,0061,0076,64,1;q,0061,0076,300,1\n";
+    }
+
 private:
+    // Data of a value: text with and without its terminator, an odd count,
+    // four bytes and others, or none.
+    std::string ValueBytes() {
+        switch (Between(0, 5)) {
+        case 0: return "610062006300";          // "abc" without a terminator
+        case 1: return "6100620063000000";      // "abc" with one
+        case 2: return "61006200630000000000";  // and a list's second one
+        case 3: return "610062";                // an odd count
+        case 4: return Hex(random_(), 2 * Between(1, 8));
+        default: return "-";
+        }
+    }
+
     static constexpr const char* kDeclarations[] = {
         "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<?xml version='1.0' standalone='yes'?>",

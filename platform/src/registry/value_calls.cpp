@@ -58,6 +58,9 @@ EXTERN_C LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lp
         if (!MakeValueName(lpValueName, name)) return ERROR_INVALID_PARAMETER;
         return store.GetValue(key, name, value);
     });
+    // A size query of a value that is not there answers the size 0; with a
+    // buffer the count is left as it was.
+    if (error == ERROR_FILE_NOT_FOUND && !lpData && lpcbData) *lpcbData = 0;
     if (error) return error;
     DWORD size = ReadSize(value);
     LONG result = ERROR_SUCCESS;

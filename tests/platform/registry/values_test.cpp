@@ -103,6 +103,15 @@ TEST_F(RegistryValues, DeleteValue) {
     EXPECT_EQ(RegDeleteValueW(key, u"Gone"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetValue(key, u"Gone").status, ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetValue(key, u"Kept").status, ERROR_SUCCESS);
+    // A size query of the value that has gone answers 0; a read into a
+    // buffer leaves the count alone.
+    DWORD count = 7;
+    EXPECT_EQ(RegQueryValueExW(key, u"Gone", nullptr, nullptr, nullptr, &count), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(count, 0u);
+    BYTE buffer[8];
+    count = 8;
+    EXPECT_EQ(RegQueryValueExW(key, u"Gone", nullptr, nullptr, buffer, &count), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(count, 8u);
     RegCloseKey(key);
 }
 
