@@ -7,7 +7,8 @@
 #                          benchmarks, clang for the sanitizers and fuzzing,
 #                          mingw-w64 and Wine for the Windows build, a virtual
 #                          display for the interactive mode's test, cabextract
-#                          for the CE cabinet's test)
+#                          for the CE cabinet's test, valgrind for the
+#                          instruction counts of scripts/paint-instructions.sh)
 set -euo pipefail
 
 # Building the module, the platform, the emulator and the player; the fonts
@@ -21,7 +22,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 cabextract
-  xvfb xauth xdotool
+  xvfb xauth xdotool valgrind
 )
 
 case ${1:-all} in

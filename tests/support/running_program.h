@@ -2,6 +2,8 @@
 // It is killed and reaped when the test is done with it.
 #pragma once
 
+#include "support/proc_file.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -98,14 +100,9 @@ private:
 
 // The state letter of a process in /proc, or 0 when it is gone.
 inline char ProcessState(pid_t pid) {
-    std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char text[512];
-    ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) return 0;
-    std::string stat(text, static_cast<std::size_t>(n));
+    std::optional<std::string> read = qtp::test::ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!read) return 0;
+    const std::string& stat = *read;
     std::size_t paren = stat.rfind(')');
     return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : 0;
 }

@@ -7,6 +7,7 @@
 # installed layout and command the player; a truncated copy of the cabinet
 # is refused with exit status 2 and installs nothing.
 set -uo pipefail
+. "$(dirname "$0")/../windows/player.sh"
 run=("$1" "$2")
 bin=$3 cabinet=$4 out=$5
 rm -rf "$out"
@@ -22,15 +23,11 @@ status=$?
 grep -q "truncated cabinet.*nothing is installed" "$out/refused.log" || fail "a truncated cabinet: $(cat "$out/refused.log")"
 [ ! -e "$out/refused" ] || fail "a truncated cabinet left $out/refused behind"
 
-"${run[@]}" "$bin/qtp-player.exe" --quiet --log "$out/state/player.log" >"$out/player.out" 2>&1 &
-player=$!
-for _ in $(seq 100); do grep -q started "$out/state/player.log" 2>/dev/null && break; sleep 0.1; done
+start_player "${run[@]}" "$bin/qtp-player.exe" "$out/state/player.log" "$out/player.out" || exit 1
 "${run[@]}" "$bin/qtp-home.exe" --install "$cabinet" --state "$out/state" --boots 1 --speed 1 --out "$out/frames" \
     --keys "down@0 action@500 right@2500" >"$out/home.log" 2>&1
 status=$?
-for _ in $(seq 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
-kill "$player" 2>/dev/null
-wait "$player" 2>/dev/null
+stop_player
 [ "$status" -eq 0 ] || fail "the run from the installed cabinet: exit status $status"
 for line in 'install .*2 files into' 'register .*DllRegisterServer in .*device.Windows.QTP_HomePlugin.dll succeeded' \
     'layout .*Application Data.Home.QuillonTunes.home.xml: ' 'CoCreateInstance(.*) on row 2 -> S_OK' 'player *next'; do

@@ -11,11 +11,15 @@
 # A difference fails and leaves both frames and a difference picture in
 # OUT-DIR.
 set -uo pipefail
+. "$(dirname "$0")/player.sh"
 run=("$1" "$2")
 windows_bin=$3
 linux_bin=$4
 out=$5
-keys="down@0 action@500 right@3000"
+# Under Wine the clock is real: the row's reset, two seconds after the
+# action, must come before the next key on a loaded machine too, so the key
+# comes seconds after it (the Linux run's emulated clock orders them the same).
+keys="down@0 action@500 right@5000"
 # The sample layout on the 176x220 screen: the status bar (0-18), rows of
 # 20 pixels below it, the host's texts in rows 1, 3 and 4, the plug-in's row
 # in row 2, the soft-key bar (200-220). The host's own text is masked: the
@@ -48,17 +52,12 @@ cp "$out/record/row-cache.bin" "$out/state/"
 "$linux_bin/qtp-home" --state "$out/linux-state" --date "$date" --out "$out/linux" --keys "$keys" >"$out/linux.log" 2>&1 ||
     { echo "the Linux run failed:"; cat "$out/linux.log"; exit 1; }
 
-"${run[@]}" "$windows_bin/qtp-player.exe" --quiet --log "$out/state/player.log" >"$out/player.out" 2>&1 &
-player=$!
-for _ in $(seq 100); do grep -q started "$out/state/player.log" 2>/dev/null && break; sleep 0.1; done
+start_player "${run[@]}" "$windows_bin/qtp-player.exe" "$out/state/player.log" "$out/player.out" || exit 1
 "${run[@]}" "$windows_bin/qtp-home.exe" --state "$out/state" --date "$date" --speed 1 --out "$out/windows" --keys "$keys" \
     >"$out/windows.log" 2>&1
 status=$?
-# The emulator closes the player at its end; one that is still there after
-# a while is ended.
-for _ in $(seq 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
-kill "$player" 2>/dev/null
-wait "$player" 2>/dev/null
+# The emulator closes the player at its end.
+stop_player
 [ "$status" -eq 0 ] || { echo "the Windows run failed ($status):"; cat "$out/windows.log"; exit 1; }
 
 frames() { grep -o 'frame [0-9]* ([a-z]*)' "$1" | tr '\n' ' '; }

@@ -37,7 +37,7 @@ void Fill(Pixel* dst, int n, Pixel value) {
 }
 
 // (v + 127) / 255 for v <= 255 * 255, without a division: the rule that
-// Blend applies to each channel.
+// the text blend applies to each channel.
 constexpr unsigned DivideBy255(unsigned v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 constexpr bool DivideBy255Exact() {
     for (unsigned v = 0; v <= 255 * 255; ++v)
@@ -46,6 +46,7 @@ constexpr bool DivideBy255Exact() {
 }
 static_assert(DivideBy255Exact());
 
+#if !defined(__SSE2__)
 // The channels of a pixel in the 16-bit lanes of a 64-bit word (blue, green,
 // red from the bottom), where a channel times a coverage fits its lane.
 constexpr std::uint64_t Spread(Pixel p) {
@@ -72,18 +73,25 @@ void BlendPairs(Pixel* dst, const std::uint8_t* coverage, int n, Lanes c, Lanes 
     }
 }
 
-#if defined(__SSE2__)
-// Four pixels by the rule of Blend (below): their 16 bytes in two sets of
+// DivideBy255(colour * a + d * (255 - a)) for each channel, in the lanes of
+// one word; `colour` spread.
+Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
+    constexpr std::uint64_t kLanes = 0x00FF00FF00FF, kHalf = 0x008000800080;
+    std::uint64_t v = colour * a + Spread(d) * (255 - a) + kHalf;
+    v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
+    return static_cast<Pixel>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000));
+}
+
+#else
+// Four pixels by the rule DivideBy255(colour * a + d * (255 - a)) for
+// each channel, a the pixel's coverage: their 16 bytes in two sets of
 // eight 16-bit lanes, each lane with the coverage of its pixel; an uncovered
 // pixel keeps its word, a covered one gets an alpha byte of 0.
-void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i channels) {
-    std::uint32_t four;
-    std::memcpy(&four, coverage, sizeof four);
+__m128i BlendFour(__m128i pixels, std::uint32_t four, __m128i c, __m128i channels) {
     const __m128i zero = _mm_setzero_si128();
     __m128i spread = _mm_cvtsi32_si128(static_cast<int>(four));
     spread = _mm_unpacklo_epi8(spread, spread);   // a0 a0 a1 a1 a2 a2 a3 a3
     spread = _mm_unpacklo_epi16(spread, spread);  // a0 x4, a1 x4, a2 x4, a3 x4
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
     __m128i result[2];
     for (int part = 0; part < 2; ++part) {
@@ -94,18 +102,31 @@ void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i chan
         const __m128i keep = _mm_cmpeq_epi16(a, zero);
         result[part] = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_and_si128(v, channels)));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(result[0], result[1]));
+    return _mm_packus_epi16(result[0], result[1]);
+}
+
+// The same in place, for four pixels in memory.
+void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i channels) {
+    std::uint32_t four;
+    std::memcpy(&four, coverage, sizeof four);
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), BlendFour(pixels, four, c, channels));
+}
+
+// The last one to three pixels of a row: four gathered in registers, the
+// missing ones uncovered (so that they keep their words), and the ones there
+// are written back.
+void BlendLast(Pixel* dst, const std::uint8_t* coverage, int rest, __m128i c, __m128i channels) {
+    const std::uint32_t c0 = coverage[0], c1 = rest > 1 ? coverage[1] : 0, c2 = rest > 2 ? coverage[2] : 0;
+    const std::uint32_t four = c0 | c1 << 8 | c2 << 16;
+    if (four == 0) return;
+    const int d1 = rest > 1 ? static_cast<int>(dst[1]) : 0, d2 = rest > 2 ? static_cast<int>(dst[2]) : 0;
+    const __m128i out = BlendFour(_mm_setr_epi32(static_cast<int>(dst[0]), d1, d2, 0), four, c, channels);
+    dst[0] = static_cast<Pixel>(_mm_cvtsi128_si32(out));
+    if (rest > 1) dst[1] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    if (rest > 2) dst[2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
 }
 #endif
-
-// DivideBy255(colour * a + d * (255 - a)) for each channel, in the lanes of
-// one word; `colour` spread.
-Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
-    constexpr std::uint64_t kLanes = 0x00FF00FF00FF, kHalf = 0x008000800080;
-    std::uint64_t v = colour * a + Spread(d) * (255 - a) + kHalf;
-    v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
-    return static_cast<Pixel>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000));
-}
 
 } // namespace
 
@@ -198,19 +219,21 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
         }
         return;
     }
-    // Blend gives the colour itself at full coverage; an uncovered pixel
+    // The blend gives the colour itself at full coverage; an uncovered pixel
     // keeps all of its word. Eight pixels a step, then four (a glyph is
     // seldom wider): none covered is skipped, all fully covered is a plain
-    // store of the colour, else four at a time by BlendFour; then two at a
-    // time the same way, and the last alone.
+    // store of the colour, else four at a time by BlendFour; the last one to
+    // three by BlendLast. Without SSE2: eight, then two at a time, and the
+    // last alone.
     const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
-    const Lanes c = {blue, green, red, 0, blue, green, red, 0};
-    const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
 #if defined(__SSE2__)
     const __m128i c4 = _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0);
     const __m128i channels4 = _mm_setr_epi16(255, 255, 255, 0, 255, 255, 255, 0);
-#endif
+#else
+    const Lanes c = {blue, green, red, 0, blue, green, red, 0};
+    const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
     const std::uint64_t spread = Spread(colour);
+#endif
     for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
         Pixel* dst = s.Row(y) + r.left;
         int i = 0;
@@ -240,11 +263,13 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
             }
             BlendFour(dst + i, coverage + i, c4, channels4);
         }
-#endif
+        if (i < n) BlendLast(dst + i, coverage + i, n - i, c4, channels4);
+#else
         const int pairs = (n - i) & ~1;
         BlendPairs(dst + i, coverage + i, pairs, c, channels);
         i += pairs;
         if (i < n && coverage[i] != 0) dst[i] = Blend(dst[i], spread, coverage[i]);
+#endif
     }
 }
 

@@ -481,13 +481,20 @@ std::map<std::string, std::string> FramesOf(const std::string& dir) {
 // Moves of the selection over text and plug-in rows, and the plug-in row's
 // own repaints (a command's on the host thread, its reset's from another
 // thread): each frame repaints only the rows that changed, and is the same,
-// byte for byte, as a run that repaints every row for every frame.
+// byte for byte, as a run that repaints every row for every frame. Both
+// runs start their phone's clock at one time of day: the status bar shows
+// it, and the two runs may start in different minutes.
 TEST(HomeRepaint, ChangedRowsGiveTheFramesOfWholeRepaints) {
     qtp::test::TempDir dir;
     const std::string keys = "down@0 down@100 up@200 action@300 down@3300 up@3400 right@3500 up@6500 down@6600";
-    Finished changed = RunProgram(Program("qtp-home"), SampleArguments(keys, "changed"), dir.path());
+    auto arguments = [&](const std::string& out) {
+        std::vector<std::string> all = SampleArguments(keys, out);
+        all.insert(all.end(), {"--date", "2026-12-22T09:41"});
+        return all;
+    };
+    Finished changed = RunProgram(Program("qtp-home"), arguments("changed"), dir.path());
     setenv("QTP_HOME_REPAINT", "full", 1);
-    Finished whole = RunProgram(Program("qtp-home"), SampleArguments(keys, "whole"), dir.path());
+    Finished whole = RunProgram(Program("qtp-home"), arguments("whole"), dir.path());
     unsetenv("QTP_HOME_REPAINT");
     ASSERT_EQ(changed.exitCode, 0) << changed.errors;
     ASSERT_EQ(whole.exitCode, 0) << whole.errors;

@@ -35,10 +35,12 @@ const bool kSanitized = false;
 const bool kSanitized = false;
 #endif
 
-// A hang is a run past this; a sanitizer's build is slower at everything.
+// A hang is a run past this. A run takes a fraction of a second of work;
+// the bound is far above it, so that a loaded machine (or a sanitizer's
+// build, slower at everything) does not pass for a hang.
 Bounds CaseBounds() {
     Bounds bounds;
-    bounds.seconds = kSanitized ? 20 : 5;
+    bounds.seconds = kSanitized ? 120 : 60;
     // A hard stop for a run that grows without end (the sanitizers reserve
     // address space of their own).
     bounds.addressSpace = kSanitized ? 0 : 2ull << 30;

@@ -64,7 +64,7 @@ void WriteCabinet(const std::string& path, const cabinet::Package& package,
 }
 
 std::vector<std::string> Arguments(const std::string& cabinet) {
-    return {"--install", cabinet, "--state", "state", "--boots", "1", "--speed", "50", "--keys", "down@0 action@100",
+    return {"--install", cabinet, "--state", "state", "--boots", "1", "--keys", "down@0 action@100",
             "--out", "out", "--trace", "trace.json"};
 }
 

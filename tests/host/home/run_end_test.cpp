@@ -4,6 +4,7 @@
 // (also one stopped by a signal), keys and output never lost on the way.
 #include "home_run.h"
 
+#include "support/proc_file.h"
 #include "support/temp_dir.h"
 
 #include <signal.h>
@@ -37,9 +38,8 @@ int ProcessesNaming(const std::string& part) {
     int found = 0;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!part.empty() && command.find(part) != std::string::npos) ++found;
+        std::optional<std::string> command = qtp::test::ReadProcFile((entry.path() / "cmdline").string());
+        if (command && !part.empty() && command->find(part) != std::string::npos) ++found;
     }
     return found;
 }

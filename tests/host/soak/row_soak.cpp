@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "plugin/host_contract.h"
+#include "tests/support/proc_file.h"
 #include "server/class_id.h"
 
 namespace {
@@ -155,15 +156,9 @@ std::vector<pid_t> RunningChildren() {
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        // Read with plain calls: a process that ends meanwhile fails the
-        // read, which a stream would throw for.
-        int fd = open((entry.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char text[512];
-        ssize_t got = read(fd, text, sizeof text);
-        close(fd);
-        if (got <= 0) continue;
-        std::string stat(text, static_cast<std::size_t>(got));
+        std::optional<std::string> read = qtp::test::ReadProcFile((entry.path() / "stat").string());
+        if (!read) continue;
+        const std::string& stat = *read;
         std::size_t paren = stat.rfind(')');
         if (paren == std::string::npos || paren + 4 >= stat.size() || stat[paren + 2] == 'Z') continue;
         std::size_t ppid = paren + 4, end = stat.find(' ', ppid);
