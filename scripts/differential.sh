@@ -60,9 +60,12 @@ for family in "${families[@]}"; do
         fi
     done
     paste "$dir/inputs" "$dir/stand-in" "$dir/wine" | awk -F'\t' '$2 != $3' > "$dir/disagreements"
-    awk -F'\t' -v unresolved="$dir/unresolved" -v documented="$dir/documented" \
-        -f "$root/tests/differential/$family.departures.awk" -f "$root/tests/differential/sort_disagreements.awk" \
-        "$dir/disagreements"
+    rules=(-f "$root/tests/differential/$family.departures.awk" -f "$root/tests/differential/sort_disagreements.awk")
+    # Families of call sequences judge each call (call_sequences.awk).
+    if grep -q calls_departure "$root/tests/differential/$family.departures.awk"; then
+        rules+=(-f "$root/tests/differential/call_sequences.awk")
+    fi
+    awk -F'\t' -v unresolved="$dir/unresolved" -v documented="$dir/documented" "${rules[@]}" "$dir/disagreements"
     documented=$(wc -l < "$dir/documented")
     unresolved=$(wc -l < "$dir/unresolved")
     echo "$family: $inputs inputs, $unresolved disagreements, $documented documented departures of Wine"

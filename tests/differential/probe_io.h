@@ -61,17 +61,29 @@ int AnswerEachLine(Answer answer) {
     return 0;
 }
 
-// The fields of a line, split at spaces.
-inline std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
+// The parts of a text between separators (an empty text is one empty part).
+inline std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
     std::size_t at = 0;
-    while (at <= line.size()) {
-        std::size_t space = line.find(' ', at);
-        if (space == std::string::npos) space = line.size();
-        fields.push_back(line.substr(at, space - at));
-        at = space + 1;
+    while (at <= text.size()) {
+        std::size_t end = text.find(separator, at);
+        if (end == std::string::npos) end = text.size();
+        parts.push_back(text.substr(at, end - at));
+        at = end + 1;
     }
-    return fields;
+    return parts;
+}
+
+// The fields of a line, split at spaces.
+inline std::vector<std::string> Fields(const std::string& line) { return Split(line, ' '); }
+
+// A line of calls separated by ';', each of fields separated by ',': the
+// answers of call(fields), separated by spaces.
+template <class Call>
+std::string AnswerEachCall(const std::string& line, Call call) {
+    std::string out;
+    for (const std::string& part : Split(line, ';')) out += (out.empty() ? "" : " ") + call(Split(part, ','));
+    return out;
 }
 
 } // namespace qtp::differential

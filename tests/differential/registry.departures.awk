@@ -2,20 +2,10 @@
 # stand-in keeps the documented answer: departure() names the rule for a line
 # (INPUT, STAND-IN and WINE answers), or answers "" when a differing call
 # follows no rule. A call that one side refused and the other made leaves
-# the two registries apart, so the calls after it are not compared.
-function departure(input, standin, wine,    calls, s, w, n, i, why, first) {
-    split(input, calls, ";")
-    n = split(standin, s, " ")
-    split(wine, w, " ")
-    first = ""
-    for (i = 1; i <= n; ++i) {
-        if (s[i] == w[i]) continue
-        why = call_departure(calls[i], s[i], w[i])
-        if (why == "") return ""
-        if (first == "") first = why
-        if (why ~ /^apart: /) return first
-    }
-    return first
+# the two registries apart ("apart: "), so the calls after it are not
+# compared.
+function departure(input, standin, wine) {
+    return calls_departure(input, standin, wine)
 }
 
 # The rule for one differing call; "apart: " before it when the call leaves

@@ -136,22 +136,7 @@ std::string Answer(const std::string& line) {
     if (RegCreateKeyExW(HKEY_CURRENT_USER, rootText.data(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root, nullptr) !=
         ERROR_SUCCESS)
         return "no-root";
-    std::string out;
-    std::size_t at = 0;
-    while (at <= line.size()) {
-        std::size_t end = line.find(';', at);
-        if (end == std::string::npos) end = line.size();
-        std::vector<std::string> fields;
-        std::string call = line.substr(at, end - at);
-        for (std::size_t p = 0; p <= call.size();) {
-            std::size_t comma = call.find(',', p);
-            if (comma == std::string::npos) comma = call.size();
-            fields.push_back(call.substr(p, comma - p));
-            p = comma + 1;
-        }
-        out += (out.empty() ? "" : " ") + Call(root, fields);
-        at = end + 1;
-    }
+    const std::string out = AnswerEachCall(line, [root](const std::vector<std::string>& f) { return Call(root, f); });
     RegCloseKey(root);
     DeleteTree(HKEY_CURRENT_USER, rootText.data());
     return out;

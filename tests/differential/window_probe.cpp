@@ -116,22 +116,7 @@ std::string Call(const std::vector<std::string>& f) {
 }
 
 std::string Answer(const std::string& line) {
-    std::string out;
-    std::size_t at = 0;
-    while (at <= line.size()) {
-        std::size_t end = line.find(';', at);
-        if (end == std::string::npos) end = line.size();
-        std::vector<std::string> fields;
-        const std::string call = line.substr(at, end - at);
-        for (std::size_t p = 0; p <= call.size();) {
-            std::size_t comma = call.find(',', p);
-            if (comma == std::string::npos) comma = call.size();
-            fields.push_back(call.substr(p, comma - p));
-            p = comma + 1;
-        }
-        out += (out.empty() ? "" : " ") + Call(fields);
-        at = end + 1;
-    }
+    const std::string out = AnswerEachCall(line, Call);
     // The line's windows go, and whatever they still had waiting.
     for (HWND window : windows)
         if (window) DestroyWindow(window);
