@@ -9,7 +9,8 @@
 # made from the family's fuzz corpora. Families: variant (VariantChangeType),
 # format (_snwprintf and _wtol), dom (the XML DOM's loadXML, selections,
 # texts, values and attributes), registry (sequences of create, set, query,
-# enumerate and delete); default all. Both builds must be built
+# enumerate and delete), window (FindWindowW, SendMessageW, PostMessageW on
+# generated window sets); default all. Both builds must be built
 # (default build/ and build-windows/). A disagreement that the platform's
 # documentation decides for the stand-in is recognised, with the page cited,
 # by tests/differential/FAMILY.departures.awk; every other disagreement fails
@@ -18,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-families=(variant format dom registry)
+families=(variant format dom registry window)
 seed=1 linux=$root/build windows=$root/build-windows out= count=100000
 while [ $# -gt 0 ]; do
     case $1 in
@@ -34,7 +35,7 @@ done
 out=${out:-$windows/differential}
 mkdir -p "$out"
 
-declare -A corpus=([variant]=variant_change [format]=wide_format [dom]="xml_dom entities color_scheme" [registry]=row_record)
+declare -A corpus=([variant]=variant_change [format]=wide_format [dom]="xml_dom entities color_scheme" [registry]=row_record [window]=key_script)
 status=0
 for family in "${families[@]}"; do
     probe=qtp-${family}_probe
@@ -46,7 +47,8 @@ for family in "${families[@]}"; do
     corpora=()
     for name in ${corpus[$family]}; do corpora+=("$root/fuzz/$name"/corpus/*); done
     "$linux/bin/qtp-differential-inputs" "$family" "$seed" "$count" "${corpora[@]}" > "$dir/inputs"
-    CE_REGISTRY_PATH=:memory: "$linux/bin/$probe" < "$dir/inputs" > "$dir/stand-in"
+    mkdir -p "$dir/desktop"
+    CE_REGISTRY_PATH=:memory: CE_DESKTOP_DIR="$dir/desktop" "$linux/bin/$probe" < "$dir/inputs" > "$dir/stand-in"
     "$root/tests/windows/wine-run.sh" "$windows/wine-prefix" "$windows/bin/$probe.exe" < "$dir/inputs" \
         | tr -d '\r' > "$dir/wine"
     inputs=$(wc -l < "$dir/inputs")

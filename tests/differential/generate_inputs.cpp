@@ -1,7 +1,7 @@
 // Inputs for the differential probes, from a seeded generator and from
 // files (the fuzz corpora):
 //   qtp-differential-inputs FAMILY SEED COUNT [FILE...]
-// writes COUNT generated lines for FAMILY ("variant", "format", "dom" or "registry"), then lines
+// writes COUNT generated lines for FAMILY ("variant", "format", "dom", "registry" or "window"), then lines
 // made from each FILE's bytes. The same seed gives the same lines.
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s variant|format|dom|registry SEED COUNT [FILE...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s variant|format|dom|registry|window SEED COUNT [FILE...]\n", argv[0]);
         return 2;
     }
     const std::string family = argv[1];
@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     static const Family kFamilies[] = {{"variant", &Shapes::VariantLine, &Shapes::VariantLinesFrom},
                                        {"format", &Shapes::FormatLine, &Shapes::FormatLinesFrom},
                                        {"dom", &Shapes::DomLine, &Shapes::DomLinesFrom},
-                                       {"registry", &Shapes::RegistryLine, &Shapes::RegistryLinesFrom}};
+                                       {"registry", &Shapes::RegistryLine, &Shapes::RegistryLinesFrom},
+                                       {"window", &Shapes::WindowLine, &Shapes::WindowLinesFrom}};
     std::string (Shapes::*generated)() = nullptr;
     std::string (Shapes::*fromBytes)(const std::string&) = nullptr;
     for (const Family& f : kFamilies) {

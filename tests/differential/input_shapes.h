@@ -115,6 +115,47 @@ public:
         return line;
     }
 
+    // CALL;CALL;... (window_probe.cpp): classes registered, windows made,
+    // found by class and title, sent and posted to, destroyed.
+    std::string WindowLine() {
+        static const char* kClasses[] = {"A", "B", "a", "null"};
+        static const char* kTitles[] = {"Quillon Tunes", "quillon tunes", "Quillon", "", "null", "x y", "\xC3\xA9"};
+        std::string line = "r,A;r,B";
+        if (Chance(4)) line += ";r,A";  // the same class twice
+        const int calls = Between(2, 10);
+        for (int i = 0; i < calls; ++i) {
+            std::string cls = Pick(kClasses), title = Pick(kTitles);
+            const std::string t = title == "null" ? "null" : HexOfBytes(title);
+            const std::string index = std::to_string(Between(0, 3));
+            std::string call;
+            switch (Between(0, 7)) {
+            case 0:
+            case 1: call = "w," + (cls == "null" ? std::string("A") : cls) + "," + (t == "null" ? "-" : t); break;
+            case 2:
+                // Without a class an empty or missing title matches the windows
+                // of every other program on the desktop too.
+                if (cls == "null" && (t == "null" || t == "-")) cls = "A";
+                call = "f," + cls + "," + t;
+                break;
+            case 3: call = "s," + index + "," + std::to_string(Between(0, 5)) + "," + std::to_string(Between(0, 9)) + "," +
+                           std::to_string(Between(-3, 9)); break;
+            case 4: call = "p," + index + "," + std::to_string(Between(0, 5)) + "," + std::to_string(Between(0, 9)) + "," +
+                           std::to_string(Between(-3, 9)); break;
+            case 5: call = "g"; break;
+            case 6: call = "d," + index; break;
+            default: call = "t," + index; break;
+            }
+            line += ";" + call;
+        }
+        return line + ";g";
+    }
+
+    // The file's first bytes as a window's title, made and found again.
+    std::string WindowLinesFrom(const std::string& bytes) {
+        const std::string title = HexOfBytes(bytes.substr(0, 60));
+        return "r,A;w,A," + title + ";f,A," + title + ";f,null," + title + ";t,0\n";
+    }
+
     // A file's first bytes as a value's data, set and read back.
     std::string RegistryLinesFrom(const std::string& bytes) {
         std::string data;
