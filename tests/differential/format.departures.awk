@@ -1,6 +1,6 @@
 # Where Wine's _snwprintf departs from the published documentation of the
-# run-time library's formatter (printf format specification syntax: flags,
-# precision; _snwprintf return value), the stand-in keeps the documented
+# run-time library's formatter (its reference pages on printf format fields:
+# flags, precision; _snwprintf return value), the stand-in keeps the documented
 # answer: departure() names the rule for such a line (INPUT, STAND-IN and
 # WINE answers), or answers "".
 
@@ -12,8 +12,8 @@ function departure(input, standin, wine,    i, s, w, f, directive) {
     f = units_text(i[2], "?")
     gsub(/%%/, "", f)
     directive = "%[-+ #0]*[0-9*]*(\\.[0-9*]*)?(h|l|ll|w|I64|I32|I)?"
-    # "c, C: The precision has no effect" (Precision Specification, the
-    # device run-time library's printf reference): Wine prints no character for a
+    # "c, C: The precision has no effect" (the precision page of the device
+    # run-time library's printf reference): Wine prints no character for a
     # precision of 0.
     if (f ~ (directive "[cC]") && f ~ /%[-+ #0]*[0-9*]*\.(0*|\*)[hlw]?[cC]/)
         return "precision has no effect on c and C"
