@@ -117,7 +117,8 @@ bool ReadCabinet(const uint8_t* data, size_t size, std::vector<CabinetEntry>& en
     uint32_t folderReserve = 0, blockReserve = 0;
     if (flags & kFlagReserve) {
         uint32_t headerReserve = 0;
-        if (!cab.U16(36, headerReserve)) return Fail(error, "damaged cabinet: its reserve sizes are cut short");
+        if (!cab.Has(36, 4) || !cab.U16(36, headerReserve))
+            return Fail(error, "damaged cabinet: its reserve sizes are cut short");
         folderReserve = cab.Data()[38];
         blockReserve = cab.Data()[39];
         offset = 40 + headerReserve;

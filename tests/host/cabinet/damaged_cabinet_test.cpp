@@ -44,6 +44,13 @@ TEST(DamagedCabinet, EachFaultIsRefusedWithItsReason) {
         {"size beyond the file", [](Bytes& b) { Put32(b, 8, U32(b, 8) + 1); }, "truncated"},
         {"unknown format version", [](Bytes& b) { b[25] = 2; }, "version 2"},
         {"part of a multi-part set", [](Bytes& b) { Put16(b, 30, 0x0002); }, "multi-part"},
+        {"reserve sizes cut short",
+         [](Bytes& b) {
+             Put16(b, 30, 0x0004);
+             b.resize(38);
+             Put32(b, 8, 38);
+         },
+         "reserve sizes are cut short"},
         {"compressed folder", [](Bytes& b) { Put16(b, kFolder + 6, 1); }, "compressed"},
         {"one block more than there is", [](Bytes& b) { Put16(b, kFolder + 4, b[kFolder + 4] + 1); }, "data block"},
         {"block larger than stored", [](Bytes& b) { Put16(b, U32(b, kFolder) + 6, 40000); }, "unpacks"},
