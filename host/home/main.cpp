@@ -136,8 +136,7 @@ DWORD WINAPI DriverThread(LPVOID parameter) {
             if (run->options.schemes[i].name == key.scheme) scheme = static_cast<int>(i);
         // A queue that is full refuses the key for a moment: it is given
         // again, never dropped.
-        while (!HomeScreen::PostKey(window, key.kind, scheme))
-            if (WaitForSingleObject(run->self, 2) == WAIT_OBJECT_0) return 0;
+        if (!PostUntilTaken(window, WM_HOME_KEY, key.kind, scheme, run->self)) return 0;
     }
     if (!PostUntilTaken(window, WM_HOME_END, 0, 0, run->self)) return 0;
     if (WaitForSingleObject(run->self, kGrace) != WAIT_OBJECT_0) PostUntilTaken(window, WM_HOME_QUIT, 0, 0, run->self);
