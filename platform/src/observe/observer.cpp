@@ -23,6 +23,7 @@ struct Observation {
     }
     template <typename... Arguments>
     void Report(Arguments... arguments) {
+        if (!observer.load(std::memory_order_acquire)) return;
         std::lock_guard<std::recursive_mutex> hold(mutex);
         if (Observer to = observer) to(arguments..., context);
     }
