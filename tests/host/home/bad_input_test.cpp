@@ -19,8 +19,6 @@ namespace {
 using namespace home_test;
 namespace fs = std::filesystem;
 
-std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
-std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
 
 void Write(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
@@ -63,8 +61,8 @@ std::string PluginRowLayout(const std::string& attributes) {
 }
 
 TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
-    const std::string light = "light=" + Source("samples/schemes/light.xml");
-    const std::string sample = Source("samples/home/home.xml");
+    const std::string light = "light=" + SourceFile("samples/schemes/light.xml");
+    const std::string sample = SourceFile("samples/home/home.xml");
     const std::vector<std::pair<std::string, std::string>> full = {
         {"COLOR_HOMEBACKGROUND", "#FFFFFF"}, {"COLOR_HOMETEXT", "#000000"}, {"COLOR_HOMEHIGHLIGHT", "#0000A0"},
         {"COLOR_HOMEHIGHLIGHTTEXT", "#FFFFFF"}};
@@ -129,7 +127,7 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
         std::vector<std::string> arguments = {"--scheme", light, "--keys", "down@0",
                                               "--out", "out", "--trace", "trace.json"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        Finished run = RunProgram(Program("qtp-home"), arguments, dir.path());
+        Finished run = RunProgram(BuiltProgram("qtp-home"), arguments, dir.path());
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
         bool frames = fs::exists(dir.path() + "/out/frame-001.png");
@@ -144,7 +142,7 @@ TEST(HomeBadInput, EachIsNamedAndEndsAsItMust) {
 TEST(HomeBadInput, AnIgnoredCacheLeavesTheRowsToTheLayout) {
     qtp::test::TempDir dir;
     Write(dir.path() + "/state/row-cache.bin", CacheHeader(1) + std::string("\1\0\0\0", 4));
-    Finished run = RunProgram(Program("qtp-home"),
+    Finished run = RunProgram(BuiltProgram("qtp-home"),
                               {"--state", "state", "--boots", "1", "--keys", "down@0", "--out", "out",
                                "--trace", "t.json"},
                               dir.path());
@@ -160,7 +158,7 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
     qtp::test::TempDir dir;
     std::string registry = dir.path() + "/registry.sqlite3";
     setenv("CE_REGISTRY_PATH", registry.c_str(), 1);
-    std::string module = Program("QTP_HomePlugin.dll");
+    std::string module = BuiltProgram("QTP_HomePlugin.dll");
     Write(dir.path() + "/not-a-module.dll", std::string(4096, 'x'));
     struct Step {
         std::vector<std::string> arguments;
@@ -171,7 +169,7 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
         {{"/x", module}, 1, "unknown option /x"},
         {{"missing.dll"}, 3, "qtp-regsvr: cannot load the module missing.dll: no such file (error 126)"},
         {{"not-a-module.dll"}, 3, "not-a-module.dll: invalid ELF header"},
-        {{Program("libceplatform.so")}, 4, "qtp-regsvr: " + Program("libceplatform.so") + " was loaded, but the entry point DllRegisterServer was not found"},
+        {{BuiltProgram("libceplatform.so")}, 4, "qtp-regsvr: " + BuiltProgram("libceplatform.so") + " was loaded, but the entry point DllRegisterServer was not found"},
         {{"/u", module}, 5, "qtp-regsvr: DllUnregisterServer in " + module + " failed with E_FAIL (0x80004005); the registry " + registry},
         {{module}, 0, "qtp-regsvr: DllRegisterServer in " + module + " succeeded; it wrote into the registry " + registry + "\n"},
         {{"/u", "/s", module}, 0, ""},
@@ -179,7 +177,7 @@ TEST(RegistrationTool, RegistersUnregistersAndTellsWhatFailed) {
         {{"-S", module}, 0, ""},
     };
     for (const Step& step : steps) {
-        Finished run = RunProgram(Program("qtp-regsvr"), step.arguments, dir.path());
+        Finished run = RunProgram(BuiltProgram("qtp-regsvr"), step.arguments, dir.path());
         std::string said = run.output + run.errors;
         EXPECT_EQ(run.exitCode, step.exitCode) << said;
         if (step.message.empty()) {

@@ -20,7 +20,6 @@ using namespace home_test;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
 
 std::string Keys(int count) {
     std::string keys;
@@ -48,7 +47,7 @@ TEST(ContactSheet, MemoryStaysFlatAcrossTwoThousandFrames) {
     const int counts[2] = {100, 2000};
     for (int i = 0; i < 2; ++i) {
         std::string out = "run" + std::to_string(counts[i]);
-        Finished run = RunProgram(Program("qtp-home"),
+        Finished run = RunProgram(BuiltProgram("qtp-home"),
                                   {"--keys", Keys(counts[i]), "--speed", "1000", "--screen", "120x150", "--zoom", "1", "--out", out},
                                   dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -74,7 +73,7 @@ TEST(ContactSheet, MemoryStaysFlatAcrossTwoThousandFrames) {
 // stays within the bitmap limits.
 TEST(ContactSheet, TheLargestScreenFitsOnAPage) {
     qtp::test::TempDir dir;
-    Finished run = RunProgram(Program("qtp-home"), {"--screen", "4096x4096", "--boots", "1", "--keys", "", "--out", "out"},
+    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--screen", "4096x4096", "--boots", "1", "--keys", "", "--out", "out"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     Picture frame(dir.path() + "/out/frame-001.png"), sheet(dir.path() + "/out/contact-sheet.png");
@@ -118,7 +117,7 @@ WebPAnimation ReadAnimation(const std::string& path) {
 // animation shows each for its emulated time (at least its least time).
 TEST(ContactSheet, FramesAtTheZoomAndTheAnimationInEmulatedTime) {
     qtp::test::TempDir dir;
-    Finished run = RunProgram(Program("qtp-home"),
+    Finished run = RunProgram(BuiltProgram("qtp-home"),
                               {"--keys", "down@0 down@0 up@700", "--speed", "5", "--out", "out", "--trace", "trace.json"},
                               dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;

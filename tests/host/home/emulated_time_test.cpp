@@ -16,8 +16,6 @@ namespace {
 using namespace home_test;
 using nlohmann::json;
 
-std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
-std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
 
 // The trace without what differs between runs by nature: wall times and the
 // private world's random folder name.
@@ -34,7 +32,7 @@ TEST(EmulatedRun, TheSameScriptGivesTheSameFramesAndTrace) {
     // Both runs write to the same places, moved aside after each.
     const std::string out = dir.path() + "/out", traceFile = dir.path() + "/trace.json";
     for (int run = 0; run < 2; ++run) {
-        Finished done = RunProgram(Program("qtp-home"), {"--date", "2026-03-14T09:26", "--out", out, "--trace", traceFile},
+        Finished done = RunProgram(BuiltProgram("qtp-home"), {"--date", "2026-03-14T09:26", "--out", out, "--trace", traceFile},
                                    dir.path());
         ASSERT_EQ(done.exitCode, 0) << done.errors;
         for (int i = 1;; ++i) {
@@ -62,7 +60,7 @@ TEST(EmulatedRun, ARepaintThatNeverComesIsAnErrorNamingTheRowAndTheKey) {
     std::string layout = dir.path() + "/silent.xml";
     std::ofstream(layout) << "<home><background><format/></background>"
                              "<plugin clsid=\"{3C1F7E42-9A0B-4D6E-8B21-5F4A3C2D1E06}\"/></home>";
-    Finished done = RunProgram(Program("qtp-home"),
+    Finished done = RunProgram(BuiltProgram("qtp-home"),
                                {"--module", SILENT_ROW, "--layout", layout, "--boots", "1", "--keys", "action@100 left@300",
                                 "--out", "out", "--trace", "trace.json"},
                                dir.path());
@@ -82,7 +80,7 @@ namespace {
 // so that nothing in it waits on real time).
 TEST(EmulatedRun, SpeedRunsOnTheScaledRealClock) {
     qtp::test::TempDir dir;
-    Finished done = RunProgram(Program("qtp-home"),
+    Finished done = RunProgram(BuiltProgram("qtp-home"),
                                {"--speed", "50", "--boots", "1", "--keys", "down@0", "--out", "out", "--trace", "trace.json"},
                                dir.path());
     ASSERT_EQ(done.exitCode, 0) << done.errors;

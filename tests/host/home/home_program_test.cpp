@@ -35,10 +35,8 @@ RECT PluginRow(int width, int height) {
 }
 const RECT kPluginRow = PluginRow(kWidth, kHeight);
 
-std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
-std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
-std::string SampleLayout() { return Source("samples/home/home.xml"); }
-std::string Scheme(const std::string& name) { return Source("samples/schemes/" + name + ".xml"); }
+std::string SampleLayout() { return SourceFile("samples/home/home.xml"); }
+std::string Scheme(const std::string& name) { return SourceFile("samples/schemes/" + name + ".xml"); }
 
 std::vector<std::string> SampleArguments(const std::string& keys, const std::string& out) {
     return {"--layout", SampleLayout(), "--scheme", "light=" + Scheme("light"), "--scheme", "dark=" + Scheme("dark"),
@@ -131,7 +129,7 @@ protected:
         // A command's reset comes two emulated seconds after its call ends;
         // the next key a second after that leaves room for a slow launch of
         // the player on a loaded machine.
-        run_ = new Finished(RunProgram(Program("qtp-home"),
+        run_ = new Finished(RunProgram(BuiltProgram("qtp-home"),
                                        SampleArguments("down@0 action@100 right@3600 left@6600 scheme:dark@9600", "out"),
                                        dir_->path()));
         trace_ = new std::vector<json>(ReadTrace(dir_->path() + "/out/trace.json"));
@@ -341,8 +339,8 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     first.insert(first.end(), {"--state", "state", "--boots", "1"});
     std::vector<std::string> second = SampleArguments("down@0 right@0", "second");
     second.insert(second.end(), {"--state", "state", "--boots", "1"});
-    Finished one = RunProgram(Program("qtp-home"), first, dir.path());
-    Finished two = RunProgram(Program("qtp-home"), second, dir.path());
+    Finished one = RunProgram(BuiltProgram("qtp-home"), first, dir.path());
+    Finished two = RunProgram(BuiltProgram("qtp-home"), second, dir.path());
     ASSERT_EQ(one.exitCode, 0) << one.errors;
     ASSERT_EQ(two.exitCode, 0) << two.errors;
     std::vector<json> before = ReadTrace(dir.path() + "/first/trace.json");
@@ -366,11 +364,11 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     // A careful host's check: a restored copy paints as the restored row
     // does, after two boots of a fresh phone too; a row fresh from the
     // layout (no font, no icon) does not, which the check explains.
-    Finished same = RunProgram(Program("qtp-home"), {"--state", "state", "--check-persistence", "--out", "check"}, dir.path());
+    Finished same = RunProgram(BuiltProgram("qtp-home"), {"--state", "state", "--check-persistence", "--out", "check"}, dir.path());
     EXPECT_EQ(same.exitCode, 0) << same.output;
-    Finished booted = RunProgram(Program("qtp-home"), {"--fresh", "--check-persistence", "--out", "booted"}, dir.path());
+    Finished booted = RunProgram(BuiltProgram("qtp-home"), {"--fresh", "--check-persistence", "--out", "booted"}, dir.path());
     EXPECT_EQ(booted.exitCode, 0) << booted.output;
-    Finished differs = RunProgram(Program("qtp-home"), {"--fresh", "--boots", "1", "--check-persistence", "--out", "fresh"},
+    Finished differs = RunProgram(BuiltProgram("qtp-home"), {"--fresh", "--boots", "1", "--check-persistence", "--out", "fresh"},
                                   dir.path());
     EXPECT_EQ(differs.exitCode, 1) << differs.output;
     EXPECT_NE(differs.output.find("pixels differently (a row made from the layout has no font or icon until it is restored)"),
@@ -401,7 +399,7 @@ TEST(HomeDevice, AVersionThreePhoneLaunchesThePlayerToo) {
     qtp::test::TempDir dir;
     std::vector<std::string> arguments = SampleArguments("down@0 action@0", "out");
     arguments.insert(arguments.end(), {"--device", "3.0", "--screen", "240x320"});
-    Finished run = RunProgram(Program("qtp-home"), arguments, dir.path());
+    Finished run = RunProgram(BuiltProgram("qtp-home"), arguments, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<json> trace = ReadTrace(dir.path() + "/out/trace.json");
     std::vector<json> device = EventsOf(trace, "device");
@@ -427,7 +425,7 @@ namespace {
 // The README's first command: no options at all.
 TEST(HomeDemo, RunsOnTheSamplesAndNamesItsPictures) {
     qtp::test::TempDir dir;
-    Finished run = RunProgram(Program("qtp-home"), {}, dir.path());
+    Finished run = RunProgram(BuiltProgram("qtp-home"), {}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.output.find("contact sheet: qtp-home-output/contact-sheet.png"), std::string::npos) << run.output;
     EXPECT_TRUE(Picture(dir.path() + "/qtp-home-output/contact-sheet.png").ok());
@@ -450,7 +448,7 @@ namespace {
 // leaves "ColorScheme" without text), and the row takes its colours from it.
 TEST(HomeScheme, AHomeScreenFileIsNamedByScheme) {
     qtp::test::TempDir dir;
-    Finished run = RunProgram(Program("qtp-home"),
+    Finished run = RunProgram(BuiltProgram("qtp-home"),
                               {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--out", "out",
                                "--trace", "trace.json"},
                               dir.path());
@@ -492,9 +490,9 @@ TEST(HomeRepaint, ChangedRowsGiveTheFramesOfWholeRepaints) {
         all.insert(all.end(), {"--date", "2026-12-22T09:41"});
         return all;
     };
-    Finished changed = RunProgram(Program("qtp-home"), arguments("changed"), dir.path());
+    Finished changed = RunProgram(BuiltProgram("qtp-home"), arguments("changed"), dir.path());
     setenv("QTP_HOME_REPAINT", "full", 1);
-    Finished whole = RunProgram(Program("qtp-home"), arguments("whole"), dir.path());
+    Finished whole = RunProgram(BuiltProgram("qtp-home"), arguments("whole"), dir.path());
     unsetenv("QTP_HOME_REPAINT");
     ASSERT_EQ(changed.exitCode, 0) << changed.errors;
     ASSERT_EQ(whole.exitCode, 0) << whole.errors;

@@ -23,8 +23,6 @@ namespace {
 using namespace home_test;
 namespace fs = std::filesystem;
 
-std::string Source(const std::string& path) { return std::string(std::getenv("QTP_SOURCE_DIR")) + "/" + path; }
-std::string Program(const std::string& name) { return std::string(std::getenv("QTP_BIN_DIR")) + "/" + name; }
 
 std::vector<uint8_t> Bytes(const std::string& text, bool terminated) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
@@ -42,7 +40,7 @@ cabinet::Package ModulePackage() {
     package.minMinor = 20;
     package.files.push_back({"\\Windows", "QTP_HomePlugin.dll", Bytes("MZ not run on Linux", false), 0});
     package.files.push_back({"\\Application Data\\Home", "QuillonTunes.home.xml",
-                             Bytes(ReadFile(Source("samples/home/home.xml")), false), 0});
+                             Bytes(ReadFile(SourceFile("samples/home/home.xml")), false), 0});
     const std::string clsid = "CLSID\\{5A3E9C21-7B4D-4f18-9E62-0C1D2B3A4F50}";
     package.registry.push_back({cabinet::kRootClassesRoot, clsid, "", cabinet::kValueString, Bytes("QTP_Plugin", true)});
     package.registry.push_back({cabinet::kRootClassesRoot, clsid + "\\InprocServer32", "", cabinet::kValueString,
@@ -71,11 +69,11 @@ std::vector<std::string> Arguments(const std::string& cabinet) {
 TEST(HomeInstall, InstallsTheCabinetAndRunsItsLayout) {
     qtp::test::TempDir dir;
     WriteCabinet(dir.path() + "/row.cab", ModulePackage());
-    Finished run = RunProgram(Program("qtp-home"), Arguments("row.cab"), dir.path());
+    Finished run = RunProgram(BuiltProgram("qtp-home"), Arguments("row.cab"), dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string device = dir.path() + "/state/device";
     EXPECT_EQ(ReadFile(device + "/Windows/QTP_HomePlugin.dll"), "MZ not run on Linux");
-    EXPECT_EQ(ReadFile(device + "/Application Data/Home/QuillonTunes.home.xml"), ReadFile(Source("samples/home/home.xml")));
+    EXPECT_EQ(ReadFile(device + "/Application Data/Home/QuillonTunes.home.xml"), ReadFile(SourceFile("samples/home/home.xml")));
     std::vector<nlohmann::json> trace = ReadTrace(dir.path() + "/trace.json");
     EXPECT_EQ(EventsOf(trace, "install", "2 files into").size(), 1u);
     EXPECT_EQ(EventsOf(trace, "install", "is loaded in its place").size(), 1u) << "says that the Linux build runs";
@@ -132,7 +130,7 @@ TEST(HomeInstall, RefusesDamagedAndForeignCabinetsAndInstallsNothing) {
         cabinet::Package package = ModulePackage();
         if (refusal.change) refusal.change(package);
         WriteCabinet(dir.path() + "/row.cab", package, refusal.damage);
-        Finished run = RunProgram(Program("qtp-home"), Arguments("row.cab"), dir.path());
+        Finished run = RunProgram(BuiltProgram("qtp-home"), Arguments("row.cab"), dir.path());
         EXPECT_EQ(run.exitCode, 2) << refusal.name << "\n" << run.errors;
         EXPECT_NE(run.errors.find("--install row.cab: "), std::string::npos) << refusal.name << ": " << run.errors;
         EXPECT_NE(run.errors.find(refusal.message), std::string::npos) << refusal.name << ": " << run.errors;
@@ -141,7 +139,7 @@ TEST(HomeInstall, RefusesDamagedAndForeignCabinetsAndInstallsNothing) {
         EXPECT_FALSE(fs::exists(dir.path() + "/escape.xml")) << refusal.name;
     }
     qtp::test::TempDir dir;
-    Finished missing = RunProgram(Program("qtp-home"), Arguments("gone.cab"), dir.path());
+    Finished missing = RunProgram(BuiltProgram("qtp-home"), Arguments("gone.cab"), dir.path());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.errors.find("--install gone.cab: no such file; nothing is installed"), std::string::npos)
         << missing.errors;
