@@ -4,6 +4,7 @@
 // which file it could not use, and writes nothing through a link.
 #include "home_run.h"
 
+#include "support/sanitizers.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
@@ -23,17 +24,7 @@ using namespace home_test;
 namespace fs = std::filesystem;
 
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-const bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-const bool kSanitized = true;
-#else
-const bool kSanitized = false;
-#endif
-#else
-const bool kSanitized = false;
-#endif
+const bool kSanitized = qtp::test::kAddressSanitizer || qtp::test::kThreadSanitizer;
 
 // A hang is a run past this. A run takes a fraction of a second of work;
 // the bound is far above it, so that a loaded machine (or a sanitizer's

@@ -31,6 +31,7 @@
 
 #include "plugin/host_contract.h"
 #include "tests/support/proc_file.h"
+#include "tests/support/sanitizers.h"
 #include "server/class_id.h"
 
 namespace {
@@ -42,17 +43,7 @@ namespace fs = std::filesystem;
 constexpr const char* kClockScale = "10000";
 constexpr int kSamples = 20;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+constexpr bool kAddressSanitizer = qtp::test::kAddressSanitizer;
 
 class Host final : public IRowHost {
 public:
