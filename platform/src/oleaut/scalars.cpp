@@ -213,8 +213,6 @@ HRESULT StoreText(VARIANT& result, std::string_view ascii) {
     return S_OK;
 }
 
-// Real numbers as text: 15 significant digits for VT_R8 and 7 for VT_R4,
-// an exponent only where the value needs one ("1E+20", "1E-05").
 // A real in 7 (VT_R4) or 15 significant digits, halves rounded away from
 // zero, with a two-digit exponent beyond the digits' range.
 HRESULT RealText(const Scalar& value, VARIANT& result) {
