@@ -7,6 +7,7 @@
 // \Windows and the layout into the phone's home layouts.
 #include "host/cabinet/package.h"
 #include "host/common/guarded_file.h"
+#include "host/common/hresult_text.h"
 #include "host/common/text.h"
 
 #include <windows.h>
@@ -106,7 +107,7 @@ bool RecordRegistration(const std::string& module, std::vector<cabinet::SetupReg
         HRESULT result = registerServer();
         RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
         if (FAILED(result))
-            error = module + ": DllRegisterServer failed (" + std::to_string(static_cast<unsigned long>(result)) + ")";
+            error = module + ": DllRegisterServer failed with " + HResultNameAndValue(result);
         else
             recorded = Collect(scratch, "", modulePath, values, error);
         RegCloseKey(scratch);
