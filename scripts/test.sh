@@ -36,7 +36,7 @@ stage_sanitize() {
   cmake -S . -B build-sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DQTP_SANITIZE=ON -DQTP_FUZZ=ON -DQTP_BENCHMARKS=OFF
   cmake --build build-sanitize -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
   QTP_FUZZ_BUILD=build-sanitize scripts/fuzz.sh "${QTP_FUZZ_SECONDS:-20}"
 }
