@@ -435,6 +435,17 @@ EXTERN_C HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT u
                                          DWORD offset);
 
 EXTERN_C HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
+
+// Font files added by a process for its own use (AddFontResourceExW).
+#define FR_PRIVATE 0x10
+#define FR_NOT_ENUM 0x20
+// Adds the faces of a font file (a path); answers how many, or 0 when the
+// file holds none or reserved is not null. The faces are found by their
+// family name before the system's fonts.
+EXTERN_C int WINAPI AddFontResourceExW(LPCWSTR name, DWORD flags, PVOID reserved);
+// Undoes one AddFontResourceExW of the file with the same flags; FALSE when
+// there is none.
+EXTERN_C BOOL WINAPI RemoveFontResourceExW(LPCWSTR name, DWORD flags, PVOID reserved);
 EXTERN_C HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
