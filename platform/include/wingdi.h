@@ -513,8 +513,9 @@ EXTERN_C BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics);
 // without a buffer, the length of the face name plus one.
 EXTERN_C int WINAPI GetTextFaceW(HDC hdc, int count, LPWSTR face);
 EXTERN_C BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size);
-// fit (may be null): how many characters fit in maxExtent; widths (may be
-// null): the extent of the first 1, 2, ... count characters.
+// fit (may be null): how many characters fit in maxExtent (all of them for a
+// negative maxExtent); widths (may be null): the extent of the first 1, 2,
+// ... count characters. A negative count fails without a last error.
 EXTERN_C BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT widths,
                                            LPSIZE size);
 // (x, y) is the top left of the text's cell.
