@@ -82,8 +82,9 @@ TEST_F(RegistryEnum, SubkeyNameBufferClassAndWriteTime) {
     EXPECT_EQ(RegEnumKeyExW(base, 0, name, &length, &reserved, nullptr, nullptr, nullptr), ERROR_INVALID_PARAMETER);
     // Without a place for the count the call is refused (Wine reads through
     // the null pointer).
-    if (!qtp::test::kOnWine)
+    if (!qtp::test::kOnWine) {
         EXPECT_EQ(RegEnumKeyExW(base, 0, name, nullptr, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+    }
     // No name buffer is one without room.
     EXPECT_EQ(RegEnumKeyExW(base, 0, nullptr, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
     RegCloseKey(base);
@@ -145,7 +146,9 @@ TEST_F(RegistryEnum, ValueBuffersTooSmallAnswerMoreDataAndTheNeededSize) {
             EXPECT_EQ(length, c.nameRoom);
             EXPECT_EQ(name[0], TEXT('~'));
         }
-        if (c.status != ERROR_SUCCESS) EXPECT_EQ(data, std::vector<BYTE>(32, 0xAA));
+        if (c.status != ERROR_SUCCESS) {
+            EXPECT_EQ(data, std::vector<BYTE>(32, 0xAA));
+        }
     }
     RegCloseKey(key);
 }

@@ -77,9 +77,10 @@ TEST_F(RegistryKeys, SubkeyPathForms) {
     }
     // Without a place for the handle the call is refused (Wine writes
     // through the null pointer).
-    if (!qtp::test::kOnWine)
+    if (!qtp::test::kOnWine) {
         EXPECT_EQ(RegCreateKeyExW(base, TEXT("\\Leaf"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr, nullptr),
                   ERROR_INVALID_PARAMETER);
+    }
     HKEY created = HKEY(0x5555u);
     EXPECT_EQ(RegCreateKeyExW(base, TEXT("\\Leaf"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
               ERROR_BAD_PATHNAME);
