@@ -117,19 +117,8 @@ pid_t PlayerProcess() {
 // for a player's window, or ending after its window went.
 std::vector<pid_t> RunningChildren() {
     std::vector<pid_t> children;
-    const std::string self = std::to_string(getpid());
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::optional<std::string> read = qtp::test::ReadProcFile((entry.path() / "stat").string());
-        if (!read) continue;
-        const std::string& stat = *read;
-        std::size_t paren = stat.rfind(')');
-        if (paren == std::string::npos || paren + 4 >= stat.size() || stat[paren + 2] == 'Z') continue;
-        std::size_t ppid = paren + 4, end = stat.find(' ', ppid);
-        if (stat.compare(ppid, end - ppid, self) == 0) children.push_back(std::stoi(name));
-    }
+    for (const qtp::test::ProcStat& child : qtp::test::ChildrenOf(getpid()))
+        if (child.state != 'Z') children.push_back(child.pid);
     return children;
 }
 
