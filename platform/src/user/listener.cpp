@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "user/queue.h"
-#include "user/thread_life.h"
+#include "user/running_threads.h"
 #include "user/window_table.h"
 #include "user/wire_records.h"
 
@@ -164,11 +164,11 @@ int listening = -1;
 
 // At exit the process's windows and socket leave the desktop.
 void LeaveDesktop() {
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return;
-    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeAll()) desktop->RemoveEntry(window->hwnd);
-    desktop->RemoveSocket(SelfStamp().pid);
-    unlinkat(desktop->DirFd(), LifeName(SelfStamp().pid).c_str(), 0);
+    DesktopFolder* folder = DesktopFolder::Get();
+    if (!folder) return;
+    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeAll()) folder->RemoveEntry(window->hwnd);
+    folder->RemoveSocket(SelfStamp().pid);
+    unlinkat(folder->DirFd(), RunningLocksName(SelfStamp().pid).c_str(), 0);
 }
 
 } // namespace
@@ -177,7 +177,7 @@ bool Listen() {
     static std::mutex mutex;
     std::lock_guard<std::mutex> hold(mutex);
     if (listening >= 0) return true;
-    Desktop* desktop = Desktop::Get();
+    DesktopFolder* desktop = DesktopFolder::Get();
     if (!desktop) return false;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int epollFd = epoll_create1(EPOLL_CLOEXEC);

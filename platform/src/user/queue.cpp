@@ -1,8 +1,8 @@
 #include "user/queue.h"
 
-#include "user/thread_life.h"
+#include "user/running_threads.h"
 
-#include "user/desktop.h"
+#include "user/desktop_folder.h"
 #include "user/window_table.h"
 #include "user/wire.h"
 
@@ -48,12 +48,12 @@ void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue) {
         registry.queues.erase(queue->ThreadId());
     }
     for (SentMessage& message : queue->Close()) Complete(message, 0);
-    Desktop* desktop = Desktop::Get();
+    DesktopFolder* folder = DesktopFolder::Get();
     for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeThreadWindows(queue->ThreadId()))
-        if (desktop) desktop->RemoveEntry(window->hwnd);
+        if (folder) folder->RemoveEntry(window->hwnd);
     // Only after its windows have left: other processes take a thread that
     // let go of its lock for one that has ended.
-    ReleaseThreadLifeSlot();
+    GiveUpRunningLockSlot();
 }
 
 struct QueueHolder {

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "kernel/emulated_time.h"
 #include "user/queue.h"
+#include "user/desktop_listing.h"
 #include "user/window_table.h"
 #include "user/wire_records.h"
 
@@ -79,21 +80,21 @@ private:
     }
 
     static int Connect(const WindowEntry& target, LinkKind kind, DWORD thread) {
-        Desktop* desktop = Desktop::Get();
-        if (!desktop) return -1;
+        DesktopListing* listing = DesktopListing::Get();
+        if (!listing) return -1;
         int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
         if (fd < 0) {
             SetLastError(ErrorFromErrno(errno));
             return -1;
         }
-        sockaddr_un address = desktop->SocketAddress(target.owner.pid);
+        sockaddr_un address = listing->Folder().SocketAddress(target.owner.pid);
         Hello hello{kHelloMagic, kind, thread, 0};
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
             send(fd, &hello, sizeof hello, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof hello)) {
             // Nobody listens: the owner has ended (and its entries go), or
             // is on its way out.
             close(fd);
-            desktop->DropIfEnded(target);
+            listing->DropIfEnded(target);
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return -1;
         }
@@ -117,7 +118,7 @@ Connections& ThreadConnections() {
 // once the process has ended, its entries go.
 BOOL Unreachable(const WindowEntry& target, int fd) {
     ThreadConnections().Forget(fd);
-    if (Desktop* desktop = Desktop::Get()) desktop->DropIfEnded(target);
+    if (DesktopListing* listing = DesktopListing::Get()) listing->DropIfEnded(target);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
 }

@@ -17,7 +17,7 @@
 
 #include <windows.h>
 
-#include "user/desktop.h"
+#include "user/desktop_folder.h"
 
 #include <memory>
 #include <vector>
