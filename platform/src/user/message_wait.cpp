@@ -4,7 +4,7 @@
 #include "kernel/clock.h"
 #include "kernel/emulated_time.h"
 #include "kernel/objects.h"
-#include "user/queue.h"
+#include "user/current_queue.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // Window classes, creation and destruction, texts and owners.
+#include "user/current_queue.h"
 #include "user/desktop_listing.h"
-#include "user/queue.h"
 #include "user/running_threads.h"
 #include "user/window_table.h"
 #include "user/wire.h"
