@@ -6,20 +6,16 @@
 #include <ceplatform/gdi.h>
 #include <nlohmann/json.hpp>
 
+#include "support/child_process.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace home_test {
 
-struct Finished {
-    int exitCode = -1;  // -1 when the program did not exit normally
-    int signal = 0;     // the signal that ended it, if one did
-    bool overran = false;  // killed at the bound, or its output not ended by then
-    long peakKiB = 0;   // its largest resident size
-    std::string output;
-    std::string errors;
-};
+// What a run left: its exit, its output and errors apart, its peak size.
+using Finished = qtp::test::ChildResult;
 
 // Bounds of a run: its time (to the end of its output, which any process it
 // left holding the pipes would keep open), and, unless 0, its address space.
@@ -57,7 +53,7 @@ public:
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
-    bool ok() const { return bitmap_ != NULL; }
+    bool ok() const { return bitmap_ != nullptr; }
     int width() const { return pixels_.width; }
     int height() const { return pixels_.height; }
     DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }
