@@ -7,7 +7,7 @@
 // request and every reference change made on a thread other than its own.
 #pragma once
 
-#include "plugin/host_contract.h"
+#include "contract/host_contract.h"
 
 #include <windows.h>
 

@@ -14,7 +14,7 @@
 //   life 3          (optional: the slot of the owner thread's lock)
 #include "user/desktop.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <charconv>
 #include <cstdio>
