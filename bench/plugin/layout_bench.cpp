@@ -15,6 +15,7 @@
 #include "scheme/xml_document.h"
 #include "server/module_state.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "support/dom_select.h"
 #include "support/scheme_text.h"
 #include "support/wide_text.h"

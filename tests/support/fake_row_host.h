@@ -4,7 +4,8 @@
 // sent to it), whether the reference count is interlocked or a plain integer
 // (as a host that expects calls on its own thread only may keep it), and
 // what else the host does inside InvalidateRow. It records every repaint
-// request and every reference change made on a thread other than its own.
+// request and every reference change made on a thread other than its own,
+// and, if asked, the order of every call of its interface by name.
 #pragma once
 
 #include "contract/host_contract.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace qtp::test {
@@ -26,6 +28,10 @@ struct HostCall {
     LONG seen;        // what the probe answered during the call
     bool delivered;   // handled on the host's thread (always, but for Delivery::Direct off it)
 };
+
+// Calls in the order they came, as "NAME.Method": the host's and, where a
+// test writes to the same log, those of the objects around it.
+using CallLog = std::vector<std::string>;
 
 // How InvalidateRow made off the host's thread reaches it.
 enum class HostDelivery { Direct, Post, Send };
@@ -43,6 +49,10 @@ struct FakeRowHostOptions {
     std::function<void()> onForeignCall;
     // Without, calls are only counted: a long run keeps no list.
     bool keepCalls = true;
+    // Where every QueryInterface, AddRef, Release and InvalidateRow is noted
+    // under `name`, when set; for a host called on one thread only.
+    CallLog* log = nullptr;
+    std::string name = "host";
 };
 
 class FakeRowHost : public IRowHost {
@@ -65,22 +75,28 @@ public:
     }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        Note("QueryInterface");
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRowHost)) {
             *out = static_cast<IRowHost*>(this);
-            AddRef();
+            Change(+1);  // noted as the query alone
             return S_OK;
         }
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return Change(+1); }
+    STDMETHODIMP_(ULONG) AddRef() override {
+        Note("AddRef");
+        return Change(+1);
+    }
     STDMETHODIMP_(ULONG) Release() override {
+        Note("Release");
         const LONG count = Change(-1);
         if (count == 0) delete this;
         return count;
     }
 
     STDMETHODIMP InvalidateRow(HROW row, LONG value) override {
+        Note("InvalidateRow");
         if (!held_) ++callsWhileNotHeld_;
         const bool foreign = GetCurrentThreadId() != thread_;
         const LONG seen = options_.probe ? options_.probe() : 0;
@@ -164,6 +180,10 @@ private:
             foreignThread_.store(GetCurrentThreadId(), std::memory_order_relaxed);
         }
         return delta > 0 ? InterlockedIncrement(&references_) : InterlockedDecrement(&references_);
+    }
+
+    void Note(const char* method) {
+        if (options_.log) options_.log->push_back(options_.name + "." + method);
     }
 
     void Record(const HostCall& call) {

@@ -3,7 +3,8 @@
 // player left running afterwards.
 #pragma once
 
-#include "support/running_program.h"
+#include "support/child_process.h"
+#include "support/proc_file.h"
 
 #include <ceplatform/registry.h>
 #include <windows.h>
@@ -47,7 +48,7 @@ protected:
 
     // Runs the player program to its end; answers its exit status.
     static int RunPlayer(const std::vector<std::string>& arguments) {
-        user_test::ChildProcess program;
+        qtp::test::ChildProcess program;
         if (!program.Start(QTP_PLAYER, arguments)) return -1;
         while (program.ReadLine()) {
         }
@@ -71,7 +72,7 @@ protected:
     // Waits (within a bound) until the process has ended and been reaped.
     static bool WaitUntilGone(DWORD pid) {
         for (int i = 0; i < 4000; ++i) {
-            if (user_test::ProcessState(static_cast<pid_t>(pid)) == 0) return true;
+            if (qtp::test::ProcessState(static_cast<pid_t>(pid)) == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;

@@ -2,11 +2,11 @@
 // cabextract: the entry names, their order and their bytes.
 #include "host/cabinet/cabinet_file.h"
 #include "host/cabinet/package.h"
+#include "support/child_process.h"
 #include "tests/host/cabinet/sample_package.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,15 +57,13 @@ TEST(CabinetPackage, CabextractListsTheCabinet) {
     std::filesystem::path file = std::filesystem::temp_directory_path() / "qtp-cabinet-test.cab";
     std::vector<uint8_t> bytes = SampleCabinet();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string command = "cabextract -l '" + file.string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string listing;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe)) listing += buffer;
-    int status = pclose(pipe);
+    qtp::test::ChildProcess cabextract;
+    ASSERT_TRUE(cabextract.Start("cabextract", {"-l", file.string()}, {.errors = qtp::test::ChildErrors::WithOutput}))
+        << "cabextract (scripts/deps.sh installs it) cannot be started";
+    qtp::test::ChildResult ended = cabextract.Finish();
+    const std::string& listing = ended.output;
     std::filesystem::remove(file);
-    ASSERT_EQ(status, 0) << "cabextract (scripts/deps.sh installs it) answered:\n" << listing;
+    ASSERT_EQ(ended.exitCode, 0) << "cabextract answered:\n" << listing;
     for (const char* line : {"40000 | ", "Quillo~1.000", "Quillo~1.002", "QTP_Ho~1.001", "All done, no errors."})
         EXPECT_NE(listing.find(line), std::string::npos) << line << " in:\n" << listing;
 }

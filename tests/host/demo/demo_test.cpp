@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
 

@@ -10,6 +10,7 @@
 #include "plugin/player_row_plugin.h"
 #include "server/module_state.h"
 #include "support/scheme_files.h"
+#include "support/temp_dir.h"
 
 #include <ceplatform/gdi.h>
 

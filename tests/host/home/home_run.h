@@ -6,20 +6,16 @@
 #include <ceplatform/gdi.h>
 #include <nlohmann/json.hpp>
 
+#include "support/child_process.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace home_test {
 
-struct Finished {
-    int exitCode = -1;  // -1 when the program did not exit normally
-    int signal = 0;     // the signal that ended it, if one did
-    bool overran = false;  // killed at the bound, or its output not ended by then
-    long peakKiB = 0;   // its largest resident size
-    std::string output;
-    std::string errors;
-};
+// What a run left: its exit, its output and errors apart, its peak size.
+using Finished = qtp::test::ChildResult;
 
 // Bounds of a run: its time (to the end of its output, which any process it
 // left holding the pipes would keep open), and, unless 0, its address space.

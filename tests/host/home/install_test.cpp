@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

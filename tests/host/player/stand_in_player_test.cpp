@@ -185,7 +185,7 @@ TEST_F(PlayerProgram, RegistersBothShellNames) {
 // no player it fails.
 TEST_F(PlayerProgram, SendCommandsTheRunningPlayer) {
     EXPECT_EQ(RunPlayer({"--send", "next"}), 1);
-    user_test::ChildProcess player;
+    qtp::test::ChildProcess player;
     ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}));
     ASSERT_EQ(WaitForLines(1).size(), 1u);
     EXPECT_EQ(RunPlayer({"--send", "next"}), 0);
@@ -209,7 +209,7 @@ TEST_F(PlayerProgram, BadStartsSayWhy) {
 }
 
 TEST_F(PlayerProgram, QuietPlayerReportsToItsLogOnly) {
-    user_test::ChildProcess player;
+    qtp::test::ChildProcess player;
     ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}));
     EXPECT_EQ(WaitForLines(1), (std::vector<std::string>{"started track=1/5 state=paused title=Morning Tide"}));
     player.Kill(SIGTERM);
@@ -244,7 +244,7 @@ TEST_F(PlayerProgram, TrackNamesCannotSplitOrSpoilALogLine) {
     std::string folder = dir_ + "/music";
     std::filesystem::create_directory(folder);
     std::ofstream(folder + "/Line\nBreak \xFF.mp3") << "x";
-    user_test::ChildProcess player;
+    qtp::test::ChildProcess player;
     ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_, folder}));
     EXPECT_EQ(WaitForLines(1), (std::vector<std::string>{"started track=1/1 state=paused title=Line\\nBreak \\xFF"}));
     player.Kill(SIGTERM);
@@ -253,7 +253,7 @@ TEST_F(PlayerProgram, TrackNamesCannotSplitOrSpoilALogLine) {
 }
 
 TEST_F(PlayerProgram, OnePlayerPerDesktopAndTerminationClosesIt) {
-    user_test::ChildProcess first;
+    qtp::test::ChildProcess first;
     ASSERT_TRUE(first.Start(QTP_PLAYER, {"--log", log_}));
     ASSERT_EQ(first.ReadLine(), "started track=1/5 state=paused title=Morning Tide");
     HWND window = FindWindowW(nullptr, u"Quillon Tunes");
@@ -277,7 +277,7 @@ TEST_F(PlayerProgram, StartsAndStopsBesideAPipeNamedLikeAWindow) {
     ASSERT_GT(CeGetDesktopDirectory(desktop, sizeof desktop), 0u);
     std::string pipe = std::string(desktop) + "/w-00010012";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    user_test::ChildProcess player;
+    qtp::test::ChildProcess player;
     ASSERT_TRUE(player.Start(QTP_PLAYER, {}));
     EXPECT_EQ(player.ReadLine(std::chrono::seconds(5)), "started track=1/5 state=paused title=Morning Tide");
     player.Kill(SIGTERM);
@@ -291,12 +291,12 @@ TEST_F(PlayerProgram, StartsAndStopsBesideAPipeNamedLikeAWindow) {
 // A quiet player lets go of its output once it runs: a caller that reads
 // it to its end is not held by the player (here, one that runs on).
 TEST_F(PlayerProgram, AQuietPlayerDoesNotHoldItsCallersOutput) {
-    user_test::ChildProcess player;
-    ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}, true));
+    qtp::test::ChildProcess player;
+    ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}, {.errors = qtp::test::ChildErrors::WithOutput}));
     EXPECT_EQ(WaitForLines(1).size(), 1u);
     EXPECT_EQ(player.ReadLine(std::chrono::seconds(10)), std::nullopt);
     EXPECT_TRUE(player.OutputEnded());
-    EXPECT_NE(user_test::ProcessState(player.Pid()), 0);  // still running
+    EXPECT_NE(qtp::test::ProcessState(player.Pid()), 0);  // still running
     player.Kill(SIGTERM);
     player.Reap();
 }
@@ -311,7 +311,7 @@ TEST_F(PlayerProgram, TerminationEndsAPlayerWhoseQueueIsFull) {
         SCOPED_TRACE(signal);
         int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // held, never read
         ASSERT_GE(reader, 0);
-        user_test::ChildProcess player;
+        qtp::test::ChildProcess player;
         ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", fifo}));
         HWND window = nullptr;
         for (int i = 0; i < 4000 && !window; ++i) {
@@ -325,7 +325,7 @@ TEST_F(PlayerProgram, TerminationEndsAPlayerWhoseQueueIsFull) {
         player.Kill(signal);
         bool ended = false;
         for (int i = 0; i < 2000 && !ended; ++i) {  // ten seconds: a bound, not a measurement
-            char state = user_test::ProcessState(player.Pid());
+            char state = qtp::test::ProcessState(player.Pid());
             ended = state == 0 || state == 'Z';
             if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

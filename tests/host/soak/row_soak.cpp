@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "contract/host_contract.h"
+#include "tests/support/fake_row_host.h"
 #include "tests/support/proc_file.h"
 #include "tests/support/sanitizers.h"
 #include "contract/class_id.h"
@@ -44,32 +45,6 @@ constexpr const char* kClockScale = "10000";
 constexpr int kSamples = 20;
 
 constexpr bool kAddressSanitizer = qtp::test::kAddressSanitizer;
-
-class Host final : public IRowHost {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRowHost)) {
-            *out = static_cast<IRowHost*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&references_); }
-    STDMETHODIMP_(ULONG) Release() override { return InterlockedDecrement(&references_); }
-    // From the host's thread or a reset thread: the next turn paints.
-    STDMETHODIMP InvalidateRow(HROW, LONG) override {
-        InterlockedExchange(&wanted_, 1);
-        return S_OK;
-    }
-    bool TakeRepaint() { return InterlockedExchange(&wanted_, 0) != 0; }
-    LONG References() { return InterlockedCompareExchange(&references_, 0, 0); }
-
-private:
-    LONG references_ = 1;
-    LONG wanted_ = 0;
-};
 
 struct Sample {
     long presses;
@@ -142,19 +117,8 @@ pid_t PlayerProcess() {
 // for a player's window, or ending after its window went.
 std::vector<pid_t> RunningChildren() {
     std::vector<pid_t> children;
-    const std::string self = std::to_string(getpid());
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::optional<std::string> read = qtp::test::ReadProcFile((entry.path() / "stat").string());
-        if (!read) continue;
-        const std::string& stat = *read;
-        std::size_t paren = stat.rfind(')');
-        if (paren == std::string::npos || paren + 4 >= stat.size() || stat[paren + 2] == 'Z') continue;
-        std::size_t ppid = paren + 4, end = stat.find(' ', ppid);
-        if (stat.compare(ppid, end - ppid, self) == 0) children.push_back(std::stoi(name));
-    }
+    for (const qtp::test::ProcStat& child : qtp::test::ChildrenOf(getpid()))
+        if (child.state != 'Z') children.push_back(child.pid);
     return children;
 }
 
@@ -205,8 +169,20 @@ int main(int argc, char** argv) {
     if (FAILED(CoCreateInstance(CLSID_PlayerRowPlugin, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
                                 reinterpret_cast<void**>(&row))))
         return Fail("cannot create the row");
-    Host host;
-    row->SetSite(&host);
+    // Repaint requests come from the host's thread and from reset threads;
+    // a request seen since the last turn paints in the next. A long run
+    // keeps no list of them.
+    qtp::test::FakeRowHost::Options hostOptions;
+    hostOptions.keepCalls = false;
+    qtp::test::FakeRowHost* host = new qtp::test::FakeRowHost(hostOptions);
+    long repaintsSeen = 0;
+    auto repaintAsked = [&] {
+        const long asked = host->CallCount();
+        const bool fresh = asked != repaintsSeen;
+        repaintsSeen = asked;
+        return fresh;
+    };
+    row->SetSite(host);
     row->InitFromLayout(1, nullptr, nullptr);
     IPersistStream* persist = nullptr;
     IStream* empty = nullptr;
@@ -237,7 +213,7 @@ int main(int argc, char** argv) {
         }
         row->HandleEvent(&press);
         paint.Selected = static_cast<BOOL>(i & 1);
-        if (host.TakeRepaint() || i % 16 == 0) row->HandleEvent(&paint);
+        if (repaintAsked() || i % 16 == 0) row->HandleEvent(&paint);
 
         const int roll = chance(random);
         if (roll < 2) {  // one press in 500: the player dies
@@ -307,7 +283,8 @@ int main(int argc, char** argv) {
     check(end.gdiObjects == start.gdiObjects, "GDI objects are left after the row went");
     check(end.dcs == start.dcs, "device contexts are left");
     check(settled && end.threads <= warm.threads, "threads are left");
-    check(host.References() == 1, "the row kept its host");
+    check(host->References() == 1, "the row kept its host");
+    host->Release();
     check(!stuck, "a player did not close when asked");
     check(stragglers.empty(), "a process that the row started was still running");
 

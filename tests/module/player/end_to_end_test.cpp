@@ -73,7 +73,7 @@ TEST_F(EndToEnd, CommandsLaunchThePlayerAndArriveInOrder) {
 
 TEST_F(EndToEnd, KilledPlayerIsNotFoundAndTheNextCommandStartsAnother) {
     ASSERT_EQ(RunPlayer({"--register", "--log", log_}), 0);
-    user_test::ChildProcess first;
+    qtp::test::ChildProcess first;
     ASSERT_TRUE(first.Start(QTP_PLAYER, {}));
     ASSERT_EQ(first.ReadLine(), "started track=1/5 state=paused title=Morning Tide");
     HWND old = FindWindowW(nullptr, u"Quillon Tunes");

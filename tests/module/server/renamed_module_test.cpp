@@ -8,6 +8,7 @@
 
 #include "contract/class_id.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "support/exported.h"
 #include "support/registry_read.h"
 #include "support/wide_text.h"

@@ -4,85 +4,58 @@
 #include "platform/registry/file_fixture.h"
 #include "platform/registry/registry_fixture.h"
 #include "platform/registry/two_process_signals.h"
+#include "support/child_process.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
-
-extern char** environ;
+#include <string>
+#include <vector>
 
 namespace registry_test {
 namespace {
 
-// A writer process and the numbers it acknowledged, read from its pipe.
+// A writer process and the numbers it acknowledged, a line each.
 class Writer {
 public:
-    explicit Writer(int round) {
-        int ends[2];
-        if (pipe(ends) != 0) return;
-        std::string number = std::to_string(round);
-        char* argv[] = {const_cast<char*>(REGISTRY_ENDLESS_WRITER), number.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, ends[0]);
-        if (posix_spawn(&pid_, REGISTRY_ENDLESS_WRITER, &actions, nullptr, argv, environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        pipe_ = ends[0];
-    }
-    ~Writer() {
-        if (pid_) Kill();
-        if (pipe_ >= 0) close(pipe_);
-    }
+    explicit Writer(int round) : started_(child_.Start(REGISTRY_ENDLESS_WRITER, {std::to_string(round)})) {}
 
-    bool Started() const { return pid_ != 0 && pipe_ >= 0; }
+    bool Started() const { return started_; }
 
     // Reads acknowledgements until there are `count` of them; false when the
     // writer ended before.
     bool WaitFor(std::size_t count) {
         while (acknowledged_.size() < count) {
-            if (!ReadSome()) return false;
+            if (!ReadOne()) return false;
         }
         return true;
     }
 
     // Kills the writer and reads what it acknowledged before it died.
     void Kill() {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-        while (ReadSome()) {
+        child_.Kill(SIGKILL);
+        child_.Reap();
+        while (ReadOne()) {
         }
     }
 
     const std::vector<DWORD>& Acknowledged() const { return acknowledged_; }
 
 private:
-    bool ReadSome() {
-        char buffer[4096];
-        ssize_t n = read(pipe_, buffer, sizeof(buffer));
-        if (n <= 0) return false;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\n') {
-                pending_.push_back(buffer[i]);
-                continue;
-            }
-            acknowledged_.push_back(static_cast<DWORD>(std::stoul(pending_)));
-            pending_.clear();
-        }
+    // A line not ended was a write not acknowledged: it is never read.
+    bool ReadOne() {
+        std::optional<std::string> line = child_.ReadLine();
+        if (!line) return false;
+        acknowledged_.push_back(static_cast<DWORD>(std::stoul(*line)));
         return true;
     }
 
-    pid_t pid_ = 0;
-    int pipe_ = -1;
-    std::string pending_;  // a line not yet ended: its write was not acknowledged
+    qtp::test::ChildProcess child_;
+    const bool started_;
     std::vector<DWORD> acknowledged_;
 };
 

@@ -3,11 +3,7 @@
 #include "platform/registry/file_fixture.h"
 #include "platform/registry/registry_fixture.h"
 #include "platform/registry/two_process_signals.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace registry_test {
 namespace {
@@ -20,9 +16,8 @@ TEST_F(TwoProcesses, BothSeeEveryChangeAndNoneIsLost) {
     HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\TwoProcesses");
 
     std::string count = std::to_string(kCount);
-    char* argv[] = {const_cast<char*>(REGISTRY_WRITER), count.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, REGISTRY_WRITER, nullptr, nullptr, argv, environ), 0);
+    qtp::test::ChildProcess child;
+    ASSERT_TRUE(child.Start(REGISTRY_WRITER, {count}));
 
     // The key was opened before the other process wrote anything: nothing
     // read through it is cached.
@@ -36,10 +31,9 @@ TEST_F(TwoProcesses, BothSeeEveryChangeAndNoneIsLost) {
     }
     EXPECT_EQ(SetDword(key, u"parent-done", 1), ERROR_SUCCESS);
 
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process missed something (its message is above)";
+    qtp::test::ChildResult ended = child.Finish();
+    ASSERT_EQ(ended.signal, 0);
+    EXPECT_EQ(ended.exitCode, 0) << "the other process missed something (its message is above)";
 
     for (int i = 0; i < kCount; ++i) {
         std::u16string name = Numbered(u"child-", i);

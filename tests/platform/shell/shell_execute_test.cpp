@@ -1,6 +1,7 @@
 // ShellExecuteExW: failures as recorded and as the shell names them, and
 // programs started with exactly the arguments asked for.
 #include "platform/user/vectors.h"
+#include "support/proc_file.h"
 
 #include <ceplatform/shell_names.h>
 #include <shellapi.h>
@@ -202,22 +203,7 @@ TEST_F(ShellExecute, ShellNamesWithTheirArguments) {
 }
 
 // Children of this process, running or ended and not yet reaped.
-int Children() {
-    int count = 0;
-    std::string self = std::to_string(getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat)) continue;
-        std::size_t paren = stat.rfind(')');
-        if (paren == std::string::npos) continue;
-        std::istringstream fields(stat.substr(paren + 2));
-        std::string state, parent;
-        fields >> state >> parent;
-        if (parent == self) ++count;
-    }
-    return count;
-}
+int Children() { return static_cast<int>(qtp::test::ChildrenOf(getpid()).size()); }
 
 TEST_F(ShellExecute, EndedProgramsAreReapedUnasked) {
     std::u16string program = Wide(ARG_RECORDER);

@@ -176,7 +176,7 @@ TEST(DesktopDirectory, OneThatOthersMayWriteIsRefusedAndLeftAsItIs) {
         std::string saved = std::getenv("CE_DESKTOP_DIR");
         setenv("CE_DESKTOP_DIR", dir.c_str(), 1);
         ChildProcess peer;
-        bool started = peer.Start(WINDOW_PEER, {"Probe"}, true);
+        bool started = peer.Start(WINDOW_PEER, {"Probe"}, {.errors = qtp::test::ChildErrors::WithOutput});
         setenv("CE_DESKTOP_DIR", saved.c_str(), 1);
         ASSERT_TRUE(started);
         std::optional<std::string> line = peer.ReadLine();

@@ -1,6 +1,7 @@
 // The desktop directory: where it is, what its entries hold, and which
 // entries are not believed.
 #include "platform/src/user/desktop.h"
+#include "support/proc_file.h"
 #include "support/recorder.h"
 
 #include <ceplatform/desktop.h>
@@ -157,15 +158,8 @@ TEST_F(DesktopFiles, EntriesOfOtherUsersAreIgnored) {
 
 // The stamp of another process that runs: the parent of this one.
 ce::user::ProcessStamp ParentStamp() {
-    std::ifstream in("/proc/" + std::to_string(getppid()) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    // State is field 3, the start time field 22.
-    for (int i = 3; i < 22; ++i) fields >> field;
-    ce::user::ProcessStamp stamp{static_cast<DWORD>(getppid()), 0};
-    fields >> stamp.start;
-    return stamp;
+    std::optional<qtp::test::ProcStat> parent = qtp::test::ReadProcStat(getppid());
+    return {static_cast<DWORD>(getppid()), parent ? parent->start : 0};
 }
 
 TEST_F(DesktopFiles, TitlesEndAtTheirFirstNul) {

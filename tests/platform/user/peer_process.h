@@ -1,7 +1,8 @@
 // The window peer as the cross-process tests start it, and what they share.
 #pragma once
 
-#include "support/running_program.h"
+#include "support/child_process.h"
+#include "support/proc_file.h"
 #include "platform/user/peer_messages.h"
 
 #include <ceplatform/desktop.h>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace user_test {
+
+using qtp::test::ChildProcess;
+using qtp::test::ProcessState;
 
 inline std::string DesktopDir() {
     char path[4096];
