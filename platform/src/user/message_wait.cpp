@@ -15,7 +15,7 @@ namespace {
 
 using namespace ce::kernel;
 
-// Registers the thread's waker for the life of one wait.
+// Registers the thread's waker for as long as one wait lasts.
 class WakerRegistration {
 public:
     explicit WakerRegistration(const Waker* waker) : waker_(waker) {
