@@ -17,7 +17,7 @@
 // optional ones for one without a lock slot, made before any that has one.
 #include "user/desktop_folder.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <charconv>
 #include <cstdio>
