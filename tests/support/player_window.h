@@ -6,28 +6,15 @@
 
 #include <windows.h>
 
+#include "support/window_message.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <ostream>
 #include <thread>
 #include <vector>
 
 namespace qtp::test {
-
-struct PlayerMessage {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool sent;  // InSendMessage() while it was handled
-
-    friend bool operator==(const PlayerMessage&, const PlayerMessage&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const PlayerMessage& m) {
-    return out << "{0x" << std::hex << m.message << std::dec << ", " << m.wParam << ", " << m.lParam << ", "
-               << (m.sent ? "sent" : "posted") << "}";
-}
 
 class PlayerWindow {
 public:
@@ -45,12 +32,12 @@ public:
 
     HWND Window() const { return window_; }
 
-    std::vector<PlayerMessage> Messages() const {
+    std::vector<WindowMessage> Messages() const {
         std::lock_guard<std::mutex> hold(mutex_);
         return messages_;
     }
     // Waits (within a generous bound) until `count` messages have come.
-    std::vector<PlayerMessage> WaitFor(std::size_t count) const {
+    std::vector<WindowMessage> WaitFor(std::size_t count) const {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait_for(lock, std::chrono::seconds(20), [&] { return messages_.size() >= count; });
         return messages_;
@@ -65,7 +52,7 @@ private:
         PlayerWindow* self = Current();
         if (self && (message == WM_COMMAND || message == WM_EXITMENULOOP || message == WM_CLOSE)) {
             std::lock_guard<std::mutex> hold(self->mutex_);
-            self->messages_.push_back(PlayerMessage{message, wParam, lParam, InSendMessage() != FALSE});
+            self->messages_.push_back(WindowMessage{message, wParam, lParam, InSendMessage() != FALSE});
             self->changed_.notify_all();
         }
         if (message == WM_CLOSE) {
@@ -109,7 +96,7 @@ private:
     mutable std::condition_variable changed_;
     bool started_ = false;
     HWND window_ = NULL;
-    std::vector<PlayerMessage> messages_;
+    std::vector<WindowMessage> messages_;
     std::thread thread_;
 };
 

@@ -80,7 +80,7 @@ TEST(PlayerRunning, CommandArrivesAtOnceWithoutLaunch) {
         BOOL (*command)();
         WPARAM id;
     } cases[] = {{SendPlayPause, 40029}, {SendNextTrack, 40031}};
-    std::vector<qtp::test::PlayerMessage> expected;
+    std::vector<Received> expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         CallLog calls;
@@ -91,7 +91,7 @@ TEST(PlayerRunning, CommandArrivesAtOnceWithoutLaunch) {
         EXPECT_EQ(calls.Count(CeCallSleep), 0);
         // The platform is asked on every command, running player or not.
         EXPECT_EQ(calls.Count(CeCallSystemParametersInfo), 1);
-        expected.push_back(qtp::test::PlayerMessage{WM_COMMAND, c.id, 0, false});
+        expected.push_back(Received{WM_COMMAND, c.id, 0, false});
         EXPECT_EQ(player.WaitFor(expected.size()), expected);
     }
 }
@@ -100,7 +100,7 @@ TEST(PlayerRunning, PreviousTrackIsSentTwiceAroundTheMenuLoopEnd) {
     qtp::test::PlayerWindow player;
     CallLog calls;
     EXPECT_TRUE(SendPreviousTrack());
-    EXPECT_EQ(player.WaitFor(3), (std::vector<qtp::test::PlayerMessage>{
+    EXPECT_EQ(player.WaitFor(3), (std::vector<Received>{
                                                          {WM_COMMAND, 40032, 0, true},
                                                          {WM_EXITMENULOOP, 1, 0, true},
                                                          {WM_COMMAND, 40032, 0, false},
@@ -113,7 +113,7 @@ TEST(PlayerRunning, CloseIsSentAndWaitedFor) {
     qtp::test::PlayerWindow player;
     EXPECT_EQ(ClosePlayer(), 0);
     // Handled before ClosePlayer returned: the window is gone already.
-    EXPECT_EQ(player.Messages(), (std::vector<qtp::test::PlayerMessage>{{WM_CLOSE, 0, 0, true}}));
+    EXPECT_EQ(player.Messages(), (std::vector<Received>{{WM_CLOSE, 0, 0, true}}));
     EXPECT_FALSE(IsWindow(player.Window()));
 }
 

@@ -18,7 +18,7 @@ namespace rowtest {
 namespace {
 
 using player_test::CallLog;
-using Received = qtp::test::PlayerMessage;
+using Received = qtp::test::WindowMessage;
 
 const auto* const desktop = ::testing::AddGlobalTestEnvironment(new user_test::PrivateDesktop);
 
