@@ -1,19 +1,44 @@
 // Lines, polygons, rectangles and pixels.
 #include "gdi/objects.h"
 #include "gdi/raster.h"
+#include "gdi/span_memo.h"
 
 using namespace ce::gdi;
 
 namespace {
 
-void Paint(const Surface& s, const std::vector<Span>& spans, SolidOp op) {
-    for (const Span& span : spans) {
-        Pixel* row = s.Row(span.y) + span.x0;
-        if (span.x1 - span.x0 == 1)
+// Paints each span it is given.
+struct Painter {
+    const Surface& s;
+    SolidOp op;
+    void operator()(int y, int x0, int x1) const {
+        Pixel* row = s.Row(y) + x0;
+        if (x1 - x0 == 1)
             *row = op.Apply(*row);  // the steps of a steep line
         else
-            SolidRow(row, span.x1 - span.x0, op);
+            SolidRow(row, x1 - x0, op);
     }
+};
+
+void Paint(const Painter& paint, const std::vector<Span>& spans) {
+    for (const Span& span : spans) paint(span.y, span.x0, span.x1);
+}
+
+// What the kept spans of a figure are of.
+enum Figure { kOpenStroke, kClosedStroke, kAlternateFill, kWindingFill };
+
+// Paints the spans that make(SpanSink) gives for the figure through its
+// points: those kept from an earlier paint of the same figure when it has
+// few points.
+template <class Make>
+void PaintFigure(Figure what, const Rect& clip, const POINT* points, int count, Make make, const Painter& paint) {
+    if (!FigureKey::Fits(count)) {
+        make(paint);
+        return;
+    }
+    FigureKey key(what, clip);
+    key.Add(points, count);
+    WithSpans(key, make, [&](const std::vector<Span>& spans) { Paint(paint, spans); });
 }
 
 SolidOp PenOp(const Dc& dc) { return SolidOpFor(dc.rop2, dc.DevicePixel(dc.pen->log.lopnColor)); }
@@ -23,29 +48,28 @@ SolidOp BrushOp(const Dc& dc) { return SolidOpFor(dc.rop2, dc.DevicePixel(dc.bru
 void Stroke(const Dc& dc, const POINT* points, int count, bool closed) {
     if (!dc.pen->Draws()) return;
     const Rect clip = dc.ClipBox();
-    Scratch<Span, kStrokeSpans> scratch;
-    std::vector<Span>& spans = *scratch;
     const SolidOp op = PenOp(dc);
     if (dc.pen->Width() > 1) {
+        Scratch<Span, kStrokeSpans> scratch;
+        std::vector<Span>& spans = *scratch;
         WideLineSpans(points, count, closed, dc.pen->Width(), clip, spans);
-        Paint(dc.Target(), spans, op);
+        Paint(Painter{dc.Target(), op}, spans);
         return;
     }
     // One-pixel segments are drawn one by one, each without its end point.
-    int segments = closed ? count : count - 1;
-    for (int i = 0; i < segments; ++i) {
-        spans.clear();
-        LineSpans(points[i], points[(i + 1) % count], clip, spans);
-        Paint(dc.Target(), spans, op);
-    }
+    const int segments = closed ? count : count - 1;
+    auto make = [&](SpanSink out) {
+        for (int i = 0; i < segments; ++i) LineSpans(points[i], points[(i + 1) % count], clip, out);
+    };
+    PaintFigure(closed ? kClosedStroke : kOpenStroke, clip, points, count, make, Painter{dc.Target(), op});
 }
 
 void FillPolygon(const Dc& dc, const POINT* points, int count) {
     if (!dc.brush->Draws()) return;
-    Scratch<Span, kFillSpans> scratch;
-    std::vector<Span>& spans = *scratch;
-    PolygonSpans(points, count, dc.polyFillMode, dc.ClipBox(), spans);
-    Paint(dc.Target(), spans, BrushOp(dc));
+    const Rect clip = dc.ClipBox();
+    auto make = [&](SpanSink out) { PolygonSpans(points, count, dc.polyFillMode, clip, out); };
+    PaintFigure(dc.polyFillMode == WINDING ? kWindingFill : kAlternateFill, clip, points, count, make,
+                Painter{dc.Target(), BrushOp(dc)});
 }
 
 void FillWith(const Dc& dc, Rect r, SolidOp op) {

@@ -1,6 +1,6 @@
 // Rasterizers: what pixels a line, a polygon or a wide pen covers.
 //
-// Each appends spans that lie inside `clip` (already the intersection of the
+// Each gives spans that lie inside `clip` (already the intersection of the
 // surface and the DC's clip area), so that the primitives below need no
 // clipping of their own. Coordinates are 32-bit and may lie far outside the
 // clip; the work done is bounded by the clip's size.
@@ -9,6 +9,7 @@
 #include "gdi/values.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace ce::gdi {
@@ -50,18 +51,36 @@ constexpr bool SmallFactors(std::int64_t a, std::int64_t b) {
 }
 
 // The borrowers of scratch vectors.
-enum ScratchUse { kStrokeSpans, kFillSpans, kWideSpans, kPolygonEdges, kBandEdges, kCrossings };
+enum ScratchUse { kStrokeSpans, kWideSpans, kPolygonEdges, kBandEdges, kCrossings };
+
+// Where a rasterizer puts its spans, one call (y, x0, x1) each: a reference
+// to the caller's callable, so that spans can be painted as they are found
+// instead of being collected first.
+class SpanSink {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, SpanSink>>>
+    SpanSink(const F& f)  // NOLINT(google-explicit-constructor): a sink stands for its callable
+        : self_(&f), call_([](const void* self, int y, int x0, int x1) { (*static_cast<const F*>(self))(y, x0, x1); }) {}
+    void operator()(int y, int x0, int x1) const { call_(self_, y, x0, x1); }
+
+private:
+    const void* self_;
+    void (*call_)(const void*, int, int, int);
+};
 
 // The one-pixel line from a up to, not including, b, as Win32 draws it:
 // Bresenham's choice of pixels, where a tie between two pixels goes by the
 // line's direction (the minor axis steps at a tie in four of the eight
 // octants), so that a line and its reverse may differ.
-void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out);
+// Every pixel comes once, as a span of its own, or the whole line as one
+// span when it is horizontal.
+void LineSpans(POINT a, POINT b, const Rect& clip, SpanSink out);
 
 // The pixels whose top-left corner (the integer point) lies inside the
 // polygon, the left and top edges counting as inside and the right and bottom
 // ones not. fillMode: ALTERNATE or WINDING.
-void PolygonSpans(const POINT* points, int count, int fillMode, const Rect& clip, std::vector<Span>& out);
+// Row by row, from the top.
+void PolygonSpans(const POINT* points, int count, int fillMode, const Rect& clip, SpanSink out);
 
 // A pen wider than one pixel through the points (closing the figure when
 // `closed`): a band of the pen's width along every segment, with round ends

@@ -22,21 +22,6 @@ int Octant(std::int64_t dx, std::int64_t dy) {
 
 bool StepsMinorAtTie(int octant) { return octant == 3 || octant == 5 || octant == 6 || octant == 8; }
 
-void AddPixel(std::vector<Span>& out, int x, int y) {
-    if (!out.empty()) {
-        Span& last = out.back();
-        if (last.y == y && last.x1 == x) {
-            ++last.x1;
-            return;
-        }
-        if (last.y == y && last.x0 == x + 1) {
-            --last.x0;
-            return;
-        }
-    }
-    out.push_back({y, x, x + 1});
-}
-
 // The disc that rounds a wide pen's ends and joins: the pixels whose centre
 // lies within half the width of the point; for an even width the point
 // stands on the corner between four pixels.
@@ -73,12 +58,12 @@ void BandSpans(POINT a, POINT b, int width, const Rect& clip, std::vector<Span>&
     std::vector<scan::RealEdge>& edges = *scratch;
     for (int i = 0; i < 4; ++i)
         scan::AddEdge<scan::RealEdge, double>(edges, xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4]);
-    scan::Fill(edges, true, clip, out);
+    scan::Fill(edges, true, clip, [&out](int y, int x0, int x1) { out.push_back({y, x0, x1}); });
 }
 
 } // namespace
 
-void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out) {
+void LineSpans(POINT a, POINT b, const Rect& clip, SpanSink out) {
     const std::int64_t dx = std::int64_t(b.x) - a.x, dy = std::int64_t(b.y) - a.y;
     const std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
     const int octant = Octant(dx, dy);
@@ -109,8 +94,7 @@ void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out) {
         // A horizontal line is one span.
         if (minorStart < minorLo || minorStart >= minorHi) return;
         const std::int64_t from = majorStart + kFrom * majorStep, to = majorStart + (kTo - 1) * majorStep;
-        out.push_back({static_cast<int>(minorStart), static_cast<int>(std::min(from, to)),
-                       static_cast<int>(std::max(from, to) + 1)});
+        out(static_cast<int>(minorStart), static_cast<int>(std::min(from, to)), static_cast<int>(std::max(from, to) + 1));
         return;
     }
     // m(k) = (2 minor k + major - 1 + tie) / (2 major): computed once at
@@ -135,7 +119,7 @@ void LineSpans(POINT a, POINT b, const Rect& clip, std::vector<Span>& out) {
         if (minorAt < minorLo || minorAt >= minorHi) continue;
         std::int64_t majorAt = majorStart + k * majorStep;
         int x = static_cast<int>(xMajor ? majorAt : minorAt), y = static_cast<int>(xMajor ? minorAt : majorAt);
-        AddPixel(out, x, y);
+        out(y, x, x + 1);
     }
 }
 

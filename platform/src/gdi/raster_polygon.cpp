@@ -3,7 +3,7 @@
 
 namespace ce::gdi {
 
-void PolygonSpans(const POINT* points, int count, int fillMode, const Rect& clip, std::vector<Span>& out) {
+void PolygonSpans(const POINT* points, int count, int fillMode, const Rect& clip, SpanSink out) {
     Scratch<scan::IntEdge, kPolygonEdges> scratch;
     std::vector<scan::IntEdge>& edges = *scratch;
     edges.reserve(static_cast<std::size_t>(count));

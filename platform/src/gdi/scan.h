@@ -82,10 +82,11 @@ struct RealEdge {
     }
 };
 
-// Appends the spans inside the edges on the rows of clip, for ALTERNATE
-// (winding != 0 counted modulo 2) or WINDING (non-zero) filling.
-template <class Edge>
-void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::vector<Span>& out) {
+// Gives emit(y, x0, x1) the spans inside the edges on the rows of clip, row
+// by row, for ALTERNATE (winding != 0 counted modulo 2) or WINDING (non-zero)
+// filling.
+template <class Edge, class Emit>
+void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, Emit&& out) {
     if (edges.empty() || clip.Empty()) return;
     std::int64_t top = edges[0].Top(), bottom = edges[0].Bottom();
     for (const Edge& e : edges) {
@@ -96,25 +97,27 @@ void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, std::v
     bottom = std::min<std::int64_t>(bottom, clip.bottom);
     Scratch<std::pair<std::int64_t, int>, kCrossings> scratch;
     std::vector<std::pair<std::int64_t, int>>& crossings = *scratch;
+    crossings.resize(edges.size());  // room for a crossing of every edge, so that rows need no growing
     for (std::int64_t y = top; y < bottom; ++y) {
-        crossings.clear();
+        std::size_t n = 0;
         for (const Edge& e : edges)
-            if (y >= e.Top() && y < e.Bottom()) crossings.emplace_back(e.CeilX(y), e.direction);
+            if (y >= e.Top() && y < e.Bottom()) crossings[n++] = {e.CeilX(y), e.direction};
         auto emit = [&](std::int64_t from, std::int64_t to) {
             int x0 = ClampToInt(std::max<std::int64_t>(from, clip.left));
             int x1 = ClampToInt(std::min<std::int64_t>(to, clip.right));
-            if (x0 < x1) out.push_back({static_cast<int>(y), x0, x1});
+            if (x0 < x1) out(static_cast<int>(y), x0, x1);
         };
-        if (crossings.size() == 2) {
+        if (n == 2) {
             // A closed figure crosses a row as often upwards as downwards:
             // two crossings bound one inside run in either fill mode.
             emit(std::min(crossings[0].first, crossings[1].first), std::max(crossings[0].first, crossings[1].first));
             continue;
         }
-        std::sort(crossings.begin(), crossings.end());
+        std::sort(crossings.begin(), crossings.begin() + static_cast<std::ptrdiff_t>(n));
         int count = 0;
         std::int64_t start = 0;
-        for (const auto& [x, direction] : crossings) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& [x, direction] = crossings[i];
             bool wasInside = winding ? count != 0 : (count & 1) != 0;
             count += winding ? direction : 1;
             bool inside = winding ? count != 0 : (count & 1) != 0;

@@ -83,45 +83,49 @@ Pixel Blend(Pixel d, std::uint64_t colour, unsigned a) {
 }
 
 #else
-// Four pixels by the rule DivideBy255(colour * a + d * (255 - a)) for
-// each channel, a the pixel's coverage: their 16 bytes in two sets of
-// eight 16-bit lanes, each lane with the coverage of its pixel; an uncovered
-// pixel keeps its word, a covered one gets an alpha byte of 0.
-__m128i BlendFour(__m128i pixels, std::uint32_t four, __m128i c, __m128i channels) {
+// The coverage of four pixels (the low four bytes of `coverage`, or of eight
+// pixels: `high` picks the second four) spread over their bytes: a for blue,
+// green and red, and for the alpha byte 255 where the pixel is covered (so
+// that it becomes 0) and 0 where it is not (so that it is kept).
+inline __attribute__((always_inline)) __m128i Spread(__m128i coverage, bool high) {
+    const __m128i covered = _mm_andnot_si128(_mm_cmpeq_epi8(coverage, _mm_setzero_si128()), _mm_set1_epi8(-1));
+    const __m128i twice = _mm_unpacklo_epi8(coverage, coverage), alpha = _mm_unpacklo_epi8(coverage, covered);
+    return high ? _mm_unpackhi_epi16(twice, alpha) : _mm_unpacklo_epi16(twice, alpha);
+}
+
+// Four pixels by the rule DivideBy255(colour * a + d * (255 - a)) for each
+// byte, a from `spread`: their 16 bytes in two sets of eight 16-bit lanes.
+// The colour's alpha lane is 0, so a covered pixel gets an alpha byte of 0
+// and an uncovered one keeps its word.
+inline __attribute__((always_inline)) __m128i BlendFour(__m128i pixels, __m128i spread, __m128i c) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i spread = _mm_cvtsi32_si128(static_cast<int>(four));
-    spread = _mm_unpacklo_epi8(spread, spread);   // a0 a0 a1 a1 a2 a2 a3 a3
-    spread = _mm_unpacklo_epi16(spread, spread);  // a0 x4, a1 x4, a2 x4, a3 x4
     const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
     __m128i result[2];
     for (int part = 0; part < 2; ++part) {
         const __m128i a = part == 0 ? _mm_unpacklo_epi8(spread, zero) : _mm_unpackhi_epi8(spread, zero);
         const __m128i d = part == 0 ? _mm_unpacklo_epi8(pixels, zero) : _mm_unpackhi_epi8(pixels, zero);
-        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
-        v = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-        const __m128i keep = _mm_cmpeq_epi16(a, zero);
-        result[part] = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_and_si128(v, channels)));
+        const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
+        result[part] = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
     }
     return _mm_packus_epi16(result[0], result[1]);
 }
 
 // The same in place, for four pixels in memory.
-void BlendFour(Pixel* dst, const std::uint8_t* coverage, __m128i c, __m128i channels) {
-    std::uint32_t four;
-    std::memcpy(&four, coverage, sizeof four);
+inline __attribute__((always_inline)) void BlendFour(Pixel* dst, __m128i spread, __m128i c) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), BlendFour(pixels, four, c, channels));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), BlendFour(pixels, spread, c));
 }
 
 // The last one to three pixels of a row: four gathered in registers, the
 // missing ones uncovered (so that they keep their words), and the ones there
 // are written back.
-void BlendLast(Pixel* dst, const std::uint8_t* coverage, int rest, __m128i c, __m128i channels) {
+void BlendLast(Pixel* dst, const std::uint8_t* coverage, int rest, __m128i c) {
     const std::uint32_t c0 = coverage[0], c1 = rest > 1 ? coverage[1] : 0, c2 = rest > 2 ? coverage[2] : 0;
     const std::uint32_t four = c0 | c1 << 8 | c2 << 16;
     if (four == 0) return;
     const int d1 = rest > 1 ? static_cast<int>(dst[1]) : 0, d2 = rest > 2 ? static_cast<int>(dst[2]) : 0;
-    const __m128i out = BlendFour(_mm_setr_epi32(static_cast<int>(dst[0]), d1, d2, 0), four, c, channels);
+    const __m128i spread = Spread(_mm_cvtsi32_si128(static_cast<int>(four)), false);
+    const __m128i out = BlendFour(_mm_setr_epi32(static_cast<int>(dst[0]), d1, d2, 0), spread, c);
     dst[0] = static_cast<Pixel>(_mm_cvtsi128_si32(out));
     if (rest > 1) dst[1] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
     if (rest > 2) dst[2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
@@ -228,7 +232,6 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
     const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
 #if defined(__SSE2__)
     const __m128i c4 = _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0);
-    const __m128i channels4 = _mm_setr_epi16(255, 255, 255, 0, 255, 255, 255, 0);
 #else
     const Lanes c = {blue, green, red, 0, blue, green, red, 0};
     const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
@@ -246,8 +249,9 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
                 continue;
             }
 #if defined(__SSE2__)
-            BlendFour(dst + i, coverage + i, c4, channels4);
-            BlendFour(dst + i + 4, coverage + i + 4, c4, channels4);
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i));
+            BlendFour(dst + i, Spread(bytes, false), c4);
+            BlendFour(dst + i + 4, Spread(bytes, true), c4);
 #else
             BlendPairs(dst + i, coverage + i, 8, c, channels);
 #endif
@@ -261,9 +265,9 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
                 for (int k = 0; k < 4; ++k) dst[i + k] = colour;
                 continue;
             }
-            BlendFour(dst + i, coverage + i, c4, channels4);
+            BlendFour(dst + i, Spread(_mm_cvtsi32_si128(static_cast<int>(four)), false), c4);
         }
-        if (i < n) BlendLast(dst + i, coverage + i, n - i, c4, channels4);
+        if (i < n) BlendLast(dst + i, coverage + i, n - i, c4);
 #else
         const int pairs = (n - i) & ~1;
         BlendPairs(dst + i, coverage + i, pairs, c, channels);

@@ -2,9 +2,18 @@
 // GetTextMetricsW, GetTextFaceW.
 #include "gdi/text.h"
 
+#include "gdi/line_coverage.h"
+
 #include <numeric>
 
 namespace ce::gdi {
+
+namespace {
+
+// Whether from .. from + size lies within the range of int.
+bool InRange(std::int64_t from, int size) { return from >= INT32_MIN && from + size <= INT32_MAX; }
+
+} // namespace
 
 RealizedFont* DcFont(Dc& dc) { return Realize(*dc.font); }
 
@@ -40,23 +49,33 @@ void DrawLine(Dc& dc, RealizedFont& font, int x, int y, const WCHAR* text, int c
     }
     const Pixel colour = dc.DevicePixel(dc.textColor);
     const std::int64_t baseline = std::int64_t(y) + tm.tmAscent;
-    std::int64_t pen = x;
-    for (int i = 0; i < count; ++i) {
-        char32_t c = text[i];
-        const int advance = advances[static_cast<std::size_t>(i)];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        const Glyph& g = font.Render(c);
-        const Rect at = Rect::Sized(Saturated(pen + g.left), Saturated(baseline - g.top), g.width, g.height);
+    const LineCoverage* line =
+        dc.font->realized.get() == &font ? CoverageOfLine(dc.font->realized, text, count, advances) : nullptr;
+    if (line && InRange(x + std::int64_t(line->left), line->width) && InRange(baseline + line->top, line->height)) {
+        // Nothing saturates: the mask stands where its glyphs would.
+        const Rect at = Rect::Sized(static_cast<int>(x + line->left), static_cast<int>(baseline + line->top),
+                                    line->width, line->height);
         const Rect visible = at.Intersect(box);
-        if (!visible.Empty())
-            BlendRect(target, visible,
-                      g.coverage.data() + static_cast<std::ptrdiff_t>(visible.top - at.top) * g.width +
-                          (visible.left - at.left),
-                      g.width, colour);
-        pen += advance;
+        for (int row = visible.top; row < visible.bottom; ++row) {
+            const LineCoverage::Row& covered = line->rows[static_cast<std::size_t>(row - at.top)];
+            const int from = std::max(visible.left, at.left + covered.first);
+            const int to = std::min(visible.right, at.left + covered.end);
+            if (from < to)
+                BlendRect(target, {from, row, to, row + 1},
+                          line->coverage.data() + static_cast<std::ptrdiff_t>(row - at.top) * line->width +
+                              (from - at.left),
+                          line->width, colour);
+        }
+    } else {
+        ForEachGlyph(font, text, count, advances, [&](const Glyph& g, std::int64_t pen) {
+            const Rect at = Rect::Sized(Saturated(x + pen + g.left), Saturated(baseline - g.top), g.width, g.height);
+            const Rect visible = at.Intersect(box);
+            if (!visible.Empty())
+                BlendRect(target, visible,
+                          g.coverage.data() + static_cast<std::ptrdiff_t>(visible.top - at.top) * g.width +
+                              (visible.left - at.left),
+                          g.width, colour);
+        });
     }
     const LOGFONTW& log = dc.font->log;
     auto bar = [&](int top, int thickness) {
@@ -106,7 +125,9 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExten
     auto lock = Guard();
     Dc* dc = DcOrFail(hdc);
     if (!dc) return FALSE;
-    if (count < 0 || (!text && count > 0) || !size) {
+    // A negative count fails without a reason, as Win32 does.
+    if (count < 0) return FALSE;
+    if ((!text && count > 0) || !size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -119,7 +140,7 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExten
     for (int i = 0; i < count; ++i) {
         sum += advances[static_cast<std::size_t>(i)];
         if (widths) widths[i] = Saturated(sum);
-        if (sum <= maxExtent) fitting = i + 1;
+        if (maxExtent < 0 || sum <= maxExtent) fitting = i + 1;
     }
     if (fit) *fit = fitting;
     // An empty text has no height either, as on the recorded platform.

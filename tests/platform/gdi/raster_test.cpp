@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -599,4 +600,96 @@ TEST(Blending, EveryWidthAndCoverageRunGivesThePixelRule) {
             }
         }
     }
+}
+
+// A figure drawn again is painted from the spans kept for it; the same
+// points under the other fill mode, or as an open instead of a closed
+// figure, are other figures. (Another clip: the clipping test above.)
+TEST(KeptFigures, TheSamePointsUnderAnotherModeOrClosingAreAnotherFigure) {
+    // A five-pointed star: its middle is inside by WINDING only, its points
+    // by either mode.
+    const POINT star[5] = {{16, 2}, {24, 28}, {2, 11}, {30, 11}, {8, 28}};
+    Canvas c(32, 32);
+    SelectObject(c.Dc(), GetStockObject(NULL_PEN));
+    SelectObject(c.Dc(), GetStockObject(BLACK_BRUSH));
+    for (int mode : {ALTERNATE, WINDING, ALTERNATE}) {
+        SCOPED_TRACE(mode);
+        c.FillPixels(0xFFFFFF);
+        SetPolyFillMode(c.Dc(), mode);
+        Polygon(c.Dc(), star, 5);
+        EXPECT_EQ(c.Pixel(16, 16), mode == WINDING ? 0u : 0xFFFFFFu);
+        EXPECT_EQ(c.Pixel(16, 4), 0u);
+    }
+    SelectObject(c.Dc(), GetStockObject(BLACK_PEN));
+    SelectObject(c.Dc(), GetStockObject(NULL_BRUSH));
+    const POINT corner[3] = {{4, 4}, {20, 4}, {20, 20}};
+    for (bool closed : {false, true, false}) {
+        SCOPED_TRACE(closed);
+        c.FillPixels(0xFFFFFF);
+        if (closed)
+            Polygon(c.Dc(), corner, 3);
+        else
+            Polyline(c.Dc(), corner, 3);
+        EXPECT_EQ(c.Pixel(12, 12), closed ? 0u : 0xFFFFFFu) << "the closing side";
+        EXPECT_EQ(c.Pixel(12, 4), 0u);
+    }
+}
+
+// A line of text drawn again is blended from the coverage kept for it. In
+// every case it gives what its glyphs drawn one call each give: the same
+// text in another font (one alive beside the first, one made after the
+// first was deleted, one with the same advances), and glyphs that overlap,
+// each blended over the one before. The lines are drawn one after another
+// before any glyph alone, so that each finds those before it kept.
+TEST(KeptLines, ALineIsItsGlyphsDrawnOneByOne) {
+    auto font = [](LONG height) {
+        LOGFONTW log{};
+        log.lfHeight = height;
+        std::u16string(u"DejaVu Sans").copy(log.lfFaceName, LF_FACESIZE - 1);
+        return CreateFontIndirectW(&log);
+    };
+    const std::u16string text = u"WAVE fij";
+    const int n = static_cast<int>(text.size());
+    auto canvas = [](HFONT f) {
+        auto c = std::make_unique<Canvas>(200, 32);
+        SelectObject(c->Dc(), f);
+        SetBkMode(c->Dc(), TRANSPARENT);
+        SetTextColor(c->Dc(), RGB(0x20, 0x40, 0xA0));
+        return c;
+    };
+    auto line = [&](HFONT f, const INT* dx) {
+        auto c = canvas(f);
+        ExtTextOutW(c->Dc(), 3, 2, 0, nullptr, text.data(), static_cast<UINT>(n), dx);
+        SelectObject(c->Dc(), GetStockObject(SYSTEM_FONT));
+        return c;
+    };
+    auto expectGlyphs = [&](const Canvas& drawn, HFONT f, const INT* dx) {
+        auto c = canvas(f);
+        std::vector<INT> ends(text.size());
+        SIZE size{};
+        GetTextExtentExPointW(c->Dc(), text.data(), n, 0, nullptr, ends.data(), &size);
+        for (int i = 0, pen = 0; i < n; ++i) {
+            ExtTextOutW(c->Dc(), 3 + pen, 2, 0, nullptr, text.data() + i, 1, nullptr);
+            pen = dx ? pen + dx[i] : ends[static_cast<std::size_t>(i)];
+        }
+        SelectObject(c->Dc(), GetStockObject(SYSTEM_FONT));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 200; ++x) ASSERT_EQ(drawn.Pixel(x, y), c->Pixel(x, y)) << x << "," << y;
+    };
+    const INT close[8] = {4, 4, 4, 4, 2, 2, 2, 2}, apart[8] = {24, 24, 24, 24, 24, 24, 24, 24};
+    HFONT small = font(-12), large = font(-20);
+    auto smallLine = line(small, nullptr), largeLine = line(large, nullptr), smallApart = line(small, apart);
+    auto largeApart = line(large, apart), overlapping = line(small, close), again = line(small, close);
+    DeleteObject(large);
+    HFONT larger = font(-22);
+    auto largerApart = line(larger, apart);
+    expectGlyphs(*smallLine, small, nullptr);
+    expectGlyphs(*smallApart, small, apart);
+    expectGlyphs(*overlapping, small, close);
+    expectGlyphs(*again, small, close);
+    expectGlyphs(*largerApart, larger, apart);
+    large = font(-20);
+    expectGlyphs(*largeLine, large, nullptr);
+    expectGlyphs(*largeApart, large, apart);
+    for (HFONT f : {small, large, larger}) DeleteObject(f);
 }
