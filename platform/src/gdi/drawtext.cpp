@@ -21,13 +21,13 @@ struct Line {
     int Width() const { return Saturated(std::accumulate(advances.begin(), advances.end(), std::int64_t(0))); }
 };
 
-// The text without its prefix marks: "&&" stands for "&", and "&x" shows x
-// underlined (the last such x counts).
+// The text without its prefix marks: "&&" stands for "&", "&x" shows x
+// underlined (the last such x counts), and a last "&" with nothing to mark
+// shows as itself.
 void StripPrefixes(std::u16string_view text, Line& line) {
     line.prefix = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 >= text.size()) break;
+        if (text[i] == u'&' && i + 1 < text.size()) {
             if (text[i + 1] != u'&') line.prefix = static_cast<int>(line.text.size());
             ++i;
         }
@@ -79,9 +79,9 @@ public:
 private:
     // The first line of a paragraph too wide for the rectangle: up to the
     // space after the characters that fit, or up to and with the last space
-    // among them, or (a word wider than the rectangle) the whole word. One
-    // space after the cut is passed over. Answers how much of the paragraph
-    // it took.
+    // or hyphen among them (centred or right-aligned, without that space), or
+    // (a word wider than the rectangle) the whole word. One space after the
+    // cut is passed over. Answers how much of the paragraph it took.
     std::size_t Break(std::vector<Line>& lines, Line line) {
         const std::size_t length = line.text.size();
         std::size_t fit = 0;
@@ -95,9 +95,10 @@ private:
             next = fit + 1;
         } else {
             cut = fit;
-            while (cut > 0 && line.text[cut - 1] != u' ') --cut;
+            while (cut > 0 && line.text[cut - 1] != u' ' && line.text[cut - 1] != u'-') --cut;
             if (cut > 0) {
                 next = cut;
+                if ((format_ & (DT_CENTER | DT_RIGHT)) && line.text[cut - 1] == u' ') --cut;
             } else {
                 cut = fit;
                 while (cut < length && line.text[cut] != u' ') ++cut;

@@ -142,9 +142,9 @@ TEST_F(Layout, EmptyTextsAreALineHigh) {
     }
 }
 
-// DT_WORDBREAK: a line ends after the last space that fits (the space
-// counts in its width), or at a space just past the fit, or after a word
-// wider than the rectangle; one space after the cut is passed over; a line
+// DT_WORDBREAK: a line ends after the last space or hyphen that fits (the
+// space counts in its width unless the line is centred or right-aligned), or
+// at a space just past the fit, or after a word wider than the rectangle; one space after the cut is passed over; a line
 // cut short ends there, so a line end just after it starts a line of its
 // own. DT_END_ELLIPSIS shortens the end of the text only.
 TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
@@ -171,6 +171,12 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("  ab"), 0, DT_WORDBREAK, 3, ab},
         {TEXT("Quillon Tunes\nab"), 20, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab\nQuillon Tunes"), 20, DT_END_ELLIPSIS, 2, std::max(ab, dots)},
+        {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
+        {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
+        {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_CENTER, 3, ab},
+        {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_RIGHT, 3, ab},
+        {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
+        {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

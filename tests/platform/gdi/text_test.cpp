@@ -370,15 +370,16 @@ TEST(DrawText, LinesBreaksTabsAndPrefixes) {
     GetTextExtentPoint32W(c.Dc(), u"x", 1, &x);
     EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + x.cx);
 
-    SIZE amp{}, a{};
+    SIZE amp{};
     GetTextExtentPoint32W(c.Dc(), u"A&B", 3, &amp);
-    GetTextExtentPoint32W(c.Dc(), u"A", 1, &a);
     r = {0, 0, 200, 100};
     DrawTextW(c.Dc(), u"A&&B", -1, &r, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(r.right, amp.cx) << "&& stands for one &";
     r = {0, 0, 200, 100};
+    SIZE aAmp{};
+    GetTextExtentPoint32W(c.Dc(), u"A&", 2, &aAmp);
     DrawTextW(c.Dc(), u"A&", -1, &r, DT_SINGLELINE | DT_CALCRECT);
-    EXPECT_EQ(r.right, a.cx) << "a trailing & shows nothing";
+    EXPECT_EQ(r.right, aAmp.cx) << "a last & marks nothing and shows";
 
     r = {0, 0, 200, 100};
     EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", 0, &r, DT_CALCRECT), line) << "none of a text is a line high";
