@@ -72,3 +72,22 @@ macro(qtp_stand_in_only)
     return()
   endif()
 endmacro()
+
+# qtp_add_test_module(NAME name SOURCES ... DIRECTORY dir [DEFINITIONS ...])
+# A DLL that tests load (name.dll in dir), the one function of both builds:
+# on Linux a shared object against the stand-in, in the Windows build a DLL
+# against the system's own DLLs, exporting its functions by their plain names.
+function(qtp_add_test_module)
+  cmake_parse_arguments(M "" "NAME;DIRECTORY" "SOURCES;DEFINITIONS" ${ARGN})
+  add_library(${M_NAME} MODULE ${M_SOURCES})
+  set_target_properties(${M_NAME} PROPERTIES PREFIX "" SUFFIX ".dll" LIBRARY_OUTPUT_DIRECTORY ${M_DIRECTORY})
+  target_include_directories(${M_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${M_NAME} PRIVATE ${M_DEFINITIONS})
+  if(QTP_WINDOWS_BUILD)
+    target_compile_definitions(${M_NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+    target_link_libraries(${M_NAME} PRIVATE ${QTP_WINDOWS_LIBS})
+    target_link_options(${M_NAME} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--kill-at)
+  else()
+    target_link_libraries(${M_NAME} PRIVATE ceplatform)
+  endif()
+endfunction()

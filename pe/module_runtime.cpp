@@ -17,7 +17,7 @@ void* Allocate(size_t size) {
 // process ends as the kernel's heap does, with STATUS_NO_MEMORY.
 void* AllocateOrRaise(size_t size) {
     void* block = Allocate(size);
-    if (block == NULL) RaiseException(STATUS_NO_MEMORY, EXCEPTION_NONCONTINUABLE, 0, NULL);
+    if (!block) RaiseException(STATUS_NO_MEMORY, EXCEPTION_NONCONTINUABLE, 0, NULL);
     return block;
 }
 

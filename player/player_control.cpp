@@ -17,7 +17,7 @@ HWND FindPlayerWindow() { return FindWindowW(NULL, PLAYER_WINDOW_TITLE); }
 
 BOOL PostPlayerCommand(WPARAM command) {
     HWND player = FindOrLaunchPlayer();
-    if (player == NULL) return 0;
+    if (!player) return 0;
     return PostMessageW(player, WM_COMMAND, command, 0);
 }
 
@@ -36,18 +36,18 @@ DWORD WINAPI LaunchPlayerThread(LPVOID parameter) {
 HWND FindOrLaunchPlayer() {
     LPCWSTR shellName = GetPlayerShellName();
     HWND player = FindPlayerWindow();
-    if (player != NULL) return player;
+    if (player) return player;
 
     HWND previousForeground = GetForegroundWindow();
     HANDLE launcher = CreateThread(NULL, 0, LaunchPlayerThread, const_cast<WCHAR*>(shellName), 0, NULL);
 
     player = FindPlayerWindow();
-    for (int cycle = 0; player == NULL && cycle < PlayerWaitCycles; ++cycle) {
+    for (int cycle = 0; !player && cycle < PlayerWaitCycles; ++cycle) {
         player = FindPlayerWindow();
-        if (player == NULL) Sleep(PlayerPollIntervalMs);
+        if (!player) Sleep(PlayerPollIntervalMs);
     }
-    if (player != NULL) SetForegroundWindow(previousForeground);
-    if (launcher != NULL) CloseHandle(launcher);
+    if (player) SetForegroundWindow(previousForeground);
+    if (launcher) CloseHandle(launcher);
     return player;
 }
 
@@ -57,7 +57,7 @@ BOOL SendNextTrack() { return PostPlayerCommand(PlayerCommandNextTrack); }
 
 BOOL SendPreviousTrack() {
     HWND player = FindOrLaunchPlayer();
-    if (player == NULL) return 0;
+    if (!player) return 0;
     SendMessageW(player, WM_COMMAND, PlayerCommandPreviousTrack, 0);
     SendMessageW(player, WM_EXITMENULOOP, 1, 0);
     return PostMessageW(player, WM_COMMAND, PlayerCommandPreviousTrack, 0);
@@ -67,6 +67,6 @@ int ClosePlayer() {
     // Only a running player is asked: launching one just to close it would
     // hold the caller up for a second and flash the player for nothing.
     HWND player = FindPlayerWindow();
-    if (player != NULL) SendMessageW(player, WM_CLOSE, 0, 0);
+    if (player) SendMessageW(player, WM_CLOSE, 0, 0);
     return 0;
 }

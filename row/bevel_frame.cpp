@@ -14,26 +14,20 @@ struct FrameLine {
 void DrawFrameLines(HDC dc, COLORREF colour, const FrameLine* lines, int count, HGDIOBJ& originalPen) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ replaced = SelectObject(dc, pen);
-    if (originalPen == NULL) {
-        originalPen = replaced;
-    }
+    if (!originalPen) originalPen = replaced;
     for (int i = 0; i < count; ++i) {
         POINT points[2] = {lines[i].from, lines[i].to};
         Polyline(dc, points, 2);
     }
     SelectObject(dc, originalPen);
-    if (pen != NULL) {
-        DeleteObject(pen);
-    }
+    if (pen) DeleteObject(pen);
 }
 
 }  // namespace
 
 int OffscreenBuffer::DrawBevelFrame(const RECT* rect, COLORREF outer, COLORREF innerTopLeft,
                                     COLORREF innerBottomRight) {
-    if (rect == NULL) {
-        return 0;
-    }
+    if (!rect) return 0;
     const LONG l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     const FrameLine outerLines[] = {
         {{l + 1, t}, {r - 1, t}},

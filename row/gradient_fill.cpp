@@ -51,13 +51,9 @@ struct Channel {
 }  // namespace
 
 int OffscreenBuffer::FillGradient(HDC dc, const RECT* rect, COLORREF start, COLORREF end, int direction) {
-    if (dc == NULL || rect == NULL) {
-        return 87;
-    }
+    if (!dc || !rect) return 87;
     long long steps = GradientSteps(*rect, direction);
-    if (steps <= 0) {
-        return 0;
-    }
+    if (steps <= 0) return 0;
     Channel red(GetRValue(start), GetRValue(end), steps);
     Channel green(GetGValue(start), GetGValue(end), steps);
     Channel blue(GetBValue(start), GetBValue(end), steps);
@@ -101,18 +97,14 @@ int OffscreenBuffer::FillGradient(HDC dc, const RECT* rect, COLORREF start, COLO
             }
             break;
         }
-        if (pen != NULL) {
-            DeleteObject(pen);
-        }
+        if (pen) DeleteObject(pen);
         pen = CreatePen(PS_SOLID, 1, colour);
         HGDIOBJ replaced = SelectObject(dc, pen);
         POINT line[2] = {{static_cast<LONG>(x0), static_cast<LONG>(y0)}, {static_cast<LONG>(x1), static_cast<LONG>(y1)}};
         Polyline(dc, line, 2);
         SelectObject(dc, replaced);
     }
-    if (pen != NULL) {
-        DeleteObject(pen);
-    }
+    if (pen) DeleteObject(pen);
     return 0;
 }
 

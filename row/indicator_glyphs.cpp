@@ -41,32 +41,22 @@ POINT At(long long x, long long y) {
 void DrawPolygons(HDC dc, COLORREF colour, const POINT* points, const int* counts, int polygons) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HBRUSH brush = CreateSolidBrush(colour);
-    HGDIOBJ replacedPen = pen != NULL ? SelectObject(dc, pen) : NULL;
-    HGDIOBJ replacedBrush = brush != NULL ? SelectObject(dc, brush) : NULL;
+    HGDIOBJ replacedPen = pen ? SelectObject(dc, pen) : NULL;
+    HGDIOBJ replacedBrush = brush ? SelectObject(dc, brush) : NULL;
     for (int i = 0; i < polygons; ++i) {
         Polygon(dc, points, counts[i]);
         points += counts[i];
     }
-    if (replacedPen != NULL) {
-        SelectObject(dc, replacedPen);
-    }
-    if (replacedBrush != NULL) {
-        SelectObject(dc, replacedBrush);
-    }
-    if (pen != NULL) {
-        DeleteObject(pen);
-    }
-    if (brush != NULL) {
-        DeleteObject(brush);
-    }
+    if (replacedPen) SelectObject(dc, replacedPen);
+    if (replacedBrush) SelectObject(dc, replacedBrush);
+    if (pen) DeleteObject(pen);
+    if (brush) DeleteObject(brush);
 }
 
 }  // namespace
 
 void PlayerRowPlugin::DrawPlayPauseGlyph(HDC dc, const RECT* rect, COLORREF colour) {
-    if (rect == NULL) {
-        return;
-    }
+    if (!rect) return;
     const GlyphMetrics m(rect);
     const long long top = m.T + m.h4, bottom = m.T + m.h4 + m.h2, tip = m.T + m.h2;
     const long long bar1 = m.L + m.w + m.w2, bar2 = bar1 + m.w2;
@@ -80,9 +70,7 @@ void PlayerRowPlugin::DrawPlayPauseGlyph(HDC dc, const RECT* rect, COLORREF colo
 }
 
 void PlayerRowPlugin::DrawNextGlyph(HDC dc, const RECT* rect, COLORREF colour) {
-    if (rect == NULL) {
-        return;
-    }
+    if (!rect) return;
     const GlyphMetrics m(rect);
     const long long top = m.T + m.h4, bottom = m.T + m.h4 + m.h2, tip = m.T + m.h2;
     const long long bar = m.L + m.w + m.h8;
@@ -95,9 +83,7 @@ void PlayerRowPlugin::DrawNextGlyph(HDC dc, const RECT* rect, COLORREF colour) {
 }
 
 void PlayerRowPlugin::DrawPreviousGlyph(HDC dc, const RECT* rect, COLORREF colour) {
-    if (rect == NULL) {
-        return;
-    }
+    if (!rect) return;
     const GlyphMetrics m(rect);
     const long long top = m.T + m.h4, bottom = m.T + m.h4 + m.h2, tip = m.T + m.h2;
     const long long tipX = m.L + m.w4 + m.h8;

@@ -5,24 +5,20 @@
 
 OffscreenBuffer::OffscreenBuffer(HDC target)
     : TargetDC(target), MemoryDC(nullptr), ScreenBitmap(nullptr), PreviousBitmap(nullptr) {
-    if (target == NULL) {
-        return;
-    }
+    if (!target) return;
     MemoryDC = CreateCompatibleDC(target);
     int width = GetDeviceCaps(target, HORZRES);
     int height = GetDeviceCaps(target, VERTRES);
     ScreenBitmap = CreateCompatibleBitmap(target, width, height);
-    if (MemoryDC != NULL && ScreenBitmap != NULL) {
-        PreviousBitmap = SelectObject(MemoryDC, ScreenBitmap);
-    }
-    if (PreviousBitmap == NULL) {
+    if (MemoryDC && ScreenBitmap) PreviousBitmap = SelectObject(MemoryDC, ScreenBitmap);
+    if (!PreviousBitmap) {
         // Without its bitmap the buffer could only show garbage: keep
         // nothing, so that the paint leaves the target as it is.
-        if (ScreenBitmap != NULL) {
+        if (ScreenBitmap) {
             DeleteObject(ScreenBitmap);
             ScreenBitmap = NULL;
         }
-        if (MemoryDC != NULL) {
+        if (MemoryDC) {
             DeleteDC(MemoryDC);
             MemoryDC = NULL;
         }
@@ -32,9 +28,7 @@ OffscreenBuffer::OffscreenBuffer(HDC target)
 }
 
 OffscreenBuffer::~OffscreenBuffer() {
-    if (MemoryDC == NULL) {
-        return;
-    }
+    if (!MemoryDC) return;
     SelectObject(MemoryDC, PreviousBitmap);
     DeleteObject(ScreenBitmap);
     DeleteDC(MemoryDC);
@@ -45,9 +39,7 @@ HDC OffscreenBuffer::GetMemoryDC() {
 }
 
 int OffscreenBuffer::CopyToTarget() {
-    if (MemoryDC == NULL) {
-        return 0;
-    }
+    if (!MemoryDC) return 0;
     int width = GetDeviceCaps(TargetDC, HORZRES);
     int height = GetDeviceCaps(TargetDC, VERTRES);
     BitBlt(TargetDC, 0, 0, width, height, MemoryDC, 0, 0, SRCCOPY);
@@ -55,23 +47,19 @@ int OffscreenBuffer::CopyToTarget() {
 }
 
 int OffscreenBuffer::DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y, const COLORREF* transparentColor) {
-    if (dc == NULL || bitmap == NULL) {
-        return 87;
-    }
+    if (!dc || !bitmap) return 87;
     HDC source = CreateCompatibleDC(dc);
-    if (source == NULL) {
-        return -1;
-    }
+    if (!source) return -1;
     BITMAP info = {};
     GetObjectW(bitmap, sizeof(info), &info);
     HGDIOBJ replaced = SelectObject(source, bitmap);
-    if (replaced == NULL) {
+    if (!replaced) {
         // Not a bitmap, or one selected into another device context: the
         // working device context would only show its own empty picture.
         DeleteDC(source);
         return 87;
     }
-    if (transparentColor == NULL) {
+    if (!transparentColor) {
         BitBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
     } else {
         TransparentImage(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, info.bmWidth, info.bmHeight,

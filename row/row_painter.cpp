@@ -33,9 +33,7 @@ RECT BoundedRect(const RECT& rect) {
 }  // namespace
 
 int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* hostRect) {
-    if (hostRect == NULL) {
-        return 0;
-    }
+    if (!hostRect) return 0;
     const RECT bounds = BoundedRect(*hostRect);
     const RECT* rect = &bounds;
     OffscreenBuffer buffer(dc);
@@ -51,7 +49,7 @@ int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* hostRect) {
         DeleteObject(highlight);
     }
 
-    if (Settings.IconBitmap != NULL) {
+    if (Settings.IconBitmap) {
         GetObjectW(Settings.IconBitmap, sizeof(icon), &icon);
         buffer.DrawBitmap(Settings.IconBitmap, rect->left + padding,
                           rect->top + (rect->bottom - rect->top - icon.bmHeight) / 2, &kIconTransparentColor);
@@ -90,9 +88,7 @@ int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* hostRect) {
     SelectObject(memory, previousPen);
     DeleteObject(border);
 
-    if (previousFont != NULL) {
-        SelectObject(memory, previousFont);
-    }
+    if (previousFont) SelectObject(memory, previousFont);
     buffer.CopyToTarget();
     return 0;
 }

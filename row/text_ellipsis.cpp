@@ -16,20 +16,12 @@ LONG TextWidth(HDC dc, LPCWSTR text, int length) {
 // The caller's rectangle goes to DrawTextW as it is, so that DT_CALCRECT
 // gives the caller the rectangle of the text drawn.
 int OffscreenBuffer::DrawTextEllipsis(HDC dc, LPCWSTR text, RECT* rect, UINT format) {
-    if (dc == NULL) {
-        return 87;
-    }
-    if (text == NULL || text[0] == 0) {
-        return 0;
-    }
-    if (rect == NULL) {
-        return 87;
-    }
+    if (!dc) return 87;
+    if (!text || text[0] == 0) return 0;
+    if (!rect) return 87;
     const int length = static_cast<int>(wcslen(text));
     WCHAR* buffer = new (std::nothrow) WCHAR[length + 1];
-    if (buffer == NULL) {
-        return -1;
-    }
+    if (!buffer) return -1;
     const LONG available = rect->right - rect->left;
     int result;
     if (TextWidth(dc, text, length) <= available) {
@@ -43,9 +35,7 @@ int OffscreenBuffer::DrawTextEllipsis(HDC dc, LPCWSTR text, RECT* rect, UINT for
             buffer[kept + 2] = TEXT('.');
             buffer[kept + 3] = 0;
             shortened = kept + 3;
-            if (TextWidth(dc, buffer, shortened) < available) {
-                break;
-            }
+            if (TextWidth(dc, buffer, shortened) < available) break;
         }
         result = DrawTextW(dc, buffer, shortened, rect, format);
     }

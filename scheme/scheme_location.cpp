@@ -24,7 +24,7 @@ const DWORD kLongestQueryBytes = 1024 * 1024;
 // query's status.
 LONG QueryInto(HKEY key, const WCHAR* name, DWORD& size, WideString& text) {
     WCHAR* buffer = new (std::nothrow) WCHAR[size / 2 + 2]();
-    if (buffer == NULL) return ERROR_OUTOFMEMORY;
+    if (!buffer) return ERROR_OUTOFMEMORY;
     DWORD type = 0;
     LONG status = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(buffer), &size);
     if (status == ERROR_MORE_DATA)

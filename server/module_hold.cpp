@@ -11,5 +11,5 @@ bool HoldModule(HMODULE* module) {
     const DWORD length = GetModuleFileNameW(moduleInstance, path, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return false;
     *module = LoadLibraryW(path);
-    return *module != NULL;
+    return *module != nullptr;
 }

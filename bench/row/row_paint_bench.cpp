@@ -126,7 +126,7 @@ void PaintSelectedRowWithGlyph(benchmark::State& state) {
         painting += painted - start;
         floors += end - painted;
     }
-    if (settings.Font == NULL || settings.IconBitmap == NULL) state.SkipWithError("no font or no icon");
+    if (!settings.Font || !settings.IconBitmap) state.SkipWithError("no font or no icon");
     row->Release();
     if (kMmapForced) return;
     const double iterations = static_cast<double>(state.iterations());

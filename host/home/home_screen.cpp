@@ -95,7 +95,7 @@ bool HomeScreen::CreateWindowOfHost() {
     // Visible, so that the home screen has the foreground, as on the phone.
     window_ = CreateWindowExW(0, kWindowClass, kWindowTitle, WS_VISIBLE, 0, 0, options_.device.screenWidth,
                               options_.device.screenHeight, NULL, NULL, NULL, nullptr);
-    return window_ != NULL;
+    return window_ != nullptr;
 }
 
 int HomeScreen::Start(std::string* error) {

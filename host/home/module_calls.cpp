@@ -49,7 +49,7 @@ void ModuleCalls::Note(const ObservedCall& observed) {
     std::string error = observed.error ? ", error " + std::to_string(observed.error) : "";
     switch (observed.kind) {
     case ModuleCall::Look:
-        call.answered = observed.window != NULL;
+        call.answered = observed.window != nullptr;
         call.text = "FindWindowW(" + Quoted(observed.className) + ", " + Quoted(observed.windowName) + ") -> " +
                     WindowText(observed);
         break;

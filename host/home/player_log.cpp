@@ -26,7 +26,7 @@ PlayerLog::~PlayerLog() { Stop(); }
 
 bool PlayerLog::Start() {
     thread_ = CreateThread(nullptr, 0, Follow, this, 0, nullptr);
-    return thread_ != NULL;
+    return thread_ != nullptr;
 }
 
 void PlayerLog::Stop() {

@@ -14,7 +14,7 @@ public:
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    bool ok() const { return bitmap_ != NULL; }
+    bool ok() const { return bitmap_ != nullptr; }
     HDC dc() const { return dc_; }
     HBITMAP bitmap() const { return bitmap_; }
     int width() const { return width_; }

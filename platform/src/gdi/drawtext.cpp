@@ -49,12 +49,15 @@ public:
             Add(lines, text);
             return lines;
         }
+        // A line ends at "\r\n", "\n\r", "\r" or "\n"; one at the very end
+        // of the text starts no further line.
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i < text.size() && text[i] != u'\r' && text[i] != u'\n') continue;
             Add(lines, text.substr(start, i - start));
-            if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
+            if (i + 1 < text.size() && text[i] != text[i + 1] && (text[i + 1] == u'\r' || text[i + 1] == u'\n')) ++i;
             start = i + 1;
+            if (start == text.size()) break;
         }
         return lines;
     }
@@ -144,25 +147,33 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     }
     RealizedFont* font = DcFont(*dc);
     if (!font) return 0;
-    const std::size_t length = count < 0 ? std::char_traits<char16_t>::length(text) : static_cast<std::size_t>(count);
-    const Rect r = Rect::From(*rect);
-    if (length == 0) {
-        // Nothing to draw or measure.
-        if (format & DT_CALCRECT) rect->right = rect->left, rect->bottom = rect->top;
-        return 0;
-    }
     const TEXTMETRICW& tm = font->Metrics();
     const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+    const std::size_t length = count < 0 ? std::char_traits<char16_t>::length(text) : static_cast<std::size_t>(count);
+    if (length == 0 && count < 0) {
+        // An empty text to its end is one line's height at the top, measured
+        // as nothing wide and, unless single-line, nothing high.
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left;
+            rect->bottom = (format & DT_SINGLELINE) ? Saturated(std::int64_t(rect->top) + lineHeight) : rect->top;
+        }
+        return lineHeight;
+    }
+    const Rect r = Rect::From(*rect);
     const std::vector<Line> lines = Layout(*font, format, r.Width()).Lines(std::u16string_view(text, length));
 
+    // A single line is placed by its own height (none for an empty one).
     std::int64_t y = r.top;
     if (format & DT_SINGLELINE) {
+        const int height = lines.front().text.empty() ? 0 : tm.tmHeight;
         if (format & DT_VCENTER)
-            y = r.top + r.Height() / 2 - lineHeight / 2;
+            y = r.top + r.Height() / 2 - height / 2;
         else if (format & DT_BOTTOM)
-            y = std::int64_t(r.bottom) - lineHeight;
+            y = std::int64_t(r.bottom) - height;
     }
     const Rect* clip = (format & DT_NOCLIP) ? nullptr : &r;
+    // Drawing stops once the next line would start below the rectangle.
+    const bool stopsAtTheBottom = !(format & (DT_NOCLIP | DT_CALCRECT));
     const Pixel colour = dc->DevicePixel(dc->textColor);
     int widest = 0;
     for (const Line& line : lines) {
@@ -190,6 +201,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
             }
         }
         y += lineHeight;
+        if (stopsAtTheBottom && y > r.bottom) break;
     }
     if (format & DT_CALCRECT) {
         rect->right = Saturated(std::int64_t(rect->left) + widest);

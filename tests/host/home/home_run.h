@@ -53,7 +53,7 @@ public:
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
-    bool ok() const { return bitmap_ != NULL; }
+    bool ok() const { return bitmap_ != nullptr; }
     int width() const { return pixels_.width; }
     int height() const { return pixels_.height; }
     DWORD At(int x, int y) const { return pixels_.At(x, y) & 0xFFFFFF; }

@@ -64,7 +64,7 @@ void ExpectGolden(const std::string& name, const Canvas& screen) {
     }
     HBITMAP expected = CeReadPng(golden.c_str());
     CePixels goldenPixels = {};
-    if (expected == NULL || !CeGetBitmapPixels(expected, &goldenPixels)) {
+    if (!expected || !CeGetBitmapPixels(expected, &goldenPixels)) {
         ADD_FAILURE() << "no golden picture " << golden << " (QTP_UPDATE_GOLDEN=1 makes it)";
         DeleteObject(painted.bitmap);
         DeleteObject(expected);

@@ -70,7 +70,7 @@ void DrawExpected(Canvas& screen, const Scene& scene, HBITMAP icon, HFONT font) 
     RECT label = {labelLeft, row.top, row.right, row.bottom};
     DrawTextW(dc, TEXT("Quillon Tunes"), -1, &label, DT_SINGLELINE | DT_VCENTER);
     const LONG glyphLeft = labelLeft + LabelWidth(dc) + 5;
-    if (oldFont != NULL) SelectObject(dc, oldFont);
+    if (oldFont) SelectObject(dc, oldFont);
 
     HPEN pen = CreatePen(PS_SOLID, 1, ink);
     HBRUSH brush = CreateSolidBrush(ink);
@@ -130,7 +130,7 @@ TEST_F(RowPainterTest, DrawsEachSceneAtItsPlace) {
             DeleteObject(settings.Font);
             settings.Font = NULL;
         }
-        ASSERT_TRUE(!c.scene.icon || settings.IconBitmap != NULL) << "the module's icon did not load";
+        ASSERT_TRUE(!c.scene.icon || settings.IconBitmap) << "the module's icon did not load";
         std::unique_ptr<Canvas> painted = HostScreen();
         object.Paint(*painted, c.scene.selected, c.scene.indicator, c.scene.row);
         std::unique_ptr<Canvas> expected = HostScreen();

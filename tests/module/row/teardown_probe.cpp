@@ -29,7 +29,7 @@ void Report(const char* key, long value) {
     std::fflush(stdout);
 }
 
-bool ModuleLoaded() { return GetModuleHandleW(TEXT("QTP_HomePlugin.dll")) != NULL; }
+bool ModuleLoaded() { return GetModuleHandleW(TEXT("QTP_HomePlugin.dll")) != nullptr; }
 
 // Until the module has gone, or, where COM keeps it (Wine keeps what it
 // loaded to the end of the process), until it says it may go: its reset

@@ -378,9 +378,9 @@ TEST(DrawText, LinesBreaksTabsAndPrefixes) {
     EXPECT_EQ(r.right, a.cx) << "a trailing & shows nothing";
 
     r = {0, 0, 200, 100};
-    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", 0, &r, DT_CALCRECT), 0) << "an empty text";
+    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", 0, &r, DT_CALCRECT), line) << "an empty text is one empty line";
     EXPECT_EQ(r.right, 0);
-    EXPECT_EQ(r.bottom, 0);
+    EXPECT_EQ(r.bottom, line);
     SetLastError(0);
     EXPECT_EQ(DrawTextW(c.Dc(), nullptr, -1, &r, 0), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
@@ -442,4 +442,19 @@ TEST(DrawText, FarCoordinates) {
     EXPECT_EQ(r.right, big) << "held at the edge of the range";
     EXPECT_TRUE(TextOutW(c.Dc(), big - 1, big - 1, u"Quillon", 7));
     EXPECT_TRUE(TextOutW(c.Dc(), small, small, u"Quillon", 7));
+}
+
+TEST(FontFiles, AddedAndRemovedByUseCount) {
+    const std::string path = QTP_TEXT_FONT;
+    const std::u16string file(path.begin(), path.end());
+    EXPECT_EQ(AddFontResourceExW(file.c_str(), FR_PRIVATE, reinterpret_cast<PVOID>(1)), 0) << "reserved must be null";
+    EXPECT_EQ(AddFontResourceExW(u"/nonexistent/face.ttf", FR_PRIVATE, nullptr), 0);
+    EXPECT_EQ(AddFontResourceExW(nullptr, FR_PRIVATE, nullptr), 0);
+    EXPECT_FALSE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr)) << "never added";
+    EXPECT_EQ(AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr), 1);
+    EXPECT_EQ(AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr), 1);
+    EXPECT_FALSE(RemoveFontResourceExW(file.c_str(), 0, nullptr)) << "the flags must be the same";
+    EXPECT_TRUE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr));
+    EXPECT_TRUE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr));
+    EXPECT_FALSE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr));
 }

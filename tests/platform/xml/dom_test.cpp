@@ -525,6 +525,80 @@ TEST_F(DomTest, WhiteSpaceOnlyTextIsDroppedUnlessPreserved) {
     }
 }
 
+// Without preserveWhiteSpace, white space between words reads as one space
+// ("replaces multiple intervening white space characters between words with
+// a single space character"): where white-space-only text was dropped
+// between two texts, the text holds one space; at either end, nothing.
+TEST_F(DomTest, DroppedWhiteSpaceBetweenWordsReadsAsOneSpace) {
+    const struct {
+        const char* xml;
+        const char* byDefault;
+        const char* preserving;
+    } cases[] = {
+        {"<r>x<a>  </a>y</r>", "x y", "x  y"},
+        {"<r><a>x</a>\n<b>y</b></r>", "x y", "x\ny"},
+        {"<r>x<a/> <b/>\t<c/>y</r>", "x y", "x \ty"},
+        {"<r>x<a>\n<c/>y</a></r>", "x y", "x\ny"},
+        {"<r><a>x<c/>\n</a>y</r>", "x y", "x\ny"},
+        {"<r>x<!--c-->  <?p d?> y</r>", "x  y", "x   y"},
+        {"<r>x <a> </a> y</r>", "x   y", "x   y"},
+        {"<r>x<a/> <![CDATA[c]]> <b/>y</r>", "x c y", "x c y"},
+        {"<r>\n<a> x </a>\n</r>", "x", "\n x \n"},
+    };
+    for (bool preserve : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.xml) + (preserve ? " preserving" : " by default"));
+            Com<IXMLDOMDocument> document = NewDocument();
+            ASSERT_EQ(document->put_preserveWhiteSpace(preserve ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+            ASSERT_EQ(LoadText(document.Get(), c.xml), S_OK);
+            EXPECT_EQ(TextOf(Select(document.Get(), "r").Get()), preserve ? c.preserving : c.byDefault);
+        }
+    }
+}
+
+// Namespace declarations are attributes of the element, in the order of its
+// start tag; to a selection they are not attributes.
+TEST_F(DomTest, NamespaceDeclarationsAreAttributesInTagOrder) {
+    Com<IXMLDOMDocument> document = NewDocument();
+    ASSERT_EQ(LoadText(document.Get(), "<p:r a='1' xmlns:p='urn:p' b='2' xmlns='urn:d' p:c='3'/>"), S_OK);
+    Com<IXMLDOMNode> root = Select(document.Get(), "*");
+    ASSERT_TRUE(root);
+    Com<IXMLDOMNamedNodeMap> map;
+    ASSERT_EQ(root->get_attributes(map.Out()), S_OK);
+    LONG length = 0;
+    ASSERT_EQ(map->get_length(&length), S_OK);
+    std::vector<std::string> names;
+    Com<IXMLDOMNode> item;
+    for (LONG i = 0; i < length && map->get_item(i, item.Out()) == S_OK; ++i) names.push_back(NameOf(item.Get()));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "xmlns:p", "b", "xmlns", "p:c"}));
+
+    const struct {
+        const char* name;
+        const char* value;
+    } declared[] = {{"xmlns:p", "urn:p"}, {"xmlns", "urn:d"}};
+    for (const auto& d : declared) {
+        SCOPED_TRACE(d.name);
+        ASSERT_EQ(map->getNamedItem(Bstr(d.name).Get(), item.Out()), S_OK);
+        DOMNodeType type = NODE_INVALID;
+        EXPECT_EQ(item->get_nodeType(&type), S_OK);
+        EXPECT_EQ(type, NODE_ATTRIBUTE);
+        EXPECT_EQ(TextOf(item.Get()), d.value);
+        Com<IXMLDOMElement> element;
+        ASSERT_EQ(root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), S_OK);
+        VARIANT value;
+        VariantInit(&value);
+        EXPECT_EQ(element->getAttribute(Bstr(d.name).Get(), &value), S_OK);
+        ASSERT_EQ(value.vt, VT_BSTR);
+        EXPECT_EQ(qtp::test::Narrow(value.bstrVal), d.value);
+        VariantClear(&value);
+    }
+
+    Com<IXMLDOMNodeList> selected;
+    ASSERT_EQ(root->selectNodes(Bstr("@*").Get(), selected.Out()), S_OK);
+    EXPECT_EQ(selected->get_length(&length), S_OK);
+    EXPECT_EQ(length, 3);
+}
+
 // A failure says why and where; a later success clears it.
 TEST_F(DomTest, ParseErrorSaysWhyAndWhere) {
     Com<IXMLDOMDocument> document = NewDocument();

@@ -25,7 +25,7 @@ EXTERN_C BOOL WINAPI CeEventModify(HANDLE event, DWORD function) {
 
 // CE: with a null buffer the result is the address of the resource text.
 EXTERN_C int WINAPI CeLoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int capacity) {
-    if (buffer != NULL) return LoadStringW(module, id, buffer, capacity);
+    if (buffer) return LoadStringW(module, id, buffer, capacity);
     const WCHAR* text = NULL;
     int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&text), 0);
     return length > 0 ? static_cast<int>(reinterpret_cast<INT_PTR>(text)) : 0;
@@ -45,18 +45,18 @@ EXTERN_C BOOL WINAPI CeTransparentImage(HDC destination, LONG x, LONG y, LONG wi
                               sourceWidth, sourceHeight, transparent);
     }
     HDC dc = CreateCompatibleDC(destination);
-    if (dc == NULL) return FALSE;
+    if (!dc) return FALSE;
     HGDIOBJ replaced = SelectObject(dc, source);
-    BOOL drawn = replaced != NULL && TransparentBlt(destination, x, y, width, height, dc, sourceX, sourceY,
-                                                    sourceWidth, sourceHeight, transparent);
-    if (replaced != NULL) SelectObject(dc, replaced);
+    BOOL drawn = replaced && TransparentBlt(destination, x, y, width, height, dc, sourceX, sourceY,
+                                            sourceWidth, sourceHeight, transparent);
+    if (replaced) SelectObject(dc, replaced);
     DeleteDC(dc);
     return drawn;
 }
 
 // CE: the version is the CE kernel's, on the CE platform identifier.
 EXTERN_C BOOL WINAPI CeGetVersionExW(OSVERSIONINFOW* version) {
-    if (version == NULL || version->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
+    if (!version || version->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -73,7 +73,7 @@ EXTERN_C BOOL WINAPI CeGetVersionExW(OSVERSIONINFOW* version) {
 EXTERN_C BOOL WINAPI CeSystemParametersInfoW(UINT action, UINT size, PVOID value, UINT flags) {
     const UINT kGetPlatformType = 257;
     if (action != kGetPlatformType) return SystemParametersInfoW(action, size, value, flags);
-    if (value == NULL || size < sizeof(kPlatformType)) {
+    if (!value || size < sizeof(kPlatformType)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
