@@ -2,7 +2,7 @@
 // for its own use. Their faces are found by family name before fontconfig's.
 #include "gdi/fonts.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

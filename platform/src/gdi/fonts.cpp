@@ -1,6 +1,6 @@
 #include "gdi/fonts.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -2,7 +2,7 @@
 // the device loader's reference counting and entry-point calls.
 #include "kernel/modules.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "kernel/module_names.h"
 
 #include <dlfcn.h>

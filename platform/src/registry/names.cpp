@@ -1,6 +1,6 @@
 #include "registry/names.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <clocale>
 #include <cwctype>

@@ -1,5 +1,5 @@
 // The Reg* calls on values.
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "registry/names.h"
 #include "registry/session.h"
 

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "core/errors.h"
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "observe/outcome.h"
 #include "shell/arguments.h"
 #include "shell/launch.h"

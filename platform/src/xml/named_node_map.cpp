@@ -2,7 +2,7 @@
 // or by index.
 #include "xml/dom.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <iterator>
 #include <new>

@@ -3,7 +3,7 @@
 // (elements also answer IXMLDOMElement).
 #include "xml/dom.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <iterator>
 #include <new>

@@ -5,7 +5,7 @@
 #include "xml/dom.h"
 
 #include "core/errors.h"
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <algorithm>
 #include <libxml/encoding.h>

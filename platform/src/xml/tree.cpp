@@ -2,7 +2,7 @@
 #include "xml/dom.h"
 
 #include "core/errors.h"
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>

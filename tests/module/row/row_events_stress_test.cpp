@@ -3,7 +3,7 @@
 // race, no host called after the row gave it up, no object used after its
 // release, and every row, host and lock gone once the threads have ended.
 #include "module/row/test_host.h"
-#include "server/class_id.h"
+#include "contract/class_id.h"
 #include "server/exports.h"
 #include "server/module_state.h"
 #include "support/private_desktop.h"

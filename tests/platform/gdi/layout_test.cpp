@@ -131,6 +131,59 @@ TEST_F(Layout, EmptyTextsAreALineHigh) {
         EXPECT_EQ(r.right, c.after.right);
         EXPECT_EQ(r.bottom, c.after.bottom);
     }
+    // None of a text that is not empty: a line high, the rectangle left as
+    // it was, whatever the format.
+    for (UINT format : {UINT(0), UINT(DT_CALCRECT), UINT(DT_CALCRECT | DT_SINGLELINE | DT_VCENTER)}) {
+        SCOPED_TRACE(format);
+        RECT r{10, 20, 100, 201};
+        EXPECT_EQ(Draw(TEXT("ab"), 0, r, format), l);
+        EXPECT_EQ(r.right, 100);
+        EXPECT_EQ(r.bottom, 201);
+    }
+}
+
+// DT_WORDBREAK: a line ends after the last space or hyphen that fits (the
+// space counts in its width unless the line is centred or right-aligned), or
+// at a space just past the fit, or after a word wider than the rectangle; one space after the cut is passed over; a line
+// cut short ends there, so a line end just after it starts a line of its
+// own. DT_END_ELLIPSIS shortens the end of the text only.
+TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
+    auto width = [&](const WCHAR* text) {
+        SIZE size{};
+        GetTextExtentPoint32W(canvas_.Dc(), text, lstrlenW(text), &size);
+        return int(size.cx);
+    };
+    const int quillonSpace = width(TEXT("Quillon ")), quillon = width(TEXT("Quillon")), ab = width(TEXT("ab"));
+    const int dots = width(TEXT("..."));
+    struct Case {
+        const WCHAR* text;
+        int width;
+        UINT format;
+        int lines, right;
+    };
+    const Case cases[] = {
+        {TEXT("Quillon Tunes"), quillonSpace, DT_WORDBREAK, 2, quillonSpace},
+        {TEXT("Quillon Tunes"), quillon, DT_WORDBREAK, 2, quillon},
+        {TEXT("Quillon Tunes"), 1, DT_WORDBREAK, 2, quillon},
+        {TEXT("Quillon Tunes"), 1, DT_WORDBREAK | DT_SINGLELINE, 1, width(TEXT("Quillon Tunes"))},
+        {TEXT("ab\r\n\nQuillon"), 1, DT_WORDBREAK, 4, quillon},
+        {TEXT("ab\r\n\nQuillon"), 100, DT_WORDBREAK, 3, quillon},
+        {TEXT("  ab"), 0, DT_WORDBREAK, 3, ab},
+        {TEXT("Quillon Tunes\nab"), 20, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
+        {TEXT("ab\nQuillon Tunes"), 20, DT_END_ELLIPSIS, 2, std::max(ab, dots)},
+        {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
+        {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
+        {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_CENTER, 3, ab},
+        {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_RIGHT, 3, ab},
+        {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
+        {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        RECT r{0, 0, c.width, 200};
+        EXPECT_EQ(Draw(c.text, -1, r, c.format | DT_CALCRECT), c.lines * line_);
+        EXPECT_EQ(r.right, c.right);
+    }
 }
 
 TEST_F(Layout, FitCountAndPartialExtents) {
