@@ -5,7 +5,7 @@
 add_library(qtp_module_objs OBJECT ${QTP_MODULE_SOURCES})
 set_target_properties(qtp_module_objs PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(qtp_module_objs PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(qtp_module_objs PUBLIC ceplatform)
+target_link_libraries(qtp_module_objs PUBLIC ceplatform qtp_contract)
 
 set(QTP_RESOURCE_DATA ${CMAKE_BINARY_DIR}/generated/QTP_HomePlugin_resources.cpp)
 add_custom_command(

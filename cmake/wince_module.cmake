@@ -1,6 +1,6 @@
 # The Windows CE configuration of the module (cmake/wince-x86.cmake): the
 # module's sources see _WIN32_WCE and UNDER_CE, so every CE branch of
-# toolkit/ce_compat.h is taken, and the CE-only declarations of
+# contract/ce_compat.h is taken, and the CE-only declarations of
 # wince/ce_declarations.h. The DLL imports only coredll.dll, ole32.dll and
 # oleaut32.dll, through import libraries made here from the .def files in
 # wince/; its header says WINDOWSCE 4.20, without the DllCharacteristics

@@ -11,11 +11,11 @@ endfunction()
 
 set(_player ${CMAKE_SOURCE_DIR}/host/player)
 qtp_windows_sources(_player_sources ${_player})
-# The log's lines are made valid UTF-8 with the platform's one decoder.
-add_executable(qtp-player ${_player_sources} ${CMAKE_SOURCE_DIR}/platform/src/core/utf.cpp)
-target_include_directories(qtp-player PRIVATE ${_player} ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/src)
+add_executable(qtp-player ${_player_sources})
+target_include_directories(qtp-player PRIVATE ${_player} ${CMAKE_SOURCE_DIR})
 target_compile_definitions(qtp-player PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
-target_link_libraries(qtp-player PRIVATE ${QTP_WINDOWS_LIBS})
+# The log's lines are made valid UTF-8 with the one decoder.
+target_link_libraries(qtp-player PRIVATE qtp_contract qtp_utf ${QTP_WINDOWS_LIBS})
 target_link_options(qtp-player PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(qtp-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
@@ -31,7 +31,7 @@ add_executable(qtp-home ${_home_sources} ${CMAKE_SOURCE_DIR}/host/regsvr/module_
   ${CMAKE_SOURCE_DIR}/host/regsvr/module_loader_windows.cpp ${CMAKE_SOURCE_DIR}/host/common/guarded_file_windows.cpp)
 target_include_directories(qtp-home PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(qtp-home PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN QTP_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
-target_link_libraries(qtp-home PRIVATE qtp_cabinet_windows ${QTP_WINDOWS_LIBS})
+target_link_libraries(qtp-home PRIVATE qtp_contract qtp_cabinet_windows ${QTP_WINDOWS_LIBS})
 target_link_options(qtp-home PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(qtp-home PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_dependencies(qtp-home QTP_HomePlugin qtp-player)

@@ -13,6 +13,7 @@ enable_language(RC)
 set(QTP_LEAN_CXX_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables)
 add_library(qtp_module_objs OBJECT ${QTP_MODULE_SOURCES})
 target_include_directories(qtp_module_objs PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(qtp_module_objs PUBLIC qtp_contract)
 target_compile_definitions(qtp_module_objs PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_compile_options(qtp_module_objs PRIVATE -Wall -Wextra -Wno-unused-parameter ${QTP_LEAN_CXX_OPTIONS})
 # What the desktop programs of this build link (tests, host programs).

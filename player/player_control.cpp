@@ -1,7 +1,7 @@
 // Finding or launching the media player, and its commands.
 #include "player/player_control.h"
 
-#include "player/player_commands.h"
+#include "contract/player_commands.h"
 
 #include <shellapi.h>
 #include <string.h>

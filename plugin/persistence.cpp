@@ -3,7 +3,7 @@
 #include "plugin/player_row_plugin.h"
 
 #include "resources/resource.h"
-#include "server/class_id.h"
+#include "contract/class_id.h"
 #include "server/module_state.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // both share one reference count.
 #pragma once
 
-#include "plugin/host_contract.h"
+#include "contract/host_contract.h"
 #include "plugin/row_settings.h"
 
 #include <atomic>

@@ -4,17 +4,10 @@
 
 #include "player/player_control.h"
 
-namespace {
-
-// What the row passes with every repaint request; the host interprets it.
-const LONG kRepaintValue = 2;
-
-} // namespace
-
 void PlayerRowPlugin::RequestRepaint() {
     // Without a host the command still goes to the player; there is nobody
     // to repaint for.
-    if (Host) Host->InvalidateRow(RowHandle.load(), kRepaintValue);
+    if (Host) Host->InvalidateRow(RowHandle.load(), RowRepaintValue);
 }
 
 // Every event answers S_OK, whatever the operations it calls report.
@@ -28,12 +21,12 @@ STDMETHODIMP PlayerRowPlugin::HandleEvent(HostEvent* event) {
         StartIndicatorReset();
         break;
     case HostEventKey:
-        if (event->KeyCode == VK_RIGHT) {
+        if (event->KeyCode == HostKeyRight) {
             Indicator = IndicatorNext;
             RequestRepaint();
             SendNextTrack();
             StartIndicatorReset();
-        } else if (event->KeyCode == VK_LEFT) {
+        } else if (event->KeyCode == HostKeyLeft) {
             // For this key the repaint is asked for before the state changes.
             RequestRepaint();
             Indicator = IndicatorPrevious;

@@ -1,7 +1,7 @@
 // The off-screen buffer and bitmap drawing.
 #include "row/offscreen_buffer.h"
 
-#include "toolkit/ce_compat.h"
+#include "contract/ce_compat.h"
 
 OffscreenBuffer::OffscreenBuffer(HDC target)
     : TargetDC(target), MemoryDC(nullptr), ScreenBitmap(nullptr), PreviousBitmap(nullptr) {

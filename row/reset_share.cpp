@@ -5,12 +5,6 @@
 
 #include "plugin/player_row_plugin.h"
 
-namespace {
-
-const LONG kRepaintValue = 2;
-
-} // namespace
-
 ResetShare::ResetShare(PlayerRowPlugin* row) : references_(1), row_(row), calls_(nullptr), waiters_(nullptr) {
     InitializeCriticalSection(&lock_);
 }
@@ -106,7 +100,7 @@ HRESULT ResetShare::ClearIndicator() {
     if (!host) return S_FALSE;
     // The row may give the host up, or go, while the call runs; the host
     // stays referenced until this call has ended.
-    const HRESULT result = host->InvalidateRow(handle, kRepaintValue);
+    const HRESULT result = host->InvalidateRow(handle, RowRepaintValue);
     EnterCriticalSection(&lock_);
     for (Call** link = &calls_; *link; link = &(*link)->next) {
         if (*link != &call) continue;

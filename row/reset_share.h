@@ -4,7 +4,7 @@
 // touches nothing of the row; the last holder (the row or a thread) frees it.
 #pragma once
 
-#include "plugin/host_contract.h"
+#include "contract/host_contract.h"
 
 class PlayerRowPlugin;
 

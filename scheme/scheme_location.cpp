@@ -1,7 +1,7 @@
 // The registry values that name the colour-scheme file.
 #include "scheme/scheme_location.h"
 
-#include "toolkit/ce_compat.h"
+#include "contract/ce_compat.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 // (every load answers 0).
 #pragma once
 
-#include "toolkit/ce_compat.h"
+#include "contract/ce_compat.h"
 #include "toolkit/wide_string.h"
 
 class XmlDocument {

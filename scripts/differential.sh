@@ -10,7 +10,9 @@
 # format (_snwprintf and _wtol), dom (the XML DOM's loadXML, selections,
 # texts, values and attributes), registry (sequences of create, set, query,
 # enumerate and delete), window (FindWindowW, SendMessageW, PostMessageW on
-# generated window sets); default all. Both builds must be built
+# generated window sets), text (GetTextExtentExPointW and DrawTextW on one
+# font file, given to both probes: QTP_TEXT_FONT, default DejaVu Sans of
+# fonts-dejavu-core); default all. Both builds must be built
 # (default build/ and build-windows/). A disagreement that the platform's
 # documentation decides for the stand-in is recognised, with the page cited,
 # by tests/differential/FAMILY.departures.awk; every other disagreement fails
@@ -19,7 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-families=(variant format dom registry window)
+families=(variant format dom registry window text)
 seed=1 linux=$root/build windows=$root/build-windows out= count=100000
 while [ $# -gt 0 ]; do
     case $1 in
@@ -35,7 +37,11 @@ done
 out=${out:-$windows/differential}
 mkdir -p "$out"
 
-declare -A corpus=([variant]=variant_change [format]=wide_format [dom]="xml_dom entities color_scheme" [registry]=row_record [window]=key_script)
+declare -A corpus=([variant]=variant_change [format]=wide_format [dom]="xml_dom entities color_scheme" [registry]=row_record [window]=key_script [text]="home_layout row_record")
+# The text family's one font file, by its path on each side (Wine's drive Z:
+# is the root of the file system).
+font=${QTP_TEXT_FONT:-/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf}
+declare -A linux_arguments=([text]=$font) wine_arguments=([text]="Z:${font//\//\\}")
 status=0
 for family in "${families[@]}"; do
     probe=qtp-${family}_probe
@@ -48,8 +54,8 @@ for family in "${families[@]}"; do
     for name in ${corpus[$family]}; do corpora+=("$root/fuzz/$name"/corpus/*); done
     "$linux/bin/qtp-differential-inputs" "$family" "$seed" "$count" "${corpora[@]}" > "$dir/inputs"
     mkdir -p "$dir/desktop"
-    CE_REGISTRY_PATH=:memory: CE_DESKTOP_DIR="$dir/desktop" "$linux/bin/$probe" < "$dir/inputs" > "$dir/stand-in"
-    "$root/tests/windows/wine-run.sh" "$windows/wine-prefix" "$windows/bin/$probe.exe" < "$dir/inputs" \
+    CE_REGISTRY_PATH=:memory: CE_DESKTOP_DIR="$dir/desktop" "$linux/bin/$probe" ${linux_arguments[$family]:-} < "$dir/inputs" > "$dir/stand-in"
+    "$root/tests/windows/wine-run.sh" "$windows/wine-prefix" "$windows/bin/$probe.exe" ${wine_arguments[$family]:-} < "$dir/inputs" \
         | tr -d '\r' > "$dir/wine"
     inputs=$(wc -l < "$dir/inputs")
     for answers in stand-in wine; do

@@ -2,7 +2,7 @@
 #include "server/exports.h"
 
 #include "server/class_factory.h"
-#include "server/class_id.h"
+#include "contract/class_id.h"
 #include "server/module_state.h"
 
 #include <new>

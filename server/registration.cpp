@@ -2,7 +2,7 @@
 // with the module's own path, under HKEY_CLASSES_ROOT.
 #include "server/exports.h"
 
-#include "server/class_id.h"
+#include "contract/class_id.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // WideString: one exactly sized block per text.
 #include "toolkit/wide_string.h"
 
-#include "toolkit/ce_compat.h"
+#include "contract/ce_compat.h"
 
 #include <stdarg.h>
 #include <stdlib.h>

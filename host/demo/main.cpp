@@ -9,8 +9,8 @@
 #include "host/demo/private_registry.h"
 #include "host/common/hresult_text.h"
 #include "host/common/text.h"
-#include "plugin/host_contract.h"
-#include "server/class_id.h"
+#include "contract/host_contract.h"
+#include "contract/class_id.h"
 
 #include <cstdio>
 #include <string>

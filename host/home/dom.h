@@ -2,7 +2,7 @@
 // element names, attributes and text, in UTF-8.
 #pragma once
 
-#include "toolkit/ce_compat.h"
+#include "contract/ce_compat.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "host/home/home_screen.h"
 
+#include "contract/player_commands.h"
 #include "host/common/text.h"
 #include "host/home/home_screen_parts.h"
 #include "host/home/layout_names.h"
@@ -26,10 +27,6 @@ const WCHAR kSchemeKey[] = TEXT("ControlPanel\\Home");
 const WCHAR kColorSchemeValue[] = TEXT("ColorScheme");
 const WCHAR kSchemeValue[] = TEXT("Scheme");
 
-// The virtual-key codes of the phone's Left and Right keys.
-const WORD kKeyLeft = 0x25;
-const WORD kKeyRight = 0x27;
-
 std::string Guid(const CLSID& clsid) {
     WCHAR text[40] = {};
     StringFromGUID2(clsid, text, 40);
@@ -43,7 +40,7 @@ std::string RectText(const RECT& r) {
 
 std::string EventText(const HostEvent& event) {
     switch (event.Kind) {
-    case HostEventKey: return event.KeyCode == kKeyLeft ? "key VK_LEFT" : event.KeyCode == kKeyRight ? "key VK_RIGHT" : "key " + std::to_string(event.KeyCode);
+    case HostEventKey: return event.KeyCode == HostKeyLeft ? "key VK_LEFT" : event.KeyCode == HostKeyRight ? "key VK_RIGHT" : "key " + std::to_string(event.KeyCode);
     case HostEventAction: return "action";
     case HostEventPaint: return std::string("paint, ") + (event.Selected ? "selected" : "not selected") + ", " + RectText(event.Bounds);
     case HostEventSchemeChanged: return "scheme changed";
@@ -408,7 +405,7 @@ void HomeScreen::HandleKey(KeyKind kind, int scheme) {
         }
         HostEvent event = {};
         event.Kind = kind == KeyAction ? HostEventAction : HostEventKey;
-        if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? kKeyLeft : kKeyRight;
+        if (kind != KeyAction) event.KeyCode = kind == KeyLeft ? HostKeyLeft : HostKeyRight;
         ++commands_;
         SendToRow(static_cast<std::size_t>(selected_), event, cause);
         // Each command starts one reset thread, which asks for one more repaint.
@@ -435,7 +432,7 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
         return;
     }
     HWND foreground = GetForegroundWindow();
-    HWND player = FindWindowW(NULL, kPlayerTitle);
+    HWND player = FindWindowW(NULL, PLAYER_WINDOW_TITLE);
     std::string front = foreground == window_ ? "home screen" : foreground && foreground == player ? "player" : foreground ? "another window" : "none";
     DWORD took = trace_.Now() - begun;
     trace_.Add("call", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr) + ", " +
@@ -451,7 +448,7 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
 void HomeScreen::CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player) {
     if (player || calls.looks == 0 || calls.found > 0) return;
     std::string what = calls.launch.empty() ? "and launched nothing"
-                       : calls.launched    ? "but its launch " + calls.launch + " brought no window \"" + Utf8(kPlayerTitle) + "\""
+                       : calls.launched    ? "but its launch " + calls.launch + " brought no window \"" + Utf8(PLAYER_WINDOW_TITLE) + "\""
                                            : "but its launch failed: " + calls.launch;
     trace_.Warn(layout_.Where(index) + ": HandleEvent(" + EventText(event) + ") looked for the player " +
                 std::to_string(calls.looks) + (calls.looks == 1 ? " time " : " times ") + what +

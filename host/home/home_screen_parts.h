@@ -1,5 +1,5 @@
 // What the parts of the home screen share: the colours of the host's own
-// drawing where the scheme has none, and the player's window title.
+// drawing where the scheme has none, the player's strip and the text indent.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,5 @@ inline constexpr COLORREF kDefaultHighlightText = RGB(255, 255, 255);
 // The player's strip under the screen, and the indent of the host's text.
 inline constexpr int kStatusHeight = 18;
 inline constexpr int kTextIndent = 4;
-inline constexpr WCHAR kPlayerTitle[] = TEXT("Quillon Tunes");
 
 } // namespace home

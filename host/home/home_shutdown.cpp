@@ -2,6 +2,7 @@
 // cache, the rows released, and what the host thread made given back.
 #include "host/home/home_screen.h"
 
+#include "contract/player_commands.h"
 #include "host/home/home_screen_parts.h"
 #include "host/home/host_system.h"
 #include "host/home/messages.h"
@@ -49,7 +50,7 @@ void HomeScreen::ClosePlayer() {
     const auto kLookEvery = std::chrono::milliseconds(10);
     int closed = 0, ended = 0;
     for (auto deadline = Clock::now() + kLookBound;;) {
-        HWND player = FindWindowW(NULL, kPlayerTitle);
+        HWND player = FindWindowW(NULL, PLAYER_WINDOW_TITLE);
         if (!player) {
             std::vector<DWORD> children = ChildProcesses();
             if (children.empty()) break;
@@ -135,7 +136,7 @@ void HomeScreen::ReleaseRows() {
 void HomeScreen::Finish() {
     done_ = true;
     moduleCalls_.Flush();
-    if (commands_ > 0 && !FindWindowW(NULL, kPlayerTitle)) {
+    if (commands_ > 0 && !FindWindowW(NULL, PLAYER_WINDOW_TITLE)) {
         trace_.Error("the rows were given " + std::to_string(commands_) + (commands_ == 1 ? " command" : " commands") +
                      " for the player, and the run ends with no player");
         runStatus_ = ExitRunFailed;

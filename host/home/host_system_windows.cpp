@@ -8,7 +8,7 @@
 
 #include "host/common/guarded_file.h"
 #include "host/common/text.h"
-#include "player/player_commands.h"
+#include "contract/player_commands.h"
 
 #include <tlhelp32.h>
 

@@ -18,7 +18,7 @@
 // text.
 #pragma once
 
-#include "toolkit/ce_compat.h"
+#include "contract/ce_compat.h"
 
 #include <string>
 #include <vector>

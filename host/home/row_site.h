@@ -4,7 +4,7 @@
 // there.
 #pragma once
 
-#include "plugin/host_contract.h"
+#include "contract/host_contract.h"
 
 #include <atomic>
 

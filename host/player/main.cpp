@@ -4,7 +4,7 @@
 
 #include "options.h"
 #include "player.h"
-#include "player/player_commands.h"
+#include "contract/player_commands.h"
 #include "player_window.h"
 #include "registration.h"
 #include "report.h"

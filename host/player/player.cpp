@@ -1,6 +1,6 @@
 #include "player.h"
 
-#include "player/player_commands.h"
+#include "contract/player_commands.h"
 
 namespace qtp_player {
 

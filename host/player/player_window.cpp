@@ -1,6 +1,6 @@
 #include "player_window.h"
 
-#include "player/player_commands.h"
+#include "contract/player_commands.h"
 
 namespace qtp_player {
 

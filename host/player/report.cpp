@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "system.h"
 
 #include <cstdio>

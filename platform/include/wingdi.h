@@ -435,6 +435,17 @@ EXTERN_C HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT u
                                          DWORD offset);
 
 EXTERN_C HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
+
+// Font files added by a process for its own use (AddFontResourceExW).
+#define FR_PRIVATE 0x10
+#define FR_NOT_ENUM 0x20
+// Adds the faces of a font file (a path); answers how many, or 0 when the
+// file holds none or reserved is not null. The faces are found by their
+// family name before the system's fonts.
+EXTERN_C int WINAPI AddFontResourceExW(LPCWSTR name, DWORD flags, PVOID reserved);
+// Undoes one AddFontResourceExW of the file with the same flags; FALSE when
+// there is none.
+EXTERN_C BOOL WINAPI RemoveFontResourceExW(LPCWSTR name, DWORD flags, PVOID reserved);
 EXTERN_C HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
@@ -502,8 +513,9 @@ EXTERN_C BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW metrics);
 // without a buffer, the length of the face name plus one.
 EXTERN_C int WINAPI GetTextFaceW(HDC hdc, int count, LPWSTR face);
 EXTERN_C BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size);
-// fit (may be null): how many characters fit in maxExtent; widths (may be
-// null): the extent of the first 1, 2, ... count characters.
+// fit (may be null): how many characters fit in maxExtent (all of them for a
+// negative maxExtent); widths (may be null): the extent of the first 1, 2,
+// ... count characters. A negative count fails without a last error.
 EXTERN_C BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT widths,
                                            LPSIZE size);
 // (x, y) is the top left of the text's cell.

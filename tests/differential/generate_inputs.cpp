@@ -1,7 +1,8 @@
 // Inputs for the differential probes, from a seeded generator and from
 // files (the fuzz corpora):
 //   qtp-differential-inputs FAMILY SEED COUNT [FILE...]
-// writes COUNT generated lines for FAMILY ("variant", "format", "dom", "registry" or "window"), then lines
+// writes COUNT generated lines for FAMILY ("variant", "format", "dom", "registry", "window" or
+// "text"), then lines
 // made from each FILE's bytes. The same seed gives the same lines.
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s variant|format|dom|registry|window SEED COUNT [FILE...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s variant|format|dom|registry|window|text SEED COUNT [FILE...]\n", argv[0]);
         return 2;
     }
     const std::string family = argv[1];
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
                                        {"format", &Shapes::FormatLine, &Shapes::FormatLinesFrom},
                                        {"dom", &Shapes::DomLine, &Shapes::DomLinesFrom},
                                        {"registry", &Shapes::RegistryLine, &Shapes::RegistryLinesFrom},
-                                       {"window", &Shapes::WindowLine, &Shapes::WindowLinesFrom}};
+                                       {"window", &Shapes::WindowLine, &Shapes::WindowLinesFrom},
+                                       {"text", &Shapes::TextLine, &Shapes::TextLinesFrom}};
     std::string (Shapes::*generated)() = nullptr;
     std::string (Shapes::*fromBytes)(const std::string&) = nullptr;
     for (const Family& f : kFamilies) {

@@ -164,7 +164,72 @@ public:
         return "c,0061;s,0061,0076,3," + data + ";q,0061,0076,64,1;q,0061,0076,300,1\n";
     }
 
+    // A call of text_probe.cpp: GetTextExtentExPointW or DrawTextW with a
+    // text of words, white space, prefixes, line ends and letters of other
+    // scripts, at one of a few heights.
+    std::string TextLine() {
+        const std::string text = HexOfBytes(LayoutText());
+        const int units = text == "-" ? 0 : static_cast<int>(text.size() / 4);
+        std::string count = "-";
+        if (Chance(15)) count = Chance(3) ? "-1" : std::to_string(Between(0, units));
+        if (Chance(2)) {
+            static const int kMax[] = {-1, 0, 1, 5, 20, 37, 64, 100, 200, 1000};
+            const int max = Chance(2) ? Pick(kMax) : Between(0, 300);
+            return "e " + FontOfLine() + " " + std::to_string(Between(0, 3)) + " " + std::to_string(max) + " " + count +
+                   " " + text;
+        }
+        return "d " + FontOfLine() + " " + Hex(TextFormat(), 0) + " " + TextRectangle() + " " + count + " " + text;
+    }
+
+    // A file's first bytes as a text, measured and laid out.
+    std::string TextLinesFrom(const std::string& bytes) {
+        const std::string text = HexOfBytes(bytes.substr(0, 120));
+        // Measured; broken into lines (DT_WORDBREAK | DT_CALCRECT); one line
+        // shortened (DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS).
+        return "e -13 0 3 100 - " + text + "\nd -13 0 410 0 0 120 400 - " + text + "\nd -13 0 8024 0 0 90 30 - " +
+               text + "\n";
+    }
+
 private:
+    std::string FontOfLine() {
+        static const char* kHeights[] = {"-13", "-13", "-11", "-16", "12", "20"};
+        return std::string(Pick(kHeights)) + " " + (Chance(4) ? "3" : "0");
+    }
+
+    std::string LayoutText() {
+        static const char* kPieces[] = {
+            "a", "Quillon", "Tunes", "x", "WWW", "iiii", "Supercalifragilisticexpialidocious", " ", " ", "  ", "\t",
+            "\t\t", "&", "&&", "&T", "&&&x", "\n", "\r\n", "\r", "\n\n", "...", "\xE2\x80\xA6",
+            "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+            "Caf\xC3\xA9", "\xC3\x9F", "e\xCC\x81", "\xC2\xA0", "-", "1,5", "(x)", "A.", "Ab-cd"};
+        std::string text;
+        const int pieces = Chance(10) ? 0 : Between(1, 10);
+        for (int i = 0; i < pieces; ++i) text += Pick(kPieces);
+        return text;
+    }
+
+    unsigned TextFormat() {
+        // The module's and the emulator's forms, then any mix of the others.
+        static const unsigned kUsed[] = {0x20 | 0x4, 0x20 | 0x4 | 0x800, 0x400, 0x8000, 0x8000 | 0x2, 0x8000 | 0x1,
+                                         0x20 | 0x4 | 0x8000, 0x10 | 0x400, 0x1};
+        static const unsigned kFlags[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x100, 0x400, 0x800, 0x8000};
+        if (Chance(3)) return Pick(kUsed) | (Chance(3) ? 0x400u : 0u);
+        unsigned format = 0;
+        const int flags = Between(1, 5);
+        for (int i = 0; i < flags; ++i) format |= Pick(kFlags);
+        return format;
+    }
+
+    std::string TextRectangle() {
+        static const int kWidths[] = {0, 1, 10, 30, 50, 64, 90, 120, 176, 400, -20};
+        static const int kHeights[] = {0, 5, 13, 15, 16, 30, 64, 200, -10};
+        const int left = Chance(4) ? Between(-50, 50) : 0, top = Chance(4) ? Between(-50, 50) : 0;
+        const int width = Chance(2) ? Pick(kWidths) : Between(0, 250);
+        const int height = Chance(2) ? Pick(kHeights) : Between(0, 100);
+        return std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(left + width) + " " +
+               std::to_string(top + height);
+    }
+
     // Data of a value: text with and without its terminator, an odd count,
     // four bytes and others, or none.
     std::string ValueBytes() {

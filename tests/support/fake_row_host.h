@@ -8,7 +8,7 @@
 // and, if asked, the order of every call of its interface by name.
 #pragma once
 
-#include "plugin/host_contract.h"
+#include "contract/host_contract.h"
 
 #include <windows.h>
 

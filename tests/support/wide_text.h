@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #ifndef _WIN32
-#include "platform/src/core/utf.h"
+#include "utf/conversion.h"
 #endif
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "script.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <cctype>
 #include <cstdlib>

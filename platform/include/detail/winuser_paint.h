@@ -52,7 +52,9 @@ EXTERN_C int WINAPI FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 // count -1: the text is null-terminated. Answers the height of the text, or,
 // with DT_VCENTER or DT_BOTTOM, the distance from rect->top to the bottom of
 // the text; 0 on failure. With DT_CALCRECT nothing is drawn and rect's right
-// and bottom are set to the text's extent.
+// and bottom are set to the text's extent. A line end at the end of the text
+// starts no line; without DT_CALCRECT or DT_NOCLIP the lines end with the
+// first one that starts below the rectangle. An empty text is one line high.
 EXTERN_C int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
 
 // ---------------------------------------------------------------------------

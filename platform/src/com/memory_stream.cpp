@@ -171,14 +171,14 @@ STDMETHODIMP MemoryStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEG
     return hr;
 }
 
-// A memory stream has no name; it is readable and writable.
+// A memory stream has no name. Its mode is left 0, as Wine answers: STATSTG's
+// grfMode "is only valid in calls to Enum methods".
 STDMETHODIMP MemoryStream::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
     if (!pstatstg) return STG_E_INVALIDPOINTER;
     std::lock_guard<std::mutex> hold(data_->lock);
     *pstatstg = STATSTG{};
     pstatstg->type = STGTY_STREAM;
     pstatstg->cbSize.QuadPart = data_->bytes.size();
-    pstatstg->grfMode = STGM_READWRITE;
     return S_OK;
 }
 

@@ -1,6 +1,6 @@
 // Narrow text to UTF-16. Every code page that the platform knows is UTF-8.
 #include "crt.h"
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <cstring>
 

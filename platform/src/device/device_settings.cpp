@@ -1,6 +1,6 @@
 #include "device/device_settings.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <atomic>
 #include <charconv>

@@ -6,6 +6,7 @@
 // DT_EDITCONTROL.
 #include "gdi/text.h"
 
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -16,83 +17,114 @@ namespace {
 struct Line {
     std::u16string text;
     std::vector<int> advances;
-    int prefix = -1;  // the unit to underline, or -1
+    std::vector<std::size_t> source;  // where each unit came from in the paragraph, and its end
+    int prefix = -1;                  // the unit to underline, or -1
     int Width() const { return Saturated(std::accumulate(advances.begin(), advances.end(), std::int64_t(0))); }
 };
 
-// The text without its prefix marks: "&&" stands for "&", and "&x" shows x
-// underlined (the last such x counts).
-std::u16string StripPrefixes(std::u16string_view text, int& prefix) {
-    std::u16string out;
-    prefix = -1;
+// The text without its prefix marks: "&&" stands for "&", "&x" shows x
+// underlined (the last such x counts), and a last "&" with nothing to mark
+// shows as itself.
+void StripPrefixes(std::u16string_view text, Line& line) {
+    line.prefix = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&') {
-            out += text[i];
-            continue;
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            if (text[i + 1] != u'&') line.prefix = static_cast<int>(line.text.size());
+            ++i;
         }
-        if (i + 1 >= text.size()) break;
-        if (text[i + 1] != u'&') prefix = static_cast<int>(out.size());
-        out += text[++i];
+        line.text += text[i];
+        line.source.push_back(i);
     }
-    return out;
+    line.source.push_back(text.size());
 }
+
+bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 class Layout {
 public:
-    Layout(RealizedFont& font, UINT format, std::int64_t width) : font_(font), format_(format), width_(width) {
+    // A rectangle of negative width sets no limit: nothing is broken or
+    // shortened.
+    Layout(RealizedFont& font, UINT format, std::int64_t width)
+        : font_(font), format_(format), width_(width < 0 ? INT64_MAX : width) {
         tabStop_ = 8 * std::int64_t(font.Metrics().tmAveCharWidth);
     }
 
     std::vector<Line> Lines(std::u16string_view text) {
         std::vector<Line> lines;
         if (format_ & DT_SINGLELINE) {
-            Add(lines, text);
+            lines.push_back(Measure(text));
+            ShortenTheLast(lines);
             return lines;
         }
+        // A line ends at "\r\n", "\n\r", "\r" or "\n"; one at the very end
+        // of the text starts no further line. A line that DT_WORDBREAK cuts
+        // short ends there: the rest, its line end included, is laid out
+        // again.
         std::size_t start = 0;
-        for (std::size_t i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && text[i] != u'\r' && text[i] != u'\n') continue;
-            Add(lines, text.substr(start, i - start));
-            if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
-            start = i + 1;
+        while (true) {
+            std::size_t end = start;
+            while (end < text.size() && !IsLineEnd(text[end])) ++end;
+            Line line = Measure(text.substr(start, end - start));
+            if ((format_ & DT_WORDBREAK) && !line.text.empty() && line.Width() > width_) {
+                start += Break(lines, std::move(line));
+                if (start == text.size()) break;
+                continue;
+            }
+            lines.push_back(std::move(line));
+            if (end == text.size()) break;
+            if (end + 1 < text.size() && text[end] != text[end + 1] && IsLineEnd(text[end + 1])) ++end;
+            start = end + 1;
+            if (start == text.size()) break;
         }
+        ShortenTheLast(lines);
         return lines;
     }
 
 private:
-    // One paragraph, broken at spaces when DT_WORDBREAK asks for it.
-    void Add(std::vector<Line>& lines, std::u16string_view paragraph) {
-        Line line = Measure(paragraph);
-        if (!(format_ & DT_WORDBREAK) || line.Width() <= width_) {
-            Finish(lines, std::move(line));
-            return;
+    // The first line of a paragraph too wide for the rectangle: up to the
+    // space after the characters that fit, or up to and with the last space
+    // or hyphen among them (centred or right-aligned, without that space), or
+    // (a word wider than the rectangle) the whole word. One space after the
+    // cut is passed over. Answers how much of the paragraph it took.
+    std::size_t Break(std::vector<Line>& lines, Line line) {
+        const std::size_t length = line.text.size();
+        std::size_t fit = 0;
+        for (std::int64_t extent = 0; fit < length; ++fit) {
+            extent += line.advances[fit];
+            if (extent > width_) break;
         }
-        std::size_t start = 0;
-        while (start < line.text.size()) {
-            std::size_t end = start, lastBreak = std::u16string::npos;
-            std::int64_t extent = 0;
-            for (; end < line.text.size(); ++end) {
-                if (line.text[end] == u' ') lastBreak = end;
-                extent += line.advances[end];
-                if (extent > width_ && lastBreak != std::u16string::npos && lastBreak > start) break;
+        std::size_t cut, next;
+        if (fit < length && line.text[fit] == u' ') {
+            cut = fit;
+            next = fit + 1;
+        } else {
+            cut = fit;
+            while (cut > 0 && line.text[cut - 1] != u' ' && line.text[cut - 1] != u'-') --cut;
+            if (cut > 0) {
+                next = cut;
+                if ((format_ & (DT_CENTER | DT_RIGHT)) && line.text[cut - 1] == u' ') --cut;
+            } else {
+                cut = fit;
+                while (cut < length && line.text[cut] != u' ') ++cut;
+                next = cut < length ? cut + 1 : cut;
             }
-            std::size_t cut = end < line.text.size() ? lastBreak : end;
-            std::size_t next = cut;
-            while (next < line.text.size() && line.text[next] == u' ') ++next;
-            Line piece;
-            piece.text = line.text.substr(start, cut - start);
-            piece.advances.assign(line.advances.begin() + static_cast<std::ptrdiff_t>(start),
-                                  line.advances.begin() + static_cast<std::ptrdiff_t>(cut));
-            if (line.prefix >= static_cast<int>(start) && line.prefix < static_cast<int>(cut))
-                piece.prefix = line.prefix - static_cast<int>(start);
-            Finish(lines, std::move(piece));
-            start = next;
         }
+        Line piece;
+        piece.text = line.text.substr(0, cut);
+        piece.advances.assign(line.advances.begin(), line.advances.begin() + static_cast<std::ptrdiff_t>(cut));
+        if (line.prefix >= 0 && line.prefix < static_cast<int>(cut)) piece.prefix = line.prefix;
+        lines.push_back(std::move(piece));
+        return line.source[next];
     }
 
     Line Measure(std::u16string_view source) {
         Line line;
-        line.text = (format_ & DT_NOPREFIX) ? std::u16string(source) : StripPrefixes(source, line.prefix);
+        if (format_ & DT_NOPREFIX) {
+            line.text = std::u16string(source);
+            for (std::size_t i = 0; i <= source.size(); ++i) line.source.push_back(i);
+        } else {
+            StripPrefixes(source, line);
+        }
         if (format_ & DT_HIDEPREFIX) line.prefix = -1;
         Advances(font_, line.text.data(), static_cast<int>(line.text.size()), line.advances);
         if (format_ & DT_EXPANDTABS) {
@@ -108,9 +140,12 @@ private:
         return line;
     }
 
-    // Shortens a line too wide for the rectangle to what fits with "...".
-    void Finish(std::vector<Line>& lines, Line line) {
-        if ((format_ & DT_END_ELLIPSIS) && line.Width() > width_) {
+    // With DT_END_ELLIPSIS the end of the text, when too wide for the
+    // rectangle, is shortened to what fits with "..."; other lines are only
+    // clipped.
+    void ShortenTheLast(std::vector<Line>& lines) {
+        Line& line = lines.back();
+        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.Width() > width_) {
             std::vector<int> dots;
             const int dotsWidth = Advances(font_, u"...", 3, dots);
             std::size_t keep = 0;
@@ -123,7 +158,6 @@ private:
             line.advances.insert(line.advances.end(), dots.begin(), dots.end());
             if (line.prefix >= static_cast<int>(keep)) line.prefix = -1;
         }
-        lines.push_back(std::move(line));
     }
 
     RealizedFont& font_;
@@ -144,25 +178,34 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
     }
     RealizedFont* font = DcFont(*dc);
     if (!font) return 0;
-    const std::size_t length = count < 0 ? std::char_traits<char16_t>::length(text) : static_cast<std::size_t>(count);
-    const Rect r = Rect::From(*rect);
-    if (length == 0) {
-        // Nothing to draw or measure.
-        if (format & DT_CALCRECT) rect->right = rect->left, rect->bottom = rect->top;
-        return 0;
-    }
     const TEXTMETRICW& tm = font->Metrics();
     const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+    const std::size_t length = count < 0 ? std::char_traits<char16_t>::length(text) : static_cast<std::size_t>(count);
+    if (length == 0 && count < 0) {
+        // An empty text to its end is one line's height at the top, measured
+        // as nothing wide and, unless single-line, nothing high.
+        if (format & DT_CALCRECT) {
+            rect->right = rect->left;
+            rect->bottom = (format & DT_SINGLELINE) ? Saturated(std::int64_t(rect->top) + lineHeight) : rect->top;
+        }
+        return lineHeight;
+    }
+    if (length == 0 && text[0] != 0) return lineHeight;  // nothing of a text: a line high, the rectangle as it was
+    const Rect r = Rect::From(*rect);
     const std::vector<Line> lines = Layout(*font, format, r.Width()).Lines(std::u16string_view(text, length));
 
+    // A single line is placed by its own height (none for an empty one).
     std::int64_t y = r.top;
     if (format & DT_SINGLELINE) {
+        const int height = lines.front().text.empty() ? 0 : tm.tmHeight;
         if (format & DT_VCENTER)
-            y = r.top + r.Height() / 2 - lineHeight / 2;
+            y = r.top + r.Height() / 2 - height / 2;
         else if (format & DT_BOTTOM)
-            y = std::int64_t(r.bottom) - lineHeight;
+            y = std::int64_t(r.bottom) - height;
     }
     const Rect* clip = (format & DT_NOCLIP) ? nullptr : &r;
+    // Drawing stops once the next line would start below the rectangle.
+    const bool stopsAtTheBottom = !(format & (DT_NOCLIP | DT_CALCRECT));
     const Pixel colour = dc->DevicePixel(dc->textColor);
     int widest = 0;
     for (const Line& line : lines) {
@@ -190,10 +233,13 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
             }
         }
         y += lineHeight;
+        if (stopsAtTheBottom && y > r.bottom) break;
     }
     if (format & DT_CALCRECT) {
         rect->right = Saturated(std::int64_t(rect->left) + widest);
         rect->bottom = Saturated(y);
     }
-    return Saturated(y - r.top);
+    // A text drawn is never answered as a failure: a height of 0 is 1.
+    const int height = Saturated(y - r.top);
+    return height == 0 ? 1 : height;
 }

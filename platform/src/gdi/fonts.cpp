@@ -1,6 +1,6 @@
 #include "gdi/fonts.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -55,30 +55,33 @@ bool StartFontconfig() {
     return started && FcInit();
 }
 
-struct Match {
-    std::string file;
-    int index = 0;
-    std::u16string family;
-};
+using Match = FaceFile;
 
 // The weight a logical font asks for, 1 .. 1000.
 int AskedWeight(const LOGFONTW& log) {
     return log.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(log.lfWeight, 1, 1000);
 }
 
-// What fontconfig finds for a face name, weight, slant and pitch. Only the
+// The face for a name, weight, slant and pitch: a face the process added
+// itself when one has the name, otherwise what fontconfig finds. Only the
 // file is taken from its answer: whether the face must be slanted or
 // emboldened is decided from the face itself, whatever styles fontconfig's
 // configuration claims to have made up.
 std::optional<Match> FindFont(const LOGFONTW& log) {
     static std::map<std::tuple<std::string, int, bool, int>, std::optional<Match>>* cache =
         new std::map<std::tuple<std::string, int, bool, int>, std::optional<Match>>;
+    static unsigned generation = AddedFacesGeneration();
+    if (generation != AddedFacesGeneration()) {
+        cache->clear();
+        generation = AddedFacesGeneration();
+    }
     std::string face = ToUtf8(std::u16string_view(log.lfFaceName, Utf16Length(log.lfFaceName)));
     const int weight = AskedWeight(log);
     const bool italic = log.lfItalic != 0;
     const int pitch = log.lfPitchAndFamily;
     auto key = std::make_tuple(Lower(face), weight, italic, pitch);
     if (auto found = cache->find(key); found != cache->end()) return found->second;
+    if (std::optional<Match> added = FindAddedFace(Lower(face), weight, italic)) return (*cache)[key] = added;
 
     if (std::find(std::begin(kLogicalFaces), std::end(kLogicalFaces), Lower(face)) != std::end(kLogicalFaces))
         face = kLogicalFaceFamily;

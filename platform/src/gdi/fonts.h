@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,5 +73,18 @@ private:
 // The realization of a font object, made on first use; null when it cannot
 // be made.
 RealizedFont* Realize(Font& font);
+
+// A face of a font file.
+struct FaceFile {
+    std::string file;
+    int index = 0;
+    std::u16string family;
+};
+
+// Of the faces added with AddFontResourceExW (font_files.cpp), the one of
+// the family (lower case) nearest to the weight and slant, if any.
+std::optional<FaceFile> FindAddedFace(const std::string& family, int weight, bool italic);
+// Changes whenever faces are added or removed.
+unsigned AddedFacesGeneration();
 
 } // namespace ce::gdi

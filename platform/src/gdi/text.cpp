@@ -125,7 +125,9 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExten
     auto lock = Guard();
     Dc* dc = DcOrFail(hdc);
     if (!dc) return FALSE;
-    if (count < 0 || (!text && count > 0) || !size) {
+    // A negative count fails without a reason, as Win32 does.
+    if (count < 0) return FALSE;
+    if ((!text && count > 0) || !size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -138,7 +140,7 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExten
     for (int i = 0; i < count; ++i) {
         sum += advances[static_cast<std::size_t>(i)];
         if (widths) widths[i] = Saturated(sum);
-        if (sum <= maxExtent) fitting = i + 1;
+        if (maxExtent < 0 || sum <= maxExtent) fitting = i + 1;
     }
     if (fit) *fit = fitting;
     // An empty text has no height either, as on the recorded platform.

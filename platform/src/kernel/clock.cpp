@@ -35,7 +35,7 @@ double ScaleFromEnvironment() {
 struct Dispatcher {
     std::mutex lock;
     std::condition_variable wake;
-    std::vector<const std::function<void()>*> wakers;
+    std::vector<const Waker*> wakers;
     ScaledClock clock{RealClock::now(), ScaleFromEnvironment()};
 };
 
@@ -66,12 +66,20 @@ void WakeWaiters() {
     Dispatcher& d = TheDispatcher();
     emulated::WakeReadyWaiters();
     d.wake.notify_all();
-    for (const std::function<void()>* waker : d.wakers) (*waker)();
+    for (const Waker* waker : d.wakers)
+        if (waker->ready()) waker->wake();
 }
 
-void AddWaker(const std::function<void()>* waker) { TheDispatcher().wakers.push_back(waker); }
+void WakeWaitersForTheClock() {
+    Dispatcher& d = TheDispatcher();
+    emulated::WakeReadyWaiters();
+    d.wake.notify_all();
+    for (const Waker* waker : d.wakers) waker->wake();
+}
 
-void RemoveWaker(const std::function<void()>* waker) { std::erase(TheDispatcher().wakers, waker); }
+void AddWaker(const Waker* waker) { TheDispatcher().wakers.push_back(waker); }
+
+void RemoveWaker(const Waker* waker) { std::erase(TheDispatcher().wakers, waker); }
 
 RealClock::duration RealTimeUntil(PlatformTime deadline) {
     if (PlatformNow() >= deadline) return RealClock::duration::zero();
@@ -125,14 +133,14 @@ EXTERN_C BOOL WINAPI CeSetClockScale(double scale) {
     }
     std::lock_guard<std::mutex> hold(DispatcherLock());
     TheDispatcher().clock.Rescale(RealClock::now(), scale);
-    WakeWaiters();
+    WakeWaitersForTheClock();
     return TRUE;
 }
 
 EXTERN_C BOOL WINAPI CeStartEmulatedTime() {
     std::lock_guard<std::mutex> hold(DispatcherLock());
     if (!emulated::Start(PlatformNow())) return FALSE;
-    WakeWaiters();
+    WakeWaitersForTheClock();
     return TRUE;
 }
 
@@ -142,7 +150,7 @@ EXTERN_C void WINAPI CeStopEmulatedTime() {
     PlatformTime now = emulated::Now();
     emulated::Stop();
     TheDispatcher().clock.Continue(RealClock::now(), now);
-    WakeWaiters();
+    WakeWaitersForTheClock();
 }
 
 EXTERN_C BOOL WINAPI CeIsTimeEmulated() { return emulated::Active(); }

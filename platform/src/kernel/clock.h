@@ -78,16 +78,24 @@ bool IsValidClockScale(double scale);
 std::mutex& DispatcherLock();
 
 // Wakes every waiter so that it looks at its condition again (on emulated
-// time, counting those whose condition holds as runnable). Call with the
-// dispatcher lock held.
+// time, counting those whose condition holds as runnable), and the wakers
+// whose condition holds. Call with the dispatcher lock held.
 void WakeWaiters();
+// The clock changed: WakeWaiters, and every waker, whose timeout is
+// measured anew. Call with the dispatcher lock held.
+void WakeWaitersForTheClock();
 
 // A thread that waits on something besides the dispatcher's condition (its
-// message queue) and must also wake when a kernel object changes: WakeWaiters
-// calls every registered waker, with the dispatcher lock held, so a waker
-// must not take that lock. Add and remove with the dispatcher lock held.
-void AddWaker(const std::function<void()>* waker);
-void RemoveWaker(const std::function<void()>* waker);
+// message queue) and must also wake when one of its kernel objects changes:
+// WakeWaiters calls wake when ready answers true, with the dispatcher lock
+// held, so neither may take that lock. Add and remove with the dispatcher
+// lock held.
+struct Waker {
+    std::function<bool()> ready;
+    std::function<void()> wake;
+};
+void AddWaker(const Waker* waker);
+void RemoveWaker(const Waker* waker);
 
 // Real time from now until platform time reaches `deadline` on the scaled
 // clock, never negative and at most a day. Call with the dispatcher lock

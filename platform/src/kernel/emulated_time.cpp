@@ -1,7 +1,7 @@
 #include "kernel/emulated_time.h"
 
 #include "core/errors.h"
-#include "user/desktop.h"
+#include "user/desktop_folder.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -351,7 +351,7 @@ bool Start(PlatformTime from) {
     std::lock_guard<std::mutex> starting(process.startLock);
     if (process.active.load()) return true;
     if (!process.page) {
-        user::Desktop* desktop = user::Desktop::Get();
+        user::DesktopFolder* desktop = user::DesktopFolder::Get();
         if (!desktop) return false;
         std::string name = "c-" + std::to_string(getpid());
         int fd = openat(desktop->DirFd(), name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -14,9 +14,11 @@ std::u16string CanonicalModuleName(std::u16string_view name) {
     std::u16string out(name);
     std::replace(out.begin(), out.end(), u'\\', u'/');
     std::u16string_view file = FileNameOf(out);
-    if (!file.empty() && file.back() == u'.')
-        out.pop_back();
-    else if (!file.empty() && file.find(u'.') == std::u16string_view::npos)
+    // A trailing dot says "no extension" of a name that has none; after an
+    // extension it stays part of the name (as Wine takes it).
+    if (!file.empty() && file.back() == u'.') {
+        if (file.find(u'.') == file.size() - 1) out.pop_back();
+    } else if (!file.empty() && file.find(u'.') == std::u16string_view::npos)
         out += u".dll";
     return out;
 }

@@ -2,7 +2,7 @@
 // the device loader's reference counting and entry-point calls.
 #include "kernel/modules.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "kernel/module_names.h"
 
 #include <dlfcn.h>
@@ -172,9 +172,10 @@ std::optional<fs::path> FindModuleFile(const std::u16string& name) {
         candidates.push_back(ProgramPath().parent_path() / file);
         candidates.push_back(file);
     }
+    // A directory is no module file (as Wine answers: not found).
     for (const fs::path& candidate : candidates) {
         std::error_code ec;
-        if (!fs::exists(candidate, ec)) continue;
+        if (!fs::exists(candidate, ec) || fs::is_directory(candidate, ec)) continue;
         return FullPath(candidate);
     }
     return std::nullopt;

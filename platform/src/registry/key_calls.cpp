@@ -1,5 +1,5 @@
 // The Reg* calls on keys.
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "registry/names.h"
 #include "registry/session.h"
 
@@ -11,6 +11,8 @@ EXTERN_C LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved
                                      REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
                                      LPDWORD lpdwDisposition) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
+    // No key at all leaves the result as it was (as Wine answers).
+    if (hKey == nullptr) return ERROR_INVALID_HANDLE;
     *phkResult = nullptr;
     return WithKey(hKey, [&](Session& session, Store& store, std::int64_t base) -> LONG {
         std::vector<Name> path;
@@ -45,10 +47,11 @@ EXTERN_C LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     });
 }
 
-// Keys carry no class: lpClass receives the empty string.
+// Keys carry no class: lpClass receives the empty string. A missing name
+// buffer is a buffer with no room (as Wine answers).
 EXTERN_C LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                                    LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
-    if (!lpName || !lpcchName || lpReserved) return ERROR_INVALID_PARAMETER;
+    if (!lpcchName || lpReserved) return ERROR_INVALID_PARAMETER;
     std::string name;
     std::int64_t written = 0;
     LONG error = WithKey(hKey, [&](Session&, Store& store, std::int64_t key) -> LONG {
@@ -56,7 +59,7 @@ EXTERN_C LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDW
     });
     if (error) return error;
     std::u16string text = ce::FromUtf8(name);
-    if (text.size() >= *lpcchName) return ERROR_MORE_DATA;
+    if (!lpName || text.size() >= *lpcchName) return ERROR_MORE_DATA;
     if (lpClass && lpcchClass && *lpcchClass == 0) return ERROR_MORE_DATA;
     text.copy(lpName, text.size());
     lpName[text.size()] = u'\0';

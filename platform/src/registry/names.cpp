@@ -1,6 +1,6 @@
 #include "registry/names.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <clocale>
 #include <cwctype>
@@ -23,23 +23,20 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 } // namespace
 
+// Case is folded a UTF-16 unit at a time, as Wine compares names: letters
+// beyond the BMP keep their case.
 bool MakeName(std::u16string_view text, Name& out) {
     std::u16string folded;
     folded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
         if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (IsHigh(text[i]) || IsLow(text[i])) {
-            return false;
+            folded.push_back(text[i]);
+            folded.push_back(text[++i]);
+            continue;
         }
-        char32_t upper = UpperCase(c);
-        if (upper < 0x10000) {
-            folded.push_back(static_cast<char16_t>(upper));
-        } else {
-            folded.push_back(static_cast<char16_t>(0xD800 + ((upper - 0x10000) >> 10)));
-            folded.push_back(static_cast<char16_t>(0xDC00 + ((upper - 0x10000) & 0x3FF)));
-        }
+        if (IsHigh(text[i]) || IsLow(text[i])) return false;
+        char32_t upper = UpperCase(text[i]);
+        folded.push_back(upper < 0x10000 ? static_cast<char16_t>(upper) : text[i]);
     }
     out.text = ToUtf8(text);
     out.folded = ToUtf8(folded);

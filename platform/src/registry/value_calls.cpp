@@ -1,5 +1,5 @@
 // The Reg* calls on values.
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "registry/names.h"
 #include "registry/session.h"
 
@@ -84,7 +84,8 @@ EXTERN_C LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
     });
 }
 
-// As RegQueryValueExW: name and data are written only when both fit.
+// The name is written whenever it fits, the data only when both fit (as
+// Wine answers: a data buffer that is too small still gets the name).
 EXTERN_C LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                                    LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
@@ -96,13 +97,14 @@ EXTERN_C LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,
     if (error) return error;
     std::u16string text = ce::FromUtf8(name);
     DWORD size = ReadSize(value);
-    bool fits = text.size() < *lpcchValueName && (!lpData || *lpcbData >= size);
-    if (fits) {
+    bool nameFits = text.size() < *lpcchValueName;
+    bool fits = nameFits && (!lpData || *lpcbData >= size);
+    if (nameFits) {
         text.copy(lpValueName, text.size());
         lpValueName[text.size()] = u'\0';
         *lpcchValueName = static_cast<DWORD>(text.size());
-        if (lpData) ReadInto(value, lpData);
     }
+    if (fits && lpData) ReadInto(value, lpData);
     if (lpType) *lpType = value.type;
     if (lpcbData) *lpcbData = size;
     return fits ? ERROR_SUCCESS : ERROR_MORE_DATA;

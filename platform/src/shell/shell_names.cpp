@@ -2,7 +2,7 @@
 
 #include <ceplatform/shell_names.h>
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 #include "shell/arguments.h"
 
 namespace ce::shell {

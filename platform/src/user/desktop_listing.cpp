@@ -1,12 +1,8 @@
-// The desktop's listing as this process keeps it: every entry of the
-// directory, parsed, brought up to date before each lookup from the
-// changes the system reports (read without waiting), and read whole again
-// when changes were lost or cannot be watched. Before each lookup the
-// entries of ended owners are swept away.
-#include "user/desktop.h"
+// The desktop's listing (desktop_listing.h).
+#include "user/desktop_listing.h"
 
 #include "user/process_watch.h"
-#include "user/thread_life.h"
+#include "user/running_threads.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,47 +42,57 @@ bool PidRuns(DWORD pid) {
 
 } // namespace
 
-Desktop::Desktop(std::string path, int dirFd)
-    : path_(std::move(path)), dirFd_(dirFd), watches_(std::make_unique<ProcessWatches>()) {
+DesktopListing* DesktopListing::Get() {
+    static DesktopListing* const listing = [] {
+        DesktopFolder* folder = DesktopFolder::Get();
+        return folder ? new DesktopListing(*folder) : nullptr;
+    }();
+    // Says why again.
+    if (!listing) DesktopFolder::Get();
+    return listing;
+}
+
+DesktopListing::DesktopListing(DesktopFolder& folder)
+    : folder_(folder), watches_(std::make_unique<ProcessWatches>()) {
     changes_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     char self[40];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", dirFd_);
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", folder_.DirFd());
     if (changes_ >= 0 && inotify_add_watch(changes_, self, kChanges) < 0) {
         close(changes_);
         changes_ = -1;
     }
 }
 
-Desktop::Owner::Owner() = default;
-Desktop::Owner::~Owner() = default;
-Desktop::Owner::Owner(Owner&&) noexcept = default;
+DesktopListing::Owner::Owner() = default;
+DesktopListing::Owner::~Owner() = default;
+DesktopListing::Owner::Owner(Owner&&) noexcept = default;
 
-void Desktop::Keep(WindowEntry entry) {
+void DesktopListing::Keep(WindowEntry entry) {
     Forget(entry.hwnd);
     ProcessStamp stamp = entry.owner;
-    std::pair<int, DWORD> thread{entry.life, entry.threadId};
+    std::pair<int, DWORD> thread{entry.lockSlot, entry.threadId};
     listing_[entry.hwnd] = std::move(entry);
     Owner& owner = owners_[Key(stamp)];
-    if (owner.entries++ == 0 && !(stamp == SelfStamp())) owner.life = LifeView::Open(dirFd_, stamp);
+    if (owner.entries++ == 0 && !(stamp == SelfStamp())) owner.locks = RunningLocksView::Open(folder_.DirFd(), stamp);
     if (stamp == SelfStamp()) return;
-    if (owner.life && thread.first >= 0) {
+    if (owner.locks && thread.first >= 0) {
         ++owner.threads[thread];
     } else if (owner.watched++ == 0 && !watches_->Add(stamp)) {
         Sweep(stamp);
     }
 }
 
-void Desktop::Forget(std::uint32_t hwnd) {
+void DesktopListing::Forget(std::uint32_t hwnd) {
     auto it = listing_.find(hwnd);
     if (it == listing_.end()) return;
     ProcessStamp stamp = it->second.owner;
-    std::pair<int, DWORD> thread{it->second.life, it->second.threadId};
+    std::pair<int, DWORD> thread{it->second.lockSlot, it->second.threadId};
     listing_.erase(it);
     auto found = owners_.find(Key(stamp));
     if (found == owners_.end()) return;
     Owner& owner = found->second;
     auto held = owner.threads.find(thread);
-    if (owner.life && thread.first >= 0 && held != owner.threads.end()) {
+    if (owner.locks && thread.first >= 0 && held != owner.threads.end()) {
         if (--held->second == 0) owner.threads.erase(held);
     } else if (owner.watched > 0 && --owner.watched == 0) {
         watches_->Remove(stamp);
@@ -94,18 +100,18 @@ void Desktop::Forget(std::uint32_t hwnd) {
     if (--owner.entries == 0) owners_.erase(found);
 }
 
-void Desktop::Reread(const char* name) {
+void DesktopListing::Reread(const char* name) {
     std::uint32_t hwnd = 0;
     if (!ParseEntryName(name, hwnd)) return;
-    if (std::optional<WindowEntry> entry = ReadEntry(name)) Keep(std::move(*entry));
+    if (std::optional<WindowEntry> entry = folder_.ReadEntry(name)) Keep(std::move(*entry));
     else Forget(hwnd);
 }
 
-void Desktop::Rescan() {
+void DesktopListing::Rescan() {
     listing_.clear();
     for (auto& [key, owner] : owners_) watches_->Remove(ProcessStamp{key.first, key.second});
     owners_.clear();
-    int fd = openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = openat(folder_.DirFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
     if (!dir) {
         if (fd >= 0) close(fd);
@@ -117,14 +123,14 @@ void Desktop::Rescan() {
         // Sockets, pages and half-written files that ended processes left.
         if ((name[0] == 's' || name[0] == 'l' || name[0] == 't') && name[1] == '-' && ParsePid(name + 2, pid) &&
             !PidRuns(pid))
-            unlinkat(dirFd_, name, 0);
+            unlinkat(folder_.DirFd(), name, 0);
         else
             Reread(name);
     }
     closedir(dir);
 }
 
-void Desktop::ReadChanges() {
+void DesktopListing::ReadChanges() {
     alignas(inotify_event) char buffer[8192];
     for (;;) {
         ssize_t n = read(changes_, buffer, sizeof buffer);
@@ -147,19 +153,19 @@ void Desktop::ReadChanges() {
     }
 }
 
-void Desktop::Sweep(const ProcessStamp& ended, const std::pair<int, DWORD>* thread) {
+void DesktopListing::Sweep(const ProcessStamp& ended, const std::pair<int, DWORD>* thread) {
     std::vector<std::uint32_t> gone;
     for (const auto& [hwnd, entry] : listing_) {
-        if (entry.owner == ended && (!thread || (entry.life == thread->first && entry.threadId == thread->second)))
+        if (entry.owner == ended && (!thread || (entry.lockSlot == thread->first && entry.threadId == thread->second)))
             gone.push_back(hwnd);
     }
     for (std::uint32_t hwnd : gone) {
         // Only a file that still names the ended owner goes: the value may
         // have been taken again meanwhile.
         std::string name = EntryName(hwnd);
-        std::optional<WindowEntry> now = ReadEntry(name.c_str());
+        std::optional<WindowEntry> now = folder_.ReadEntry(name.c_str());
         if (now && now->owner == ended && (!thread || now->threadId == thread->second))
-            unlinkat(dirFd_, name.c_str(), 0);
+            unlinkat(folder_.DirFd(), name.c_str(), 0);
         Forget(hwnd);
     }
     if (!thread) {
@@ -167,26 +173,26 @@ void Desktop::Sweep(const ProcessStamp& ended, const std::pair<int, DWORD>* thre
         owners_.erase(Key(ended));
     }
     if (!owners_.count(Key(ended)) && CheckProcess(ended) == ProcessState::Ended) {
-        RemoveSocket(ended.pid);
-        unlinkat(dirFd_, LifeName(ended.pid).c_str(), 0);
+        folder_.RemoveSocket(ended.pid);
+        unlinkat(folder_.DirFd(), RunningLocksName(ended.pid).c_str(), 0);
     }
 }
 
-void Desktop::SweepEnded() {
+void DesktopListing::SweepEnded() {
     for (const ProcessStamp& ended : watches_->TakeEnded()) Sweep(ended);
     // The entries of threads that no longer hold their locks: the thread
     // has ended (and is taking its windows away), or its whole process has.
     std::vector<std::pair<ProcessStamp, std::pair<int, DWORD>>> ended;
     for (auto& [key, owner] : owners_) {
-        if (!owner.life) continue;
+        if (!owner.locks) continue;
         for (const auto& [thread, count] : owner.threads)
-            if (!owner.life->Runs(thread.first, thread.second))
+            if (!owner.locks->Runs(thread.first, thread.second))
                 ended.push_back({ProcessStamp{key.first, key.second}, thread});
     }
     for (const auto& [process, thread] : ended) Sweep(process, &thread);
 }
 
-void Desktop::Refresh() {
+void DesktopListing::Refresh() {
     if (changes_ >= 0) ReadChanges();
     if (changes_ < 0 || rescan_) {
         rescan_ = false;
@@ -195,9 +201,9 @@ void Desktop::Refresh() {
     SweepEnded();
 }
 
-std::optional<WindowEntry> Desktop::FindEntry(std::uint32_t hwnd, bool current) {
+std::optional<WindowEntry> DesktopListing::FindEntry(std::uint32_t hwnd, bool current) {
     if (hwnd == 0) return std::nullopt;
-    std::lock_guard<std::mutex> hold(listingMutex_);
+    std::lock_guard<std::mutex> hold(mutex_);
     auto it = listing_.find(hwnd);
     if (current || it == listing_.end()) {
         Refresh();
@@ -207,19 +213,32 @@ std::optional<WindowEntry> Desktop::FindEntry(std::uint32_t hwnd, bool current) 
     return it->second;
 }
 
-bool Desktop::DropIfEnded(const WindowEntry& entry) {
+bool DesktopListing::DropIfEnded(const WindowEntry& entry) {
     if (entry.owner == SelfStamp() || IsAlive(entry.owner)) return false;
-    std::lock_guard<std::mutex> hold(listingMutex_);
+    std::lock_guard<std::mutex> hold(mutex_);
     Sweep(entry.owner);
     return true;
 }
 
-std::uint32_t Desktop::FindFirst(const std::function<bool(const WindowEntry&)>& match) {
-    std::lock_guard<std::mutex> hold(listingMutex_);
+std::uint32_t DesktopListing::FindTopmost(const std::function<bool(const WindowEntry&)>& match) {
+    std::lock_guard<std::mutex> hold(mutex_);
     Refresh();
+    const WindowEntry* top = nullptr;
     for (const auto& [hwnd, entry] : listing_)
-        if (match(entry)) return hwnd;
-    return 0;
+        if ((!top || entry.created > top->created) && match(entry)) top = &entry;
+    return top ? top->hwnd : 0;
+}
+
+bool DesktopListing::CreateEntry(WindowEntry& entry) {
+    for (;;) {
+        switch (folder_.LinkEntry(entry)) {
+        case DesktopFolder::Linked::Yes: return true;
+        case DesktopFolder::Linked::Failed: return false;
+        // The value is taken, or left by an ended process: then the lookup
+        // sweeps it away and it is free again for the next try.
+        case DesktopFolder::Linked::Taken: FindEntry(entry.hwnd); break;
+        }
+    }
 }
 
 } // namespace ce::user

@@ -11,10 +11,13 @@
 //   ready 1
 //   class QuillonTunesPlayer
 //   title Quillon Tunes
-//   life 3          (optional: the slot of the owner thread's lock)
-#include "user/desktop.h"
+//   lock 3          (optional: the slot of the owner thread's running lock)
+//   created 81234567890   (optional: when the window was made, in ns)
+// A reader skips the keys it does not know, and takes an entry without the
+// optional ones for one without a lock slot, made before any that has one.
+#include "user/desktop_folder.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <charconv>
 #include <cstdio>
@@ -25,29 +28,29 @@ namespace {
 
 constexpr std::string_view kHeader = "quillon-ce-window 1";
 
-bool IsHigh(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
-std::string Escape(const std::u16string& text) {
+void EscapeUtf8(std::u16string_view text, std::string& out) {
+    for (char c : ToUtf8(text)) {
+        if (c == '%') out += "%25";
+        else if (c == '\n') out += "%0A";
+        else if (c == '\r') out += "%0D";
+        else out += c;
+    }
+}
+
+std::string Escape(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::size_t units = IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]) ? 2 : 1;
-        if (units == 1 && (IsHigh(text[i]) || IsLow(text[i]))) {
-            char unit[8];
-            std::snprintf(unit, sizeof unit, "%%u%04X", static_cast<unsigned>(text[i]));
-            out += unit;
-            continue;
-        }
-        for (char c : ToUtf8(std::u16string_view(text).substr(i, units))) {
-            if (c == '%') out += "%25";
-            else if (c == '\n') out += "%0A";
-            else if (c == '\r') out += "%0D";
-            else out += c;
-        }
-        i += units - 1;
+    for (;;) {
+        std::size_t lone = FindUnpairedSurrogate(text);
+        EscapeUtf8(text.substr(0, lone), out);
+        if (lone == std::u16string_view::npos) return out;
+        char unit[8];
+        std::snprintf(unit, sizeof unit, "%%u%04X", static_cast<unsigned>(text[lone]));
+        out += unit;
+        text.remove_prefix(lone + 1);
     }
-    return out;
 }
 
 bool ParseHex(std::string_view text, std::size_t at, std::size_t digits, unsigned& out) {
@@ -67,7 +70,7 @@ std::optional<std::u16string> Unescape(std::string_view text) {
         }
         if (i + 1 < text.size() && text[i + 1] == 'u') {
             unsigned unit = 0;
-            if (!ParseHex(text, i + 2, 4, unit) || !(IsHigh(unit) || IsLow(unit))) return std::nullopt;
+            if (!ParseHex(text, i + 2, 4, unit) || !IsSurrogate(unit)) return std::nullopt;
             decoded += FromUtf8(utf8);
             utf8.clear();
             decoded += static_cast<char16_t>(unit);
@@ -101,7 +104,8 @@ std::string FormatEntry(const WindowEntry& entry) {
     text += entry.ready ? "\nready 1" : "\nready 0";
     text += "\nclass " + Escape(entry.className);
     text += "\ntitle " + Escape(entry.title);
-    if (entry.life >= 0) text += "\nlife " + std::to_string(entry.life);
+    if (entry.lockSlot >= 0) text += "\nlock " + std::to_string(entry.lockSlot);
+    if (entry.created != 0) text += "\ncreated " + std::to_string(entry.created);
     text += '\n';
     return text;
 }
@@ -144,8 +148,10 @@ std::optional<WindowEntry> ParseEntry(std::string_view text) {
             ok = decoded.has_value();
             if (ok) (key == "class" ? entry.className : entry.title) = std::move(*decoded);
             seen |= key == "class" ? 32 : 64;
-        } else if (key == "life") {
-            ok = ParseNumber(value, entry.life) && entry.life >= 0;
+        } else if (key == "lock") {
+            ok = ParseNumber(value, entry.lockSlot) && entry.lockSlot >= 0;
+        } else if (key == "created") {
+            ok = ParseNumber(value, entry.created);
         }
         if (!ok) return std::nullopt;
     }

@@ -2,7 +2,7 @@
 #include <ceplatform/observer.h>
 
 #include "observe/outcome.h"
-#include "user/desktop.h"
+#include "user/desktop_listing.h"
 #include "user/window_table.h"
 
 using namespace ce::user;
@@ -10,8 +10,8 @@ using namespace ce::user;
 namespace {
 
 HWND FindTopLevel(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return NULL;
+    DesktopListing* listing = DesktopListing::Get();
+    if (!listing) return NULL;
     std::u16string className;
     if (lpClassName) {
         if (IS_INTRESOURCE(lpClassName)) {
@@ -25,7 +25,8 @@ HWND FindTopLevel(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
             className = lpClassName;
         }
     }
-    std::uint32_t found = desktop->FindFirst([&](const WindowEntry& entry) {
+    // The first in Z order: the one made last.
+    std::uint32_t found = listing->FindTopmost([&](const WindowEntry& entry) {
         return entry.ready && entry.topLevel && (!lpClassName || lstrcmpiW(className.c_str(), entry.className.c_str()) == 0) &&
                (!lpWindowName || lstrcmpiW(lpWindowName, entry.title.c_str()) == 0);
     });
@@ -49,10 +50,10 @@ EXTERN_C HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
 }
 
 EXTERN_C HWND WINAPI GetForegroundWindow() {
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return NULL;
+    DesktopFolder* folder = DesktopFolder::Get();
+    if (!folder) return NULL;
     DWORD saved = GetLastError();
-    HWND foreground(desktop->ReadForeground());
+    HWND foreground(folder->ReadForeground());
     bool exists = foreground && ResolveWindow(foreground).Exists();
     SetLastError(saved);
     return exists ? foreground : HWND(nullptr);
@@ -61,6 +62,6 @@ EXTERN_C HWND WINAPI GetForegroundWindow() {
 EXTERN_C BOOL WINAPI SetForegroundWindow(HWND hWnd) {
     CeReportCall(CeCallSetForegroundWindow, hWnd.value);
     if (!ResolveWindow(hWnd).Exists()) return FALSE;
-    Desktop* desktop = Desktop::Get();
-    return desktop && desktop->WriteForeground(hWnd.value);
+    DesktopFolder* folder = DesktopFolder::Get();
+    return folder && folder->WriteForeground(hWnd.value);
 }

@@ -5,9 +5,10 @@
 #include "user/wire.h"
 
 #include "core/errors.h"
-#include "user/queue.h"
-#include "user/thread_life.h"
+#include "user/queue_registry.h"
+#include "user/running_threads.h"
 #include "user/window_table.h"
+#include "user/wire_receive.h"
 #include "user/wire_records.h"
 
 #include <poll.h>
@@ -34,8 +35,8 @@ struct Connection {
     enum class Kind { Hello, Posts, Sends } kind = Kind::Hello;
     int fd = -1;
     std::shared_ptr<ThreadQueue> queue;
-    std::shared_ptr<SendLink> link;
-    std::shared_ptr<PostLink> post;
+    std::shared_ptr<SocketSendLink> link;
+    std::shared_ptr<SocketPostLink> post;
 };
 
 class Listener {
@@ -90,7 +91,7 @@ private:
         } else if (connection.post) {
             for (const std::shared_ptr<ThreadQueue>& queue : AllQueues()) queue->DropPostLink(connection.post);
             std::vector<std::shared_ptr<ThreadQueue>> woken;
-            wire::ClosePosts(*connection.post, woken);
+            connection.post->Close(woken);
             for (const std::shared_ptr<ThreadQueue>& queue : woken) queue->Wake();
         } else {
             DrainUnread(connection.fd);
@@ -123,8 +124,7 @@ private:
         if (n != static_cast<ssize_t>(sizeof hello) || hello.magic != kHelloMagic) return Drop(id);
         if (hello.kind == kPostLink) {
             connection.kind = Connection::Kind::Posts;
-            connection.post = std::make_shared<PostLink>();
-            connection.post->fd = connection.fd;
+            connection.post = std::make_shared<SocketPostLink>(connection.fd);
             // The threads come first in the line of those woken for a post,
             // the listener last: it is woken only when none of them waits.
             // Each is told once per arrival; a hang-up reaches all.
@@ -139,8 +139,7 @@ private:
         if (!queue) return Drop(id);
         connection.kind = Connection::Kind::Sends;
         connection.queue = std::move(queue);
-        connection.link = std::make_shared<SendLink>();
-        connection.link->fd = connection.fd;
+        connection.link = std::make_shared<SocketSendLink>(connection.fd);
         epoll_event interest{EPOLLRDHUP, {}};
         interest.data.u64 = id;
         epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &interest);
@@ -149,7 +148,7 @@ private:
 
     void TakePostsOf(std::uint64_t id, Connection& connection) {
         std::vector<std::shared_ptr<ThreadQueue>> woken;
-        bool open = wire::TakePosts(*connection.post, woken);
+        bool open = connection.post->TakePosts(woken);
         for (const std::shared_ptr<ThreadQueue>& queue : woken) queue->Wake();
         if (!open) Drop(id);
     }
@@ -164,11 +163,11 @@ int listening = -1;
 
 // At exit the process's windows and socket leave the desktop.
 void LeaveDesktop() {
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return;
-    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeAll()) desktop->RemoveEntry(window->hwnd);
-    desktop->RemoveSocket(SelfStamp().pid);
-    unlinkat(desktop->DirFd(), LifeName(SelfStamp().pid).c_str(), 0);
+    DesktopFolder* folder = DesktopFolder::Get();
+    if (!folder) return;
+    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeAll()) folder->RemoveEntry(window->hwnd);
+    folder->RemoveSocket(SelfStamp().pid);
+    unlinkat(folder->DirFd(), RunningLocksName(SelfStamp().pid).c_str(), 0);
 }
 
 } // namespace
@@ -177,7 +176,7 @@ bool Listen() {
     static std::mutex mutex;
     std::lock_guard<std::mutex> hold(mutex);
     if (listening >= 0) return true;
-    Desktop* desktop = Desktop::Get();
+    DesktopFolder* desktop = DesktopFolder::Get();
     if (!desktop) return false;
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     int epollFd = epoll_create1(EPOLL_CLOEXEC);

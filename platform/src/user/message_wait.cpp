@@ -1,10 +1,10 @@
 // Waiting for kernel objects and for the calling thread's messages at once.
-// The thread sleeps on its queue's descriptors; a kernel object that changes
-// wakes it through the dispatcher's wakers.
+// The thread sleeps on its queue's descriptors; one of its objects that
+// becomes signaled wakes it through the dispatcher's wakers.
 #include "kernel/clock.h"
 #include "kernel/emulated_time.h"
 #include "kernel/objects.h"
-#include "user/queue.h"
+#include "user/current_queue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +18,7 @@ using namespace ce::kernel;
 // Registers the thread's waker for the life of one wait.
 class WakerRegistration {
 public:
-    explicit WakerRegistration(const std::function<void()>* waker) : waker_(waker) {
+    explicit WakerRegistration(const Waker* waker) : waker_(waker) {
         std::lock_guard<std::mutex> hold(DispatcherLock());
         AddWaker(waker_);
     }
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    const std::function<void()>* waker_;
+    const Waker* waker_;
 };
 
 DWORD Failed(DWORD error) {
@@ -48,7 +48,10 @@ EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHan
         if (!objects.back()) return Failed(ERROR_INVALID_HANDLE);
     }
     std::shared_ptr<ce::user::ThreadQueue> queue = ce::user::CurrentQueue();
-    const std::function<void()> waker = [q = queue.get()] { q->Wake(); };
+    const std::function<bool()> anySignaled = [&objects] {
+        return std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->IsSignaled(); });
+    };
+    const Waker waker{anySignaled, [q = queue.get()] { q->Wake(); }};
     // Registered before the first look, so that a change after it wakes the
     // queue's wait below.
     WakerRegistration registration(&waker);
@@ -73,9 +76,7 @@ EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHan
             std::unique_lock<std::mutex> lock(DispatcherLock());
             if (PlatformNow() >= *deadline) return WAIT_TIMEOUT;
             PlatformTime next = std::min(*deadline, *DeadlineAfter(PlatformNow(), 1));
-            WaitUntil(lock, next, [&] {
-                return std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->IsSignaled(); });
-            });
+            WaitUntil(lock, next, anySignaled);
             continue;
         }
         int waitMilliseconds = -1;

@@ -2,25 +2,15 @@
 #include <ceplatform/observer.h>
 
 #include "observe/outcome.h"
-#include "user/queue.h"
+#include "user/current_queue.h"
+#include "user/procedure_call.h"
+#include "user/queue_registry.h"
 #include "user/window_table.h"
 #include "user/wire.h"
 
 namespace ce::user {
 
 namespace {
-
-// Whether the message being handled came from another thread.
-thread_local bool handlingSent = false;
-
-// Calls a window procedure with InSendMessage answering `sent`.
-LRESULT CallProcedure(const Window& window, bool sent, UINT message, WPARAM wParam, LPARAM lParam) {
-    bool outer = handlingSent;
-    handlingSent = sent;
-    LRESULT result = window.proc(HWND(window.hwnd), message, wParam, lParam);
-    handlingSent = outer;
-    return result;
-}
 
 // Sends to a window of another thread of this process and waits, handling
 // what is sent to this thread meanwhile.
@@ -84,16 +74,6 @@ WCHAR CharacterOfKey(WPARAM key) {
 }
 
 } // namespace
-
-void HandleSentMessages(ThreadQueue& queue) {
-    while (std::optional<SentMessage> sent = queue.PopSent()) {
-        std::shared_ptr<Window> window = WindowTable::Get().Find(sent->hwnd);
-        LRESULT result = 0;
-        if (window && window->threadId == queue.ThreadId())
-            result = CallProcedure(*window, true, sent->message, sent->wParam, sent->lParam);
-        Complete(*sent, result);
-    }
-}
 
 } // namespace ce::user
 
@@ -212,6 +192,6 @@ EXTERN_C LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM 
 
 EXTERN_C void WINAPI PostQuitMessage(int nExitCode) { CurrentQueue()->PostQuit(nExitCode); }
 
-EXTERN_C BOOL WINAPI InSendMessage() { return handlingSent; }
+EXTERN_C BOOL WINAPI InSendMessage() { return HandlingSent(); }
 
 EXTERN_C DWORD WINAPI GetQueueStatus(UINT flags) { return CurrentQueue()->Status(flags); }

@@ -1,12 +1,15 @@
 // Process identity from /proc: the id and the start time, so that a process
 // that reuses an ended one's id is not taken for it.
-#include "user/desktop.h"
+#include "user/process_stamp.h"
+
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace ce::user {

@@ -10,7 +10,7 @@ namespace ce::user {
 namespace {
 
 // A process descriptor: readable once every thread of the process has
-// ended, reaped or not. (The thread locks of thread_life.h tell sooner, as
+// ended, reaped or not. (The running locks of running_threads.h tell sooner, as
 // soon as the window's own thread has ended; this serves the entries that
 // have none.)
 int OpenProcessDescriptor(DWORD pid) {

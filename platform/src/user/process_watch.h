@@ -1,9 +1,9 @@
 // Kept descriptors on the processes that own windows on the desktop whose
-// threads hold no lock (thread_life.h), so that a lookup learns which of them
+// threads hold no running lock (running_threads.h), so that a lookup learns which of them
 // have ended with one poll, without opening anything.
 #pragma once
 
-#include "user/desktop.h"
+#include "user/process_stamp.h"
 
 #include <poll.h>
 

@@ -1,12 +1,5 @@
 #include "user/queue.h"
 
-#include "user/thread_life.h"
-
-#include "user/desktop.h"
-#include "user/window_table.h"
-#include "user/wire.h"
-
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -14,21 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
 
 namespace ce::user {
 
 namespace {
-
-struct QueueRegistry {
-    std::mutex mutex;
-    std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues;
-};
-
-QueueRegistry& Registry() {
-    static QueueRegistry* registry = new QueueRegistry;
-    return *registry;
-}
 
 bool Matches(const MSG& m, std::uint32_t hwnd, UINT first, UINT last) {
     if (hwnd == 0xFFFFFFFFu) {
@@ -38,32 +20,6 @@ bool Matches(const MSG& m, std::uint32_t hwnd, UINT first, UINT last) {
     }
     return (first == 0 && last == 0) || (m.message >= first && m.message <= last);
 }
-
-// The thread's end: its queue closes, its waiting senders get 0, and its
-// windows go.
-void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue) {
-    {
-        QueueRegistry& registry = Registry();
-        std::lock_guard<std::mutex> hold(registry.mutex);
-        registry.queues.erase(queue->ThreadId());
-    }
-    for (SentMessage& message : queue->Close()) Complete(message, 0);
-    Desktop* desktop = Desktop::Get();
-    for (const std::shared_ptr<Window>& window : WindowTable::Get().TakeThreadWindows(queue->ThreadId()))
-        if (desktop) desktop->RemoveEntry(window->hwnd);
-    // Only after its windows have left: other processes take a thread that
-    // let go of its lock for one that has ended.
-    ReleaseThreadLifeSlot();
-}
-
-struct QueueHolder {
-    std::shared_ptr<ThreadQueue> queue;
-    ~QueueHolder() {
-        if (queue) ThreadEnded(queue);
-    }
-};
-
-thread_local QueueHolder currentQueue;
 
 } // namespace
 
@@ -79,7 +35,7 @@ void Complete(SentMessage& message, LRESULT result) {
         message.reply->waiter->Wake();
         message.reply.reset();
     } else if (message.link) {
-        wire::Answer(*message.link, message.sequence, ERROR_SUCCESS, result);
+        message.link->Answer(message.sequence, result);
         message.link.reset();
     }
 }
@@ -150,7 +106,7 @@ void ThreadQueue::ReceiveLocked(bool all) {
         // One at a time: the caller comes back for the next once it has
         // answered this one.
         SentMessage message;
-        if (wire::ReadSend(link->fd, message)) {
+        if (link->ReadRequest(message)) {
             message.link = link;
             sent_.push_back(std::move(message));
             NoteArrival(QS_SENDMESSAGE);
@@ -246,24 +202,27 @@ void ThreadQueue::DropPosted(std::uint32_t hwnd) {
     std::erase_if(posted_, [hwnd](const MSG& m) { return m.hwnd.value == hwnd; });
 }
 
+ThreadQueue::Input ThreadQueue::LookLocked() {
+    ReceiveLocked(false);
+    Input input{newBits_, 0};
+    if (!posted_.empty()) input.waiting |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    if (!sent_.empty()) input.waiting |= QS_SENDMESSAGE;
+    return input;
+}
+
 DWORD ThreadQueue::Status(UINT flags) {
     Poll();
     std::lock_guard<std::mutex> hold(mutex_);
-    ReceiveLocked(false);
-    DWORD current = 0;
-    if (!posted_.empty()) current |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-    if (!sent_.empty()) current |= QS_SENDMESSAGE;
-    DWORD fresh = newBits_ & current;
+    Input input = LookLocked();
     newBits_ = 0;
-    return MAKELONG(fresh & flags, current & flags);
+    return MAKELONG(input.arrived & input.waiting & flags, input.waiting & flags);
 }
 
 bool ThreadQueue::HasInput(UINT mask) {
     Poll();
     std::lock_guard<std::mutex> hold(mutex_);
-    ReceiveLocked(false);
-    DWORD bits = newBits_ & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
-    if (!sent_.empty()) bits |= QS_SENDMESSAGE;
+    Input input = LookLocked();
+    DWORD bits = (input.arrived & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) | (input.waiting & QS_SENDMESSAGE);
     return (bits & mask) != 0;
 }
 
@@ -294,7 +253,7 @@ void ThreadQueue::TakeEvents(int timeout) {
             // Posted through another process's connection while this thread
             // waited: taken, queued and answered here, one wake fewer.
             std::shared_ptr<PostLink> link = FindPostLink(tag >> 1);
-            if (link && !wire::TakePosts(*link, woken)) DropPostLink(link);  // the listener closes it
+            if (link && !link->TakePosts(woken)) DropPostLink(link);  // the listener closes it
         } else {
             std::lock_guard<std::mutex> hold(mutex_);
             auto it = std::find_if(links_.begin(), links_.end(), [&](const auto& link) { return link->id == tag >> 1; });
@@ -367,32 +326,6 @@ std::vector<SentMessage> ThreadQueue::Close() {
     for (const std::shared_ptr<PostLink>& link : posts_) epoll_ctl(epollFd_, EPOLL_CTL_DEL, link->fd, nullptr);
     posts_.clear();
     return pending;
-}
-
-std::shared_ptr<ThreadQueue> CurrentQueue() {
-    if (!currentQueue.queue) {
-        auto queue = std::make_shared<ThreadQueue>(GetCurrentThreadId());
-        QueueRegistry& registry = Registry();
-        std::lock_guard<std::mutex> hold(registry.mutex);
-        registry.queues[queue->ThreadId()] = queue;
-        currentQueue.queue = std::move(queue);
-    }
-    return currentQueue.queue;
-}
-
-std::vector<std::shared_ptr<ThreadQueue>> AllQueues() {
-    QueueRegistry& registry = Registry();
-    std::lock_guard<std::mutex> hold(registry.mutex);
-    std::vector<std::shared_ptr<ThreadQueue>> all;
-    for (const auto& [id, queue] : registry.queues) all.push_back(queue);
-    return all;
-}
-
-std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {
-    QueueRegistry& registry = Registry();
-    std::lock_guard<std::mutex> hold(registry.mutex);
-    auto it = registry.queues.find(threadId);
-    return it == registry.queues.end() ? nullptr : it->second;
 }
 
 } // namespace ce::user

@@ -1,8 +1,11 @@
-// Message queues, one per thread: posted messages in arrival order (at most
+// A thread's message queue: posted messages in arrival order (at most
 // kMaxPosted of them), and messages sent by other threads or processes,
 // which the thread handles before it looks at the posted ones. A thread of
 // another process that sends to this thread's windows has a connection of
-// its own to this thread (a link), which this thread reads itself.
+// its own to this thread (a send link), which this thread reads itself; a
+// post link is read by whichever of the listener and the waiting threads is
+// told of an arrival first (wire.h). The links are the wire's: this layer
+// sees them through the two classes below, and knows no socket's contents.
 #pragma once
 
 #include <windows.h>
@@ -35,10 +38,19 @@ struct Reply {
     std::shared_ptr<ThreadQueue> waiter;
 };
 
+struct SentMessage;
+
 // The connection from a sending thread of another process. The process's
 // listener closes it once the sender has gone, under the lock and after
 // setting closed, so that its descriptor is used only while it is open.
-struct SendLink {
+class SendLink {
+public:
+    virtual ~SendLink() = default;
+    // The next request waiting, without waiting; under the lock.
+    virtual bool ReadRequest(SentMessage& out) = 0;
+    // Gives the sender its answer, unless the link has been closed.
+    virtual void Answer(std::uint32_t sequence, LRESULT result) = 0;
+
     const std::uint64_t id = NewLinkId();
     std::mutex mutex;
     int fd = -1;
@@ -50,21 +62,20 @@ struct SendLink {
     bool readable = false;
 };
 
-// A connection that another process's thread posts through. The listener
-// and every thread of this process that waits for messages watch it, each
-// told once per arrival; the system wakes one of them for each post, the
-// window's thread when it is waiting, the listener otherwise. Whoever is
-// told first while nobody reads becomes the link's one reader, and reads
-// until no one has been told anything it has not read (claims). Closed by
-// the listener, like a send link.
-struct PostLink {
+// A connection that another process's thread posts through, to windows of
+// any thread of this process. The listener and every thread of this process
+// that waits for messages watch it, each told once per arrival (wire.h).
+class PostLink {
+public:
+    virtual ~PostLink() = default;
+    // Queues and answers the posts waiting, without waiting, for one report
+    // of an event set; adds the queues that got messages to woken, for the
+    // caller to wake. False once the sender has hung up (or sent what is not
+    // a post), or the link is closed.
+    virtual bool TakePosts(std::vector<std::shared_ptr<ThreadQueue>>& woken) = 0;
+
     const std::uint64_t id = NewLinkId();
-    std::mutex mutex;
     int fd = -1;
-    bool closed = false;
-    // How many reports have come since the reader last found the link
-    // empty; the one that raises it from 0 reads.
-    std::atomic<std::uint32_t> claims{0};
 };
 
 // A sent message waiting to be handled. Its answer goes to exactly one of
@@ -117,6 +128,7 @@ public:
     bool TakeQuit(bool remove, int* exitCode);
     // Drops the posted messages of a destroyed window.
     void DropPosted(std::uint32_t hwnd);
+    // GetQueueStatus's answer for the flags.
     DWORD Status(UINT flags);
     // Whether input of the kinds in `mask` (QS_*) waits: a sent message not
     // yet handled, or a posted message that arrived since the thread last
@@ -145,6 +157,13 @@ public:
 
 private:
     void NoteArrival(DWORD bits);
+    // What arrived since the thread last looked (QS_* bits) and what waits
+    // now, after taking in what the links hold. Under mutex_.
+    struct Input {
+        DWORD arrived;
+        DWORD waiting;
+    };
+    Input LookLocked();
     // Moves the first request waiting on each link reported readable (on
     // every link when all is set, or when there is no event set) into
     // sent_. Under mutex_.
@@ -170,16 +189,5 @@ private:
     // The thread's waits for messages, on emulated time.
     kernel::emulated::BlockingPoint blocking_;
 };
-
-// The calling thread's queue, made on first use; it closes when the thread
-// ends, taking the thread's windows with it.
-std::shared_ptr<ThreadQueue> CurrentQueue();
-// The queue of a thread of this process; null when it has none.
-std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId);
-// Every thread queue of this process.
-std::vector<std::shared_ptr<ThreadQueue>> AllQueues();
-
-// Handles every message sent to the calling thread that is waiting.
-void HandleSentMessages(ThreadQueue& queue);
 
 } // namespace ce::user

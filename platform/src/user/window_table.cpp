@@ -1,6 +1,9 @@
 #include "user/window_table.h"
 
-#include "user/desktop.h"
+#include "user/desktop_listing.h"
+
+#include <atomic>
+#include <ctime>
 
 namespace ce::user {
 
@@ -124,26 +127,45 @@ bool WindowTable::Publish(const Window& window) {
         std::lock_guard<std::mutex> hold(mutex_);
         // A destroyed window has no entry to bring back.
         if (windows_.find(window.hwnd) == windows_.end()) return false;
-        entry.hwnd = window.hwnd;
-        entry.owner = SelfStamp();
-        entry.threadId = window.threadId;
-        entry.topLevel = window.topLevel;
-        entry.life = window.life;
-        entry.ready = window.ready;
-        entry.className = window.className;
-        entry.title = window.title;
+        entry = EntryOf(window);
     }
-    Desktop* desktop = Desktop::Get();
-    return desktop && desktop->WriteEntry(entry);
+    DesktopFolder* folder = DesktopFolder::Get();
+    return folder && folder->WriteEntry(entry);
+}
+
+WindowEntry EntryOf(const Window& window) {
+    WindowEntry entry;
+    entry.hwnd = window.hwnd;
+    entry.owner = SelfStamp();
+    entry.threadId = window.threadId;
+    entry.topLevel = window.topLevel;
+    entry.lockSlot = window.lockSlot;
+    entry.created = window.created;
+    entry.ready = window.ready;
+    entry.className = window.className;
+    entry.title = window.title;
+    return entry;
+}
+
+std::uint64_t NewCreationStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t stamp = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+    std::uint64_t seen = last.load(std::memory_order_relaxed);
+    for (;;) {
+        std::uint64_t next = stamp > seen ? stamp : seen + 1;
+        if (last.compare_exchange_weak(seen, next, std::memory_order_relaxed)) return next;
+    }
 }
 
 ResolvedWindow ResolveWindow(HWND hwnd, bool current) {
     ResolvedWindow resolved;
     resolved.local = WindowTable::Get().Find(hwnd.value);
     if (!resolved.local) {
-        Desktop* desktop = Desktop::Get();
+        DesktopListing* listing = DesktopListing::Get();
         std::optional<WindowEntry> entry;
-        if (desktop) entry = desktop->FindEntry(hwnd.value, current);
+        if (listing) entry = listing->FindEntry(hwnd.value, current);
         // An entry under this process's name without a window here is a
         // window destroyed a moment ago.
         if (entry && !(entry->owner == SelfStamp())) resolved.remote = std::move(entry);

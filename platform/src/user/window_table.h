@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "user/desktop.h"
+#include "user/desktop_folder.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,8 +32,10 @@ struct Window {
     WNDPROC proc = nullptr;
     std::u16string className;
     bool topLevel = true;
-    // The owner thread's lock slot (thread_life.h).
-    int life = -1;
+    // The owner thread's running lock slot (running_threads.h).
+    int lockSlot = -1;
+    // When it was made (WindowEntry::created).
+    std::uint64_t created = 0;
     // Changed by the owner thread only, read by any under the table's lock.
     std::u16string title;
     bool ready = false;
@@ -70,6 +72,13 @@ private:
 // does not exist. Without current, another process's entry may be one that
 // has just gone: for a caller that is about to reach that process anyway,
 // and finds out then.
+// A creation stamp for a new window: the machine's monotonic clock in
+// nanoseconds, later than every earlier stamp of this process.
+std::uint64_t NewCreationStamp();
+
+// The entry that stands for the window on the desktop.
+WindowEntry EntryOf(const Window& window);
+
 struct ResolvedWindow {
     std::shared_ptr<Window> local;
     std::optional<WindowEntry> remote;

@@ -1,7 +1,7 @@
 // Window classes, creation and destruction, texts and owners.
-#include "user/desktop.h"
-#include "user/queue.h"
-#include "user/thread_life.h"
+#include "user/current_queue.h"
+#include "user/desktop_listing.h"
+#include "user/running_threads.h"
 #include "user/window_table.h"
 #include "user/wire.h"
 
@@ -12,7 +12,7 @@ using namespace ce::user;
 // Takes a window whose creation failed out of the process and the desktop.
 void Discard(const Window& window) {
     WindowTable::Get().Remove(window.hwnd);
-    if (Desktop* desktop = Desktop::Get()) desktop->RemoveEntry(window.hwnd);
+    if (DesktopFolder* folder = DesktopFolder::Get()) folder->RemoveEntry(window.hwnd);
 }
 
 std::u16string TextOf(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
@@ -50,22 +50,19 @@ EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWS
         return NULL;
     }
     if (hWndParent && !ResolveWindow(hWndParent).Exists()) return NULL;
-    Desktop* desktop = Desktop::Get();
-    if (!desktop || !wire::Listen()) return NULL;
+    DesktopListing* listing = DesktopListing::Get();
+    if (!listing || !wire::Listen()) return NULL;
 
     auto window = std::make_shared<Window>();
     window->threadId = CurrentQueue()->ThreadId();
     window->proc = windowClass->proc;
     window->className = windowClass->name;
     window->topLevel = !child;
-    window->life = ThreadLifeSlot();
-    WindowEntry entry;
-    entry.owner = SelfStamp();
-    entry.threadId = window->threadId;
-    entry.topLevel = window->topLevel;
-    entry.life = window->life;
-    entry.className = window->className;
-    if (!desktop->CreateEntry(entry)) return NULL;
+    window->lockSlot = RunningLockSlot();
+    // A new window lies on top of those made before it.
+    window->created = NewCreationStamp();
+    WindowEntry entry = EntryOf(*window);
+    if (!listing->CreateEntry(entry)) return NULL;
     window->hwnd = entry.hwnd;
     WindowTable::Get().Insert(window);
 
@@ -84,7 +81,7 @@ EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWS
     if (!WindowTable::Get().Find(entry.hwnd)) return NULL;
     // A visible top-level window comes to the front before anyone can find
     // it by its title.
-    if ((dwStyle & WS_VISIBLE) && !child) desktop->WriteForeground(entry.hwnd);
+    if ((dwStyle & WS_VISIBLE) && !child) listing->Folder().WriteForeground(entry.hwnd);
     WindowTable::Get().MarkReady(*window);
     return hwnd;
 }
@@ -102,7 +99,7 @@ EXTERN_C BOOL WINAPI DestroyWindow(HWND hWnd) {
     window->proc(hWnd, WM_DESTROY, 0, 0);
     window->proc(hWnd, WM_NCDESTROY, 0, 0);
     WindowTable::Get().Remove(window->hwnd);
-    if (Desktop* desktop = Desktop::Get()) desktop->RemoveEntry(window->hwnd);
+    if (DesktopFolder* folder = DesktopFolder::Get()) folder->RemoveEntry(window->hwnd);
     CurrentQueue()->DropPosted(window->hwnd);
     return TRUE;
 }

@@ -1,39 +1,33 @@
 // Messages between processes of the desktop.
 //
+// One post, A to a window of B:  A's PostMessageW finds the window's entry in
+// the listing (a process of its own) -> wire::Post sends a request on A's
+// thread's post link to B (made on first use: connect to s-B, a hello) ->
+// in B, the link is read by the window's thread if it waits in its epoll
+// set, else by the listener (wire_receive.cpp) -> the reader queues the
+// message on the window thread's queue, answers A, and wakes that thread.
+// One send: wire::Send sends a request on A's thread's send link to the
+// window's thread (the listener hands a new one to that thread's queue) ->
+// that thread reads it when it looks at its queue, calls the procedure and
+// answers -> A, which handled what was sent to it meanwhile, reads it.
+//
 // Every process with windows listens on its socket s-PID in the desktop
-// directory (sequenced-packet Unix sockets, so that a peer's end shows at
-// once). A sending thread keeps its connections for the life of the thread,
+// folder (sequenced-packet Unix sockets, so that a peer's end shows at
+// once). A sending thread keeps its connections for as long as it runs,
 // one per process it posts to and one per thread it sends to. The first
-// packet of a connection says which of the two it is:
-//   posts  taken by the window's thread when it is waiting for messages,
-//          else by the process's listener thread; either queues each
-//          message and answers at once, before it wakes the window's thread;
-//   sends  handed to the window's thread, which reads them itself and
-//          answers each once the window procedure has returned.
-// The listener also closes every connection whose sender has gone, whether
-// or not the window's thread is reading. Connections from other users are
-// refused.
+// packet of a connection says which of the two it is. The listener closes
+// every connection whose sender has gone, whether or not the window's thread
+// is reading. Connections from other users are refused.
+//
+// The sending half is wire_send.cpp, the receiving half wire_receive.cpp
+// and listener.cpp; they share only the packets (wire_records.h).
 #pragma once
 
 #include <windows.h>
 
-#include "user/desktop.h"
-
-#include <memory>
-#include <vector>
-
-namespace ce::user {
-struct PostLink;
-struct SendLink;
-struct SentMessage;
-class ThreadQueue;
-} // namespace ce::user
+#include "user/desktop_folder.h"
 
 namespace ce::user::wire {
-
-// Whether the message may cross to another process: its parameters are
-// plain integers.
-bool Crosses(UINT message);
 
 // Starts this process's listener, once.
 bool Listen();
@@ -48,24 +42,5 @@ BOOL Post(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lParam)
 // meanwhile. 0 with ERROR_INVALID_WINDOW_HANDLE when the window's thread or
 // process ends first.
 LRESULT Send(const WindowEntry& target, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The next sent message waiting on a link, without waiting; a message that
-// may not cross is answered with an error there and skipped. The caller
-// holds the link's lock.
-bool ReadSend(int fd, SentMessage& out);
-// Queues and answers the posts waiting on the link, without waiting, for one
-// report of the link's event sets; adds the queues that got messages to
-// woken, for the caller to wake. While another thread reads the link, that
-// one reads for this report too. False once the sender has hung up (or sent
-// what is not a post), or the link is closed.
-bool TakePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken);
-// The sender has hung up: queues what it posted before, then closes the
-// link. The listener's alone.
-void ClosePosts(PostLink& link, std::vector<std::shared_ptr<ThreadQueue>>& woken);
-// Reads away the requests that are left unread on a connection about to be
-// closed: they are no longer on their way.
-void DrainUnread(int fd);
-// Answers a sent message on its link, unless the link has been closed.
-void Answer(SendLink& link, std::uint32_t sequence, DWORD error, LRESULT result);
 
 } // namespace ce::user::wire

@@ -1,6 +1,8 @@
 // The packets of the connections between processes (see wire.h).
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 namespace ce::user::wire {
@@ -37,5 +39,31 @@ struct AnswerRecord {
     std::uint32_t reserved;
     std::int64_t result;
 };
+
+// Whether the message's parameters are plain integers, so that it may go
+// to another process as they stand.
+inline bool HasPlainParameters(UINT message) {
+    if (message >= WM_USER) return true;
+    switch (message) {
+    case WM_NULL:
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_GETTEXTLENGTH:
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_SHOWWINDOW:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_TIMER:
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP: return true;
+    default: return false;
+    }
+}
 
 } // namespace ce::user::wire

@@ -15,24 +15,44 @@
 #include <libxml/tree.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ce::xml {
 
+// The namespace declarations of one element as attribute nodes of their own
+// (libxml2 keeps declarations apart from attributes), each with the number
+// of the element's other attributes that precede it in the start tag.
+struct Declaration {
+    xmlNodePtr attribute;
+    std::size_t position;
+};
+using Declarations = std::unordered_map<xmlNodePtr, std::vector<Declaration>>;
+
+// Where each element's declarations stood in its start tag, noted while
+// parsing: for each of them in order, how many other attributes came first.
+using DeclarationOrder = std::unordered_map<xmlNodePtr, std::vector<std::size_t>>;
+
 // One parsed document. `preserveWhiteSpace` is the setting it was parsed
-// with: without it, white-space-only text is gone and node texts are trimmed
-// (except under xml:space="preserve").
+// with: without it, white-space-only text is gone (each place where some was
+// reads as one space between the texts around it) and node texts are
+// trimmed (except under xml:space="preserve").
 struct Tree {
-    Tree(xmlDocPtr parsed, bool preserve) : doc(parsed), preserveWhiteSpace(preserve) {}
-    ~Tree() { xmlFreeDoc(doc); }
+    Tree(xmlDocPtr parsed, bool preserve, Declarations made = {})
+        : doc(parsed), preserveWhiteSpace(preserve), declarations(std::move(made)) {}
+    ~Tree();
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
 
     xmlDocPtr const doc;
     bool const preserveWhiteSpace;
+    Declarations const declarations;
 };
 using TreeRef = std::shared_ptr<const Tree>;
 
@@ -55,6 +75,14 @@ TreeRef EmptyTree();
 TreeRef ParseFile(std::u16string_view path, bool preserveWhiteSpace, ParseFailure& failure);
 TreeRef ParseText(std::u16string_view text, bool preserveWhiteSpace, ParseFailure& failure);
 
+// The positions, among the other attributes, of the namespace declarations
+// in the start tag that ends just before `end` (at its ">" or "/>"); the
+// tag's "<" is the nearest one before, no earlier than `begin`.
+std::vector<std::size_t> DeclarationPositions(const xmlChar* begin, const xmlChar* end);
+// The attribute nodes of every element's declarations, placed as `order`
+// says (after the other attributes where it says nothing).
+Declarations MakeDeclarations(xmlDocPtr doc, const DeclarationOrder& order);
+
 // Silences libxml2's own error output on the calling thread and makes the
 // process-wide settings once: called before any libxml2 work.
 void PrepareLibrary();
@@ -70,10 +98,20 @@ xmlNodePtr ParentNode(xmlNodePtr node);
 xmlDocPtr OwnerDocument(xmlNodePtr node);
 // The children that FirstChild and NextSibling walk.
 std::vector<xmlNodePtr> ChildNodes(xmlNodePtr node);
-// An element's attributes in document order.
-std::vector<xmlNodePtr> Attributes(xmlNodePtr element);
-// The attribute named exactly `name` (prefix included), or null.
-xmlNodePtr FindAttribute(xmlNodePtr element, std::string_view name);
+// An element's attributes, its namespace declarations among them, in the
+// order of its start tag.
+std::vector<xmlNodePtr> Attributes(const Tree& tree, xmlNodePtr element);
+// The attribute named exactly `name` (prefix included; "xmlns:p" or "xmlns"
+// for a declaration), or null.
+xmlNodePtr FindAttribute(const Tree& tree, xmlNodePtr element, std::string_view name);
+
+// Where parsing dropped white-space-only text, as marks in the _private of
+// the nodes around: some stood just before this node, or after the last of
+// its children. Such a place reads as one space between the texts around it.
+constexpr std::uintptr_t kSpaceBefore = 1;
+constexpr std::uintptr_t kSpaceAtEnd = 2;
+void MarkDroppedSpace(xmlNodePtr node, std::uintptr_t mark);
+bool HasDroppedSpace(xmlNodePtr node, std::uintptr_t mark);
 
 // Whether the nearest element at or around the node says
 // xml:space="preserve".

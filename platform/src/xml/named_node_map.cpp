@@ -2,7 +2,7 @@
 // or by index.
 #include "xml/dom.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <iterator>
 #include <new>
@@ -27,19 +27,19 @@ public:
     // A name the element lacks answers S_FALSE with null.
     STDMETHODIMP getNamedItem(BSTR name, IXMLDOMNode** item) override {
         if (!item || !name) return E_INVALIDARG;
-        return NewNode(tree_, FindAttribute(element_, ToUtf8(name)), item);
+        return NewNode(tree_, FindAttribute(*tree_, element_, ToUtf8(name)), item);
     }
 
     STDMETHODIMP get_item(LONG index, IXMLDOMNode** item) override {
         if (!item) return E_INVALIDARG;
-        std::vector<xmlNodePtr> attributes = Attributes(element_);
+        std::vector<xmlNodePtr> attributes = Attributes(*tree_, element_);
         bool inside = index >= 0 && static_cast<std::size_t>(index) < attributes.size();
         return NewNode(tree_, inside ? attributes[index] : nullptr, item);
     }
 
     STDMETHODIMP get_length(LONG* length) override {
         if (!length) return E_INVALIDARG;
-        *length = static_cast<LONG>(Attributes(element_).size());
+        *length = static_cast<LONG>(Attributes(*tree_, element_).size());
         return S_OK;
     }
 

@@ -3,7 +3,7 @@
 // (elements also answer IXMLDOMElement).
 #include "xml/dom.h"
 
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <iterator>
 #include <new>
@@ -94,7 +94,7 @@ public:
 // A missing attribute answers S_FALSE with VT_NULL.
 STDMETHODIMP DomNode::getAttribute(BSTR name, VARIANT* value) {
     if (!value || !name) return E_INVALIDARG;
-    xmlNodePtr attribute = FindAttribute(node_, ToUtf8(name));
+    xmlNodePtr attribute = FindAttribute(*tree_, node_, ToUtf8(name));
     if (!attribute) {
         VariantInit(value);
         value->vt = VT_NULL;
@@ -107,7 +107,7 @@ STDMETHODIMP DomNode::getAttribute(BSTR name, VARIANT* value) {
 STDMETHODIMP DomNode::getAttributeNode(BSTR name, IXMLDOMAttribute** attribute) {
     if (!attribute || !name) return E_INVALIDARG;
     *attribute = nullptr;
-    xmlNodePtr found = FindAttribute(node_, ToUtf8(name));
+    xmlNodePtr found = FindAttribute(*tree_, node_, ToUtf8(name));
     if (!found) return S_FALSE;
     *attribute = new (std::nothrow) DomAttribute(tree_, found);
     return *attribute ? S_OK : E_OUTOFMEMORY;

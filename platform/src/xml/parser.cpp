@@ -5,7 +5,7 @@
 #include "xml/dom.h"
 
 #include "core/errors.h"
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <algorithm>
 #include <libxml/encoding.h>
@@ -51,11 +51,27 @@ xmlParserInputPtr NoExternalResource(const char*, const char*, xmlParserCtxtPtr 
     return xmlNewStringInputStream(context, kNothing);
 }
 
-// What one parse said: its first fatal error, or else its first error.
+// What one parse said (its first fatal error, or else its first error), and
+// where namespace declarations stood in the start tags it read.
 struct ErrorCapture {
     ParseFailure& failure;
     bool fatal = false;
+    DeclarationOrder declarationOrder;
 };
+
+// Builds the element as libxml2 does, then notes where its declarations
+// stood: libxml2 keeps them apart from the attributes. The parser's input is
+// at the end of the start tag when this is called.
+void StartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                  int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                  const xmlChar** attributes) {
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                          attributes);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    if (namespaceCount == 0 || attributeCount == 0 || !parser->node || !parser->input) return;
+    auto* capture = static_cast<ErrorCapture*>(parser->_private);
+    capture->declarationOrder[parser->node] = DeclarationPositions(parser->input->base, parser->input->cur);
+}
 
 void KeepFirstError(void* userData, xmlErrorPtr error) {
     auto* capture = static_cast<ErrorCapture*>(static_cast<xmlParserCtxtPtr>(userData)->_private);
@@ -85,7 +101,9 @@ bool IsBlank(const xmlChar* text) {
     return true;
 }
 
-// Removes white-space-only text outside xml:space="preserve".
+// Removes white-space-only text outside xml:space="preserve", marking the
+// place on the node that followed it (or on the parent, after its last
+// child).
 void DropBlankText(xmlNodePtr parent) {
     bool keep = UnderSpacePreserve(parent);
     for (xmlNodePtr child = parent->children, next; child; child = next) {
@@ -93,6 +111,10 @@ void DropBlankText(xmlNodePtr parent) {
         if (child->type == XML_ELEMENT_NODE) {
             DropBlankText(child);
         } else if (!keep && child->type == XML_TEXT_NODE && IsBlank(child->content)) {
+            if (next)
+                MarkDroppedSpace(next, kSpaceBefore);
+            else
+                MarkDroppedSpace(parent, kSpaceAtEnd);
             xmlUnlinkNode(child);
             xmlFreeNode(child);
         }
@@ -111,10 +133,11 @@ TreeRef Parse(std::string_view bytes, const char* encoding, bool preserveWhiteSp
         failure.code = E_OUTOFMEMORY;
         return nullptr;
     }
-    ErrorCapture capture{failure};
+    ErrorCapture capture{failure, false, {}};
     context->_private = &capture;
     context->sax->serror = KeepFirstError;
     context->sax->entityDecl = DeclareEntity;
+    context->sax->startElementNs = StartElement;
     int options = kParseOptions | (encoding ? XML_PARSE_IGNORE_ENC : 0);
     xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
     bool sound = doc && context->wellFormed && context->nsWellFormed;
@@ -126,7 +149,7 @@ TreeRef Parse(std::string_view bytes, const char* encoding, bool preserveWhiteSp
     }
     failure = {};
     if (!preserveWhiteSpace) DropBlankText(reinterpret_cast<xmlNodePtr>(doc));
-    return std::make_shared<const Tree>(doc, preserveWhiteSpace);
+    return std::make_shared<const Tree>(doc, preserveWhiteSpace, MakeDeclarations(doc, capture.declarationOrder));
 }
 
 // "scheme://..." names a resource elsewhere, never a local file.
@@ -149,13 +172,17 @@ const char16_t* ReadFailureReason(DWORD error) {
     case ERROR_NOT_SUPPORTED: return u"The path does not name a regular file.";
     case ERROR_FILE_TOO_LARGE: return u"The file is too large.";
     case ERROR_INVALID_NAME: return u"The path is not valid.";
+    case ERROR_FILENAME_EXCED_RANGE: return u"The path is longer than MAX_PATH allows.";
     default: return u"The file could not be read.";
     }
 }
 
-// The whole of a regular local file: ERROR_SUCCESS, or why not.
+// The whole of a regular local file: ERROR_SUCCESS, or why not. A path is
+// at most MAX_PATH units with its terminator, as the platform's file names
+// are.
 DWORD ReadLocalFile(std::u16string_view path, std::string& bytes) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return ERROR_INVALID_NAME;
+    if (path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
     // Not blocking: a FIFO is refused below instead of waiting for a writer.
     int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return ErrorFromErrno(errno);

@@ -2,7 +2,7 @@
 #include "xml/dom.h"
 
 #include "core/errors.h"
-#include "core/utf.h"
+#include "utf/conversion.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -51,14 +51,32 @@ void AppendText(xmlNodePtr node, std::string& out) {
     }
 }
 
-// The same, each text and CDATA node a piece of its own.
-void AppendPieces(xmlNodePtr node, std::vector<std::pair<std::string, bool>>& pieces) {
-    for (xmlNodePtr child = FirstChild(node); child; child = NextSibling(child)) {
-        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
-            pieces.emplace_back(Chars(child->content), child->type == XML_CDATA_SECTION_NODE);
-        else if (child->type == XML_ELEMENT_NODE)
-            AppendPieces(child, pieces);
+// A piece of an element's text: a text or CDATA node's text, or one space
+// where parsing dropped white-space-only text between two others.
+struct Piece {
+    std::string text;
+    bool cdata;
+};
+
+void AppendSpace(std::vector<Piece>& pieces, bool& spacePending) {
+    if (spacePending && !pieces.empty()) pieces.push_back({" ", false});
+    spacePending = false;
+}
+
+// The pieces under `node`, in document order; a dropped place right after
+// another (or at the start) adds nothing.
+void AppendPieces(xmlNodePtr node, std::vector<Piece>& pieces, bool& spacePending) {
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (HasDroppedSpace(child, kSpaceBefore)) spacePending = true;
+        if (!IsShown(child)) continue;
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+            AppendSpace(pieces, spacePending);
+            pieces.push_back({Chars(child->content), child->type == XML_CDATA_SECTION_NODE});
+        } else if (child->type == XML_ELEMENT_NODE) {
+            AppendPieces(child, pieces, spacePending);
+        }
     }
+    if (HasDroppedSpace(node, kSpaceAtEnd)) spacePending = true;
 }
 
 void SilentXPathError(void*, xmlErrorPtr) {}
@@ -118,25 +136,41 @@ std::vector<xmlNodePtr> ChildNodes(xmlNodePtr node) {
     return children;
 }
 
-std::vector<xmlNodePtr> Attributes(xmlNodePtr element) {
+std::vector<xmlNodePtr> Attributes(const Tree& tree, xmlNodePtr element) {
     std::vector<xmlNodePtr> attributes;
     if (element->type != XML_ELEMENT_NODE) return attributes;
-    for (xmlAttrPtr a = element->properties; a; a = a->next) attributes.push_back(reinterpret_cast<xmlNodePtr>(a));
+    auto declared = tree.declarations.find(element);
+    auto declaration = declared != tree.declarations.end() ? declared->second.begin() : std::vector<Declaration>::const_iterator();
+    auto declarationsEnd = declared != tree.declarations.end() ? declared->second.end() : declaration;
+    std::size_t others = 0;
+    for (xmlAttrPtr a = element->properties; a; a = a->next, ++others) {
+        for (; declaration != declarationsEnd && declaration->position <= others; ++declaration)
+            attributes.push_back(declaration->attribute);
+        attributes.push_back(reinterpret_cast<xmlNodePtr>(a));
+    }
+    for (; declaration != declarationsEnd; ++declaration) attributes.push_back(declaration->attribute);
     return attributes;
 }
 
-xmlNodePtr FindAttribute(xmlNodePtr element, std::string_view name) {
-    if (element->type != XML_ELEMENT_NODE) return nullptr;
-    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+xmlNodePtr FindAttribute(const Tree& tree, xmlNodePtr element, std::string_view name) {
+    for (xmlNodePtr a : Attributes(tree, element)) {
         std::string_view rest = name;
         if (a->ns && a->ns->prefix) {
             std::string_view prefix = Chars(a->ns->prefix);
             if (!rest.starts_with(prefix) || rest.substr(prefix.size(), 1) != ":") continue;
             rest.remove_prefix(prefix.size() + 1);
         }
-        if (rest == Chars(a->name)) return reinterpret_cast<xmlNodePtr>(a);
+        if (rest == Chars(a->name)) return a;
     }
     return nullptr;
+}
+
+void MarkDroppedSpace(xmlNodePtr node, std::uintptr_t mark) {
+    node->_private = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(node->_private) | mark);
+}
+
+bool HasDroppedSpace(xmlNodePtr node, std::uintptr_t mark) {
+    return (reinterpret_cast<std::uintptr_t>(node->_private) & mark) != 0;
 }
 
 bool UnderSpacePreserve(xmlNodePtr node) {
@@ -180,23 +214,23 @@ std::string NodeText(const Tree& tree, xmlNodePtr node) {
             text = Trimmed(text);
         return text;
     }
-    std::vector<std::pair<std::string, bool>> pieces;  // text, and whether it is CDATA
-    AppendPieces(node, pieces);
+    std::vector<Piece> pieces;
+    bool spacePending = false;
+    AppendPieces(node, pieces, spacePending);
     // White space at either end is trimmed from text, never from CDATA.
     if (!tree.preserveWhiteSpace && !UnderSpacePreserve(node)) {
-        for (auto piece = pieces.begin(); piece != pieces.end() && !piece->second; ++piece) {
-            piece->first.erase(0, piece->first.find_first_not_of(" \t\r\n") == std::string::npos
-                                      ? piece->first.size()
-                                      : piece->first.find_first_not_of(" \t\r\n"));
-            if (!piece->first.empty()) break;
+        for (auto piece = pieces.begin(); piece != pieces.end() && !piece->cdata; ++piece) {
+            const std::size_t first = piece->text.find_first_not_of(" \t\r\n");
+            piece->text.erase(0, first == std::string::npos ? piece->text.size() : first);
+            if (!piece->text.empty()) break;
         }
-        for (auto piece = pieces.rbegin(); piece != pieces.rend() && !piece->second; ++piece) {
-            const std::size_t last = piece->first.find_last_not_of(" \t\r\n");
-            piece->first.erase(last == std::string::npos ? 0 : last + 1);
-            if (!piece->first.empty()) break;
+        for (auto piece = pieces.rbegin(); piece != pieces.rend() && !piece->cdata; ++piece) {
+            const std::size_t last = piece->text.find_last_not_of(" \t\r\n");
+            piece->text.erase(last == std::string::npos ? 0 : last + 1);
+            if (!piece->text.empty()) break;
         }
     }
-    for (const auto& piece : pieces) text += piece.first;
+    for (const Piece& piece : pieces) text += piece.text;
     return text;
 }
 

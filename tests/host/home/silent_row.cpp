@@ -6,7 +6,7 @@
 
 #include <ole2.h>
 
-#include "plugin/host_contract.h"
+#include "contract/host_contract.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/player_row_plugin.h"
-#include "server/class_id.h"
+#include "contract/class_id.h"
 #include "support/stream_stub.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // while its reset thread sleeps keeps the module loaded until that thread
 // lets it go, under a host that frees unused modules as fast as it can.
 #include "module/row/test_host.h"
-#include "server/class_id.h"
+#include "contract/class_id.h"
 #include "support/child_process.h"
 #include "support/exported.h"
 #include "support/wide_text.h"

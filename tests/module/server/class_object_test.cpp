@@ -4,7 +4,7 @@
 
 #include "plugin/player_row_plugin.h"
 #include "server/class_factory.h"
-#include "server/class_id.h"
+#include "contract/class_id.h"
 #include "server/exports.h"
 #include "server/module_state.h"
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include "server/class_id.h"
+#include "contract/class_id.h"
 #include "support/child_process.h"
 #include "support/exported.h"
 #include "support/registry_read.h"

@@ -1,4 +1,6 @@
 // CoInitialize and CoUninitialize: a count per thread and the thread's model.
+#include "support/on_wine.h"
+
 #include <objbase.h>
 
 #include <gtest/gtest.h>
@@ -56,7 +58,11 @@ TEST(Apartment, UninitialisingMoreThanInitialisedDoesNothing) {
     });
 }
 
+// "pvReserved: Reserved; set to NULL ... The standard return values
+// E_INVALIDARG, E_OUTOFMEMORY, and E_UNEXPECTED are also supported"
+// (CoInitializeEx, Windows CE 5.0). Wine takes the reserved argument.
 TEST(Apartment, RefusesReservedArgumentsAndUnknownFlags) {
+    if (qtp::test::kOnWine) GTEST_SKIP() << "Wine takes a reserved argument";
     OnFreshThread([] {
         int reserved = 0;
         EXPECT_EQ(CoInitialize(&reserved), E_INVALIDARG);

@@ -2,8 +2,9 @@
 // loading, the answers for every way a registration can be wrong, and
 // CoFreeUnusedLibraries honouring DllCanUnloadNow.
 #include "platform/com/test_classes.h"
+#include "support/on_wine.h"
+#include "support/wtext.h"
 
-#include <ceplatform/com.h>
 #include <ole2.h>
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -28,22 +30,22 @@ constexpr CLSID kNumberPathClass = {0x6B1D0A10, 0x3C2E, 0x4F51, {0x9A, 0x01, 0x1
 constexpr CLSID kClassKeyOnlyClass = {0x6B1D0A10, 0x3C2E, 0x4F51, {0x9A, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x17}};
 constexpr CLSID kUnregisteredClass = {0x6B1D0A10, 0x3C2E, 0x4F51, {0x9A, 0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x18}};
 
-const std::u16string kServerPath = u"" COM_TEST_SERVER_PATH;
+const WText kServerPath = TEXT("") COM_TEST_SERVER_PATH;
 void* const kSentinel = reinterpret_cast<void*>(0x1);
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+WText Wide(const std::string& text) { return WText(text.begin(), text.end()); }
 
 // The class key's name in lower case, as some modules register it.
-std::u16string ClassKeyName(REFCLSID clsid) {
+WText ClassKeyName(REFCLSID clsid) {
     OLECHAR text[39];
     StringFromGUID2(clsid, text, 39);
-    std::u16string name = u"CLSID\\" + std::u16string(text);
-    for (char16_t& c : name)
-        if (c >= u'A' && c <= u'F') c = static_cast<char16_t>(c - u'A' + u'a');
+    WText name = TEXT("CLSID\\") + WText(text);
+    for (WCHAR& c : name)
+        if (c >= TEXT('A') && c <= TEXT('F')) c = static_cast<WCHAR>(c - TEXT('A') + TEXT('a'));
     return name;
 }
 
-HKEY CreateKey(const std::u16string& name) {
+HKEY CreateKey(const WText& name) {
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
@@ -51,11 +53,11 @@ HKEY CreateKey(const std::u16string& name) {
 }
 
 // The InprocServer32 key of `clsid`, with `path` as its default value when given.
-void Register(REFCLSID clsid, std::optional<std::u16string> path) {
-    HKEY key = CreateKey(ClassKeyName(clsid) + u"\\InprocServer32");
+void Register(REFCLSID clsid, const std::optional<WText>& path) {
+    HKEY key = CreateKey(ClassKeyName(clsid) + TEXT("\\InprocServer32"));
     if (path) {
-        EXPECT_EQ(RegSetValueExW(key, u"", 0, REG_SZ, reinterpret_cast<const BYTE*>(path->c_str()),
-                                 static_cast<DWORD>((path->size() + 1) * sizeof(char16_t))),
+        EXPECT_EQ(RegSetValueExW(key, TEXT(""), 0, REG_SZ, reinterpret_cast<const BYTE*>(path->c_str()),
+                                 static_cast<DWORD>((path->size() + 1) * sizeof(WCHAR))),
                   ERROR_SUCCESS);
     }
     RegCloseKey(key);
@@ -72,17 +74,23 @@ protected:
         Register(kMissingModuleClass, Wide(COM_TEST_MISSING_PATH));
         Register(kNoFactoryClass, Wide(COM_TEST_NO_FACTORY_PATH));
         Register(kNoServerValueClass, std::nullopt);
-        Register(kEmptyPathClass, u"");
+        Register(kEmptyPathClass, TEXT(""));
         RegCloseKey(CreateKey(ClassKeyName(kClassKeyOnlyClass)));
-        HKEY key = CreateKey(ClassKeyName(kNumberPathClass) + u"\\InprocServer32");
+        HKEY key = CreateKey(ClassKeyName(kNumberPathClass) + TEXT("\\InprocServer32"));
         DWORD number = 7;
         RegSetValueExW(key, nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
         RegCloseKey(key);
     }
-    void SetUp() override {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        loadedBefore_ = CeLoadedServerCount();
+    // The classes go again (under Wine they would stay in the prefix).
+    static void TearDownTestSuite() {
+        for (REFCLSID clsid : {kServedClassA, kServedClassB, kUnservedClass, kMissingModuleClass, kNoFactoryClass,
+                               kNoServerValueClass, kEmptyPathClass, kClassKeyOnlyClass, kNumberPathClass,
+                               kNotAModuleClass}) {
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, (ClassKeyName(clsid) + TEXT("\\InprocServer32")).c_str());
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, ClassKeyName(clsid).c_str());
+        }
     }
+    void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
     void TearDown() override {
         CoFreeUnusedLibraries();
         EXPECT_FALSE(ServerLoaded()) << "an object or lock of the test server was left behind";
@@ -90,23 +98,41 @@ protected:
     }
 
     // Expects `hr` from CoCreateInstance and from CoGetClassObject, each with
-    // its result pointer set to null.
+    // its result pointer set to null. The answers are those CoGetClassObject
+    // documents for each cause (REGDB_E_CLASSNOTREG, REGDB_E_READREGDB,
+    // CO_E_DLLNOTFOUND, CO_E_ERRORINDLL, or the server's own); Wine answers
+    // E_ACCESSDENIED ("a general access failure on load") or
+    // CO_E_DLLNOTFOUND for most, and CoCreateInstance over CLSCTX_ALL
+    // REGDB_E_CLASSNOTREG for a class that is registered. Under Wine only
+    // the failure itself is checked.
     void ExpectRefused(REFCLSID clsid, HRESULT hr) {
         void* out = kSentinel;
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, &out), hr);
+        HRESULT created = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, &out);
         EXPECT_EQ(out, nullptr);
         out = kSentinel;
-        EXPECT_EQ(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &out), hr);
+        HRESULT got = CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &out);
         EXPECT_EQ(out, nullptr);
+        if (qtp::test::kOnWine && hr != CO_E_NOTINITIALIZED) {
+            EXPECT_TRUE(FAILED(created));
+            EXPECT_TRUE(FAILED(got));
+        } else {
+            EXPECT_EQ(created, hr);
+            EXPECT_EQ(got, hr);
+        }
     }
-
-    UINT loadedBefore_ = 0;
 };
 
 IPersist* Create(REFCLSID clsid) {
     IPersist* object = nullptr;
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&object)), S_OK);
     return object;
+}
+
+// "CO_E_NOTINITIALIZED: CoInitialize has not been called" (CoCreateInstance,
+// CoGetClassObject).
+TEST_F(InprocServer, AThreadThatNeverInitialisedComMakesNothing) {
+    std::thread([this] { ExpectRefused(kServedClassA, CO_E_NOTINITIALIZED); }).join();
+    EXPECT_FALSE(ServerLoaded());
 }
 
 TEST_F(InprocServer, CreatesAnInstanceThroughTheRegisteredModule) {
@@ -117,7 +143,6 @@ TEST_F(InprocServer, CreatesAnInstanceThroughTheRegisteredModule) {
     EXPECT_EQ(object->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, kServedClassA);
     EXPECT_TRUE(ServerLoaded());
-    EXPECT_EQ(CeLoadedServerCount(), loadedBefore_ + 1);
     object->Release();
 }
 
@@ -128,7 +153,6 @@ TEST_F(InprocServer, ClassesOfOneModuleShareOneLoad) {
     CLSID clsid{};
     b->GetClassID(&clsid);
     EXPECT_EQ(clsid, kServedClassB);
-    EXPECT_EQ(CeLoadedServerCount(), loadedBefore_ + 1);
     a->Release();
     b->Release();
 }
@@ -143,7 +167,6 @@ TEST_F(InprocServer, FreeUnusedLibrariesKeepsAModuleWithLiveObjects) {
     object->Release();
     CoFreeUnusedLibraries();
     EXPECT_FALSE(ServerLoaded());
-    EXPECT_EQ(CeLoadedServerCount(), loadedBefore_);
 }
 
 TEST_F(InprocServer, FreeUnusedLibrariesKeepsALockedModule) {
@@ -179,20 +202,17 @@ TEST_F(InprocServer, ClassWithoutAModuleIsNotRegistered) {
     ExpectRefused(kClassKeyOnlyClass, REGDB_E_CLASSNOTREG);
     ExpectRefused(kNoServerValueClass, REGDB_E_CLASSNOTREG);
     ExpectRefused(kEmptyPathClass, REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(CeLoadedServerCount(), loadedBefore_);
 }
 
 TEST_F(InprocServer, ServerValueThatIsNotTextCannotBeRead) { ExpectRefused(kNumberPathClass, REGDB_E_READREGDB); }
 
 TEST_F(InprocServer, RegisteredModuleThatIsMissing) {
     ExpectRefused(kMissingModuleClass, CO_E_DLLNOTFOUND);
-    EXPECT_EQ(CeLoadedServerCount(), loadedBefore_);
 }
 
 TEST_F(InprocServer, ModuleWithoutDllGetClassObjectIsNotKept) {
     ExpectRefused(kNoFactoryClass, CO_E_ERRORINDLL);
     EXPECT_EQ(GetModuleHandleW(Wide(COM_TEST_NO_FACTORY_PATH).c_str()), nullptr);
-    EXPECT_EQ(CeLoadedServerCount(), loadedBefore_);
 }
 
 TEST_F(InprocServer, FileThatIsNotAModule) {
@@ -202,17 +222,6 @@ TEST_F(InprocServer, FileThatIsNotAModule) {
     Register(kNotAModuleClass, Wide(file.string()));
     ExpectRefused(kNotAModuleClass, CO_E_ERRORINDLL);
     std::filesystem::remove(file);
-}
-
-TEST_F(InprocServer, BuiltInClassComesBeforeTheRegistry) {
-    auto refuse = [](REFCLSID, REFIID, void** ppv) -> HRESULT {
-        *ppv = nullptr;
-        return E_ACCESSDENIED;
-    };
-    ASSERT_EQ(CeRegisterBuiltinClass(kServedClassA, refuse), S_OK);
-    ExpectRefused(kServedClassA, E_ACCESSDENIED);
-    EXPECT_FALSE(ServerLoaded());
-    CeRevokeBuiltinClass(kServedClassA);
 }
 
 } // namespace

@@ -350,9 +350,12 @@ TEST(DrawText, LinesBreaksTabsAndPrefixes) {
     EXPECT_EQ(r.right, quillon.cx) << "the widest line";
     EXPECT_EQ(r.bottom, 3 * line);
 
+    SIZE quillonSpace{};
+    GetTextExtentPoint32W(c.Dc(), u"Quillon ", 8, &quillonSpace);
+    ASSERT_LE(quillonSpace.cx, quillon.cx + 5);
     r = {0, 0, quillon.cx + 5, 100};
     EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon Tunes", -1, &r, DT_WORDBREAK | DT_CALCRECT), 2 * line);
-    EXPECT_EQ(r.right, quillon.cx);
+    EXPECT_EQ(r.right, quillonSpace.cx) << "the space that fits stays with its line";
     r = {0, 0, 3, 100};
     EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", -1, &r, DT_WORDBREAK | DT_CALCRECT), line) << "a word is never split";
     r = {0, 0, 200, 100};
@@ -367,20 +370,21 @@ TEST(DrawText, LinesBreaksTabsAndPrefixes) {
     GetTextExtentPoint32W(c.Dc(), u"x", 1, &x);
     EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + x.cx);
 
-    SIZE amp{}, a{};
+    SIZE amp{};
     GetTextExtentPoint32W(c.Dc(), u"A&B", 3, &amp);
-    GetTextExtentPoint32W(c.Dc(), u"A", 1, &a);
     r = {0, 0, 200, 100};
     DrawTextW(c.Dc(), u"A&&B", -1, &r, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(r.right, amp.cx) << "&& stands for one &";
     r = {0, 0, 200, 100};
+    SIZE aAmp{};
+    GetTextExtentPoint32W(c.Dc(), u"A&", 2, &aAmp);
     DrawTextW(c.Dc(), u"A&", -1, &r, DT_SINGLELINE | DT_CALCRECT);
-    EXPECT_EQ(r.right, a.cx) << "a trailing & shows nothing";
+    EXPECT_EQ(r.right, aAmp.cx) << "a last & marks nothing and shows";
 
     r = {0, 0, 200, 100};
-    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", 0, &r, DT_CALCRECT), 0) << "an empty text";
-    EXPECT_EQ(r.right, 0);
-    EXPECT_EQ(r.bottom, 0);
+    EXPECT_EQ(DrawTextW(c.Dc(), u"Quillon", 0, &r, DT_CALCRECT), line) << "none of a text is a line high";
+    EXPECT_EQ(r.right, 200) << "and leaves the rectangle";
+    EXPECT_EQ(r.bottom, 100);
     SetLastError(0);
     EXPECT_EQ(DrawTextW(c.Dc(), nullptr, -1, &r, 0), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
@@ -442,4 +446,19 @@ TEST(DrawText, FarCoordinates) {
     EXPECT_EQ(r.right, big) << "held at the edge of the range";
     EXPECT_TRUE(TextOutW(c.Dc(), big - 1, big - 1, u"Quillon", 7));
     EXPECT_TRUE(TextOutW(c.Dc(), small, small, u"Quillon", 7));
+}
+
+TEST(FontFiles, AddedAndRemovedByUseCount) {
+    const std::string path = QTP_TEXT_FONT;
+    const std::u16string file(path.begin(), path.end());
+    EXPECT_EQ(AddFontResourceExW(file.c_str(), FR_PRIVATE, reinterpret_cast<PVOID>(1)), 0) << "reserved must be null";
+    EXPECT_EQ(AddFontResourceExW(u"/nonexistent/face.ttf", FR_PRIVATE, nullptr), 0);
+    EXPECT_EQ(AddFontResourceExW(nullptr, FR_PRIVATE, nullptr), 0);
+    EXPECT_FALSE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr)) << "never added";
+    EXPECT_EQ(AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr), 1);
+    EXPECT_EQ(AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr), 1);
+    EXPECT_FALSE(RemoveFontResourceExW(file.c_str(), 0, nullptr)) << "the flags must be the same";
+    EXPECT_TRUE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr));
+    EXPECT_TRUE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr));
+    EXPECT_FALSE(RemoveFontResourceExW(file.c_str(), FR_PRIVATE, nullptr));
 }

@@ -1,9 +1,7 @@
 // Modules: loading, reference counts, entry-point calls, lookups by name,
 // file names and exports, on the test modules built beside this test.
-#include <ceplatform/observer.h>
-#include <windows.h>
-
-#include <gtest/gtest.h>
+#include "platform/kernel/probe_record.h"
+#include "support/on_wine.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,43 +9,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace kernel_test;
 
-namespace {
+std::vector<EntryCall> kernel_test::entryCalls;
 
-struct EntryCall {
-    HINSTANCE instance;
-    DWORD reason;
-    LPVOID reserved;
-    DWORD threadId;
-    bool foundItself;
-};
-
-std::vector<EntryCall> entryCalls;
-
-constexpr DWORD kSentinelError = 0xDEADBEEF;
-constexpr WCHAR kSentinelUnit = 0xAAAA;
-
-// The build paths are ASCII.
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-const std::u16string probePath = Wide(KERNEL_PROBE_PATH);
-const std::u16string refusingProbePath = Wide(KERNEL_PROBE_REFUSES_PATH);
-
-class Modules : public ::testing::Test {
-protected:
-    void SetUp() override { entryCalls.clear(); }
-
-    void TearDown() override {
-        // Whatever a failed test left loaded goes, so the next test starts clean.
-        while (HMODULE h = GetModuleHandleW(u"kernel_probe.dll")) FreeLibrary(h);
-    }
-};
-
-} // namespace
-
-EXTERN_C __attribute__((visibility("default"))) void KernelProbeRecord(HINSTANCE instance, DWORD reason,
-                                                                       LPVOID reserved, DWORD threadId,
-                                                                       bool foundItself) {
+EXTERN_C void KernelProbeRecord(HINSTANCE instance, DWORD reason, LPVOID reserved, DWORD threadId, bool foundItself) {
     entryCalls.push_back({instance, reason, reserved, threadId, foundItself});
 }
 
@@ -63,13 +29,13 @@ TEST_F(Modules, AttachOnceWithTheHandleAndDetachOnTheLastFree) {
 
     // Two more references: by path, and by the bare name of a loaded module.
     EXPECT_EQ(LoadLibraryW(probePath.c_str()), h);
-    EXPECT_EQ(LoadLibraryW(u"KERNEL_PROBE.DLL"), h);
+    EXPECT_EQ(LoadLibraryW(TEXT("KERNEL_PROBE.DLL")), h);
     EXPECT_EQ(entryCalls.size(), 1u) << "no second attach";
 
     EXPECT_TRUE(FreeLibrary(h));
     EXPECT_TRUE(FreeLibrary(h));
     EXPECT_EQ(entryCalls.size(), 1u) << "one reference is left";
-    EXPECT_EQ(GetModuleHandleW(u"kernel_probe.dll"), h);
+    EXPECT_EQ(GetModuleHandleW(TEXT("kernel_probe.dll")), h);
 
     EXPECT_TRUE(FreeLibrary(h));
     ASSERT_EQ(entryCalls.size(), 2u);
@@ -78,7 +44,7 @@ TEST_F(Modules, AttachOnceWithTheHandleAndDetachOnTheLastFree) {
     EXPECT_EQ(entryCalls[1].reserved, nullptr) << "FreeLibrary, not process exit";
 
     SetLastError(kSentinelError);
-    EXPECT_EQ(GetModuleHandleW(u"kernel_probe.dll"), nullptr);
+    EXPECT_EQ(GetModuleHandleW(TEXT("kernel_probe.dll")), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     SetLastError(kSentinelError);
     EXPECT_FALSE(FreeLibrary(h));
@@ -91,37 +57,41 @@ TEST_F(Modules, AReloadIsANewModuleUnderANewHandle) {
     ASSERT_TRUE(FreeLibrary(first));
     HMODULE second = LoadLibraryW(probePath.c_str());
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first) << "a stale handle must not name the new module";
     ASSERT_EQ(entryCalls.size(), 3u);
     EXPECT_EQ(entryCalls[2].reason, DLL_PROCESS_ATTACH);
     EXPECT_EQ(entryCalls[2].instance, second);
-    WCHAR buffer[8];
-    EXPECT_EQ(GetModuleFileNameW(first, buffer, 8), 0u);
+    // The stand-in's handles are never given out again; a DLL's handle is
+    // its load address, where Wine maps it again.
+    if (!qtp::test::kOnWine) {
+        EXPECT_NE(second, first) << "a stale handle must not name the new module";
+        WCHAR buffer[8];
+        EXPECT_EQ(GetModuleFileNameW(first, buffer, 8), 0u);
+    }
     EXPECT_TRUE(FreeLibrary(second));
 }
 
 TEST_F(Modules, GetModuleHandleFindsTheModuleByFileNameOrFullPath) {
     HMODULE h = LoadLibraryW(probePath.c_str());
     ASSERT_NE(h, nullptr);
-    const std::u16string dir = Wide(fs::path(KERNEL_PROBE_PATH).parent_path().string());
+    const WText dir = Wide(fs::path(KERNEL_PROBE_PATH).parent_path().string());
     struct Case {
-        std::u16string name;
+        WText name;
         bool found;
     };
     const Case cases[] = {
-        {u"kernel_probe.dll", true},
-        {u"KERNEL_PROBE.DLL", true},
-        {u"Kernel_Probe.Dll", true},
-        {u"kernel_probe", true},  // ".dll" is understood
-        {u"kernel_probe.", false},  // a trailing dot says "no extension"
-        {u"kernel_probe.dl", false},
-        {u"probe.dll", false},
-        {u"kernel_probe.dll.", true},  // the trailing dot only stops ".dll" being added
+        {TEXT("kernel_probe.dll"), true},
+        {TEXT("KERNEL_PROBE.DLL"), true},
+        {TEXT("Kernel_Probe.Dll"), true},
+        {TEXT("kernel_probe"), true},  // ".dll" is understood
+        {TEXT("kernel_probe."), false},  // a trailing dot says "no extension"
+        {TEXT("kernel_probe.dl"), false},
+        {TEXT("probe.dll"), false},
+        {TEXT("kernel_probe.dll."), false},  // a trailing dot after an extension is part of the name, as Wine has it
         {probePath, true},
-        {dir + u"/kernel_probe", true},
-        {dir + u"/./kernel_probe.dll", true},
-        {dir + u"/../probes/kernel_probe.dll", true},
-        {u"/nowhere/kernel_probe.dll", false},
+        {dir + TEXT("/kernel_probe"), true},
+        {dir + TEXT("/./kernel_probe.dll"), true},
+        {dir + TEXT("/../probes/kernel_probe.dll"), true},
+        {TEXT("/nowhere/kernel_probe.dll"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
@@ -138,26 +108,23 @@ TEST_F(Modules, GetModuleHandleFindsTheModuleByFileNameOrFullPath) {
     FreeLibrary(h);
 }
 
-TEST_F(Modules, TheProgramIsTheNullModule) {
-    HMODULE program = GetModuleHandleW(nullptr);
-    ASSERT_NE(program, nullptr);
-    const fs::path exePath = fs::read_symlink("/proc/self/exe");
-    const std::u16string exe = Wide(exePath.string());
-    WCHAR buffer[MAX_PATH + 1];
-    ASSERT_EQ(GetModuleFileNameW(nullptr, buffer, MAX_PATH + 1), exe.size());
-    EXPECT_EQ(std::u16string(buffer), exe);
-    EXPECT_EQ(GetModuleFileNameW(program, buffer, MAX_PATH + 1), exe.size());
-    EXPECT_EQ(GetModuleHandleW(Wide(exePath.filename().string() + ".").c_str()), program);
-    // The program's file name has no extension; the trailing dot keeps ".dll" off.
-    EXPECT_EQ(LoadLibraryW((exe + u".").c_str()), program) << "loading the program gives its own handle";
-    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(nullptr, "KernelProbeRecord")),
-              reinterpret_cast<void*>(&KernelProbeRecord));
-}
-
+// "If the length of the path equals or exceeds the value specified by nSize,
+// the function succeeds and the string is truncated to nSize characters
+// (including the terminating null character)" and the last error is
+// ERROR_INSUFFICIENT_BUFFER (GetModuleFileNameW). Wine answers as that page
+// says Windows XP did (no terminator, no error), so the truncating sizes are
+// the stand-in's alone; so is a last error left alone on success.
 TEST_F(Modules, GetModuleFileNameTruncatesWithATerminator) {
     HMODULE h = LoadLibraryW(probePath.c_str());
     ASSERT_NE(h, nullptr);
-    const DWORD length = static_cast<DWORD>(probePath.size());
+    // The system's own form of the path (under Wine a drive path).
+    std::vector<WCHAR> whole(4 * MAX_PATH, kSentinelUnit);
+    const DWORD length = GetModuleFileNameW(h, whole.data(), static_cast<DWORD>(whole.size()));
+    ASSERT_GT(length, 0u);
+    const WText path(whole.data(), length);
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(path, probePath);
+    }
     struct Case {
         DWORD size;
         DWORD answer;
@@ -173,11 +140,14 @@ TEST_F(Modules, GetModuleFileNameTruncatesWithATerminator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("nSize " + std::to_string(c.size));
+        if (qtp::test::kOnWine && c.error != kSentinelError) continue;
         std::vector<WCHAR> buffer(length + 24, kSentinelUnit);
         SetLastError(kSentinelError);
         EXPECT_EQ(GetModuleFileNameW(h, buffer.data(), c.size), c.answer);
-        EXPECT_EQ(GetLastError(), c.error);
-        EXPECT_EQ(std::u16string(buffer.data(), c.units), probePath.substr(0, c.units));
+        if (!qtp::test::kOnWine) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+        EXPECT_EQ(WText(buffer.data(), c.units), path.substr(0, c.units));
         EXPECT_EQ(buffer[c.units], 0);
         EXPECT_EQ(buffer[c.units + 1], kSentinelUnit);
     }
@@ -185,7 +155,9 @@ TEST_F(Modules, GetModuleFileNameTruncatesWithATerminator) {
     WCHAR untouched = kSentinelUnit;
     SetLastError(kSentinelError);
     EXPECT_EQ(GetModuleFileNameW(h, &untouched, 0), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    }
     EXPECT_EQ(untouched, kSentinelUnit);
 
     SetLastError(kSentinelError);
@@ -201,22 +173,29 @@ TEST_F(Modules, GetProcAddressSeesOnlyTheModulesOwnExports) {
     FARPROC answer = GetProcAddress(h, "ProbeAnswer");
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
-    EXPECT_NE(GetProcAddress(h, "DllMain"), nullptr);
+    // The stand-in's modules are shared objects, whose entry point is one of
+    // their symbols and which carry no ordinals; a DLL has ordinals, and its
+    // linker leaves DllMain out of the exports.
+    if (!qtp::test::kOnWine) {
+        EXPECT_NE(GetProcAddress(h, "DllMain"), nullptr);
+    }
 
     struct Case {
         const char* what;
         HMODULE module;
         LPCSTR name;
         DWORD error;
+        bool askWine = true;
     };
     const Case cases[] = {
         {"missing name", h, "NoSuchExport", ERROR_PROC_NOT_FOUND},
         {"a dependency's export", h, "GetCurrentThreadId", ERROR_PROC_NOT_FOUND},
-        {"an ordinal", h, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(1)), ERROR_PROC_NOT_FOUND},
+        {"an ordinal", h, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(1)), ERROR_PROC_NOT_FOUND, false},
         {"unknown module", HMODULE(0x7ABC0000u), "ProbeAnswer", ERROR_MOD_NOT_FOUND},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (qtp::test::kOnWine && !c.askWine) continue;
         SetLastError(kSentinelError);
         EXPECT_EQ(GetProcAddress(c.module, c.name), nullptr);
         EXPECT_EQ(GetLastError(), c.error);
@@ -228,8 +207,8 @@ TEST_F(Modules, LoadFailuresAnswerNullWithTheReason) {
     const fs::path dir = fs::path(testing::TempDir()) / "kernel_modules_test";
     fs::create_directories(dir);
     std::ofstream(dir / "junk.dll") << "not a shared object\n";
-    const std::u16string junk = Wide((dir / "junk.dll").string());
-    const std::u16string dirOnly = Wide(dir.string()) + u"/";
+    const WText junk = Wide((dir / "junk.dll").string());
+    const WText dirOnly = Wide(dir.string()) + TEXT("/");
     // A module that is there, through a path one unit longer than MAX_PATH
     // allows with its terminator.
     fs::path deep = dir;
@@ -237,24 +216,28 @@ TEST_F(Modules, LoadFailuresAnswerNullWithTheReason) {
         deep /= std::string(std::min<size_t>(40, MAX_PATH - deep.string().size()), 'd');
     fs::create_directories(deep);
     fs::copy_file(KERNEL_PROBE_PATH, deep / "kernel_probe.dll", fs::copy_options::overwrite_existing);
-    const std::u16string tooLong = Wide((deep / "kernel_probe.dll").string());
+    const WText tooLong = Wide((deep / "kernel_probe.dll").string());
     struct Case {
         const char* what;
         const WCHAR* name;
         DWORD error;
+        bool askWine = true;
     };
     const Case cases[] = {
-        {"missing full path", u"/nowhere/kernel_probe.dll", ERROR_MOD_NOT_FOUND},
-        {"missing bare name", u"no_such_module.dll", ERROR_MOD_NOT_FOUND},
-        {"bare name of a module that is not loaded", u"kernel_probe.dll", ERROR_MOD_NOT_FOUND},
+        {"missing full path", TEXT("/nowhere/kernel_probe.dll"), ERROR_MOD_NOT_FOUND},
+        {"missing bare name", TEXT("no_such_module.dll"), ERROR_MOD_NOT_FOUND},
+        {"bare name of a module that is not loaded", TEXT("kernel_probe.dll"), ERROR_MOD_NOT_FOUND},
         {"not an object file", junk.c_str(), ERROR_BAD_EXE_FORMAT},
-        {"a directory", dirOnly.c_str(), ERROR_BAD_EXE_FORMAT},
-        {"an empty name", u"", ERROR_MOD_NOT_FOUND},
+        {"a directory", dirOnly.c_str(), ERROR_MOD_NOT_FOUND},
+        {"an empty name", TEXT(""), ERROR_MOD_NOT_FOUND},
         {"no name", nullptr, ERROR_INVALID_PARAMETER},
-        {"a path beyond MAX_PATH", tooLong.c_str(), ERROR_FILENAME_EXCED_RANGE},
+        // "In the Windows API ... the maximum length for a path is MAX_PATH"
+        // (Naming Files, Paths, and Namespaces); Wine loads it.
+        {"a path beyond MAX_PATH", tooLong.c_str(), ERROR_FILENAME_EXCED_RANGE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (qtp::test::kOnWine && !c.askWine) continue;
         SetLastError(kSentinelError);
         EXPECT_EQ(LoadLibraryW(c.name), nullptr);
         EXPECT_EQ(GetLastError(), c.error);
@@ -270,7 +253,7 @@ TEST_F(Modules, AnEntryPointThatRefusesTheAttachIsDetachedAndUnloaded) {
     EXPECT_EQ(entryCalls[0].reason, DLL_PROCESS_ATTACH);
     EXPECT_EQ(entryCalls[1].reason, DLL_PROCESS_DETACH);
     EXPECT_EQ(entryCalls[1].instance, entryCalls[0].instance);
-    EXPECT_EQ(GetModuleHandleW(u"kernel_probe_refuses.dll"), nullptr);
+    EXPECT_EQ(GetModuleHandleW(TEXT("kernel_probe_refuses.dll")), nullptr);
 }
 
 TEST_F(Modules, StringsOfAModuleWithoutResources) {
@@ -297,63 +280,12 @@ TEST_F(Modules, AModulesThreadCanLetTheModuleGoAsItEnds) {
     EXPECT_TRUE(GetExitCodeThread(thread, &code));
     EXPECT_EQ(code, 7u);
     EXPECT_TRUE(CloseHandle(thread));
-    EXPECT_EQ(GetModuleHandleW(u"kernel_probe.dll"), nullptr) << "the thread's free was the last";
-    ASSERT_EQ(entryCalls.size(), 2u);
-    EXPECT_EQ(entryCalls[1].reason, DLL_PROCESS_DETACH);
-    EXPECT_NE(entryCalls[1].threadId, GetCurrentThreadId());
+    EXPECT_EQ(GetModuleHandleW(TEXT("kernel_probe.dll")), nullptr) << "the thread's free was the last";
+    // (Wine also tells the module of the new thread, DLL_THREAD_ATTACH; the
+    // stand-in does not.)
+    ASSERT_GE(entryCalls.size(), 2u);
+    EXPECT_EQ(entryCalls.front().reason, DLL_PROCESS_ATTACH);
+    EXPECT_EQ(entryCalls.back().reason, DLL_PROCESS_DETACH);
+    EXPECT_NE(entryCalls.back().threadId, GetCurrentThreadId());
 }
 
-// The outcome of a call names the module whose code made it (the program's
-// own calls name the program), with what the call answered and its error.
-TEST_F(Modules, AnOutcomeNamesTheModuleThatCalled) {
-    HMODULE h = LoadLibraryW(probePath.c_str());
-    ASSERT_TRUE(h);
-    using FindWindowProbe = HWND (*)(LPCWSTR);
-    using PostProbe = BOOL (*)(UINT);
-    using ShellProbe = BOOL (*)(LPCWSTR);
-    auto find = reinterpret_cast<FindWindowProbe>(reinterpret_cast<void (*)()>(GetProcAddress(h, "ProbeFindWindow")));
-    auto post = reinterpret_cast<PostProbe>(reinterpret_cast<void (*)()>(GetProcAddress(h, "ProbePostToThread")));
-    auto shell = reinterpret_cast<ShellProbe>(reinterpret_cast<void (*)()>(GetProcAddress(h, "ProbeShellExecute")));
-    ASSERT_TRUE(find && post && shell);
-
-    std::vector<CeCallOutcome> seen;
-    std::vector<std::u16string> texts;
-    CeSetOutcomeObserver(
-        [](const CeCallOutcome* outcome, void* context) {
-            static_cast<std::vector<CeCallOutcome>*>(context)->push_back(*outcome);
-            SetLastError(kSentinelError);  // an observer cannot spoil the caller's last error
-        },
-        &seen);
-    EXPECT_EQ(find(u"No Such Window"), nullptr);
-    texts.push_back(seen.back().windowName);
-    EXPECT_TRUE(post(WM_USER + 7));
-    SetLastError(0);
-    EXPECT_FALSE(shell(u"/no/such/program"));
-    DWORD shellError = GetLastError();
-    texts.push_back(seen.back().file);
-    EXPECT_EQ(FindWindowW(nullptr, u"Another Title"), nullptr);
-    CeSetOutcomeObserver(nullptr, nullptr);
-    EXPECT_EQ(FindWindowW(nullptr, u"Unobserved"), nullptr);
-
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].call, CeCallFindWindow);
-    EXPECT_EQ(seen[0].caller, h);
-    EXPECT_EQ(texts[0], u"No Such Window");
-    EXPECT_EQ(seen[1].call, CeCallPostMessage);
-    EXPECT_EQ(seen[1].caller, h);
-    EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_USER + 7));
-    EXPECT_EQ(seen[1].wParam, 1u);
-    EXPECT_EQ(seen[1].lParam, 2);
-    EXPECT_EQ(seen[1].result, TRUE);
-    EXPECT_EQ(seen[2].call, CeCallShellExecute);
-    EXPECT_EQ(seen[2].caller, h);
-    EXPECT_EQ(texts[1], u"/no/such/program");
-    EXPECT_EQ(seen[2].result, FALSE);
-    EXPECT_NE(seen[2].error, 0u);
-    EXPECT_EQ(shellError, seen[2].error);
-    EXPECT_EQ(seen[3].caller, GetModuleHandleW(nullptr));
-    MSG message;
-    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
-    }
-    FreeLibrary(h);
-}

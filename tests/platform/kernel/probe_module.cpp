@@ -3,11 +3,19 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
+
+// The module's own file name, given by the build as a narrow literal.
+#define PROBE_WIDE_TEXT(text) TEXT(text)
+#define PROBE_FILE_NAME PROBE_WIDE_TEXT(PROBE_FILE)
+
 // Exported by the test program.
-EXTERN_C void KernelProbeRecord(HINSTANCE instance, DWORD reason, LPVOID reserved, DWORD threadId, bool foundItself);
+using ProbeRecord = void (*)(HINSTANCE instance, DWORD reason, LPVOID reserved, DWORD threadId, bool foundItself);
 
 EXTERN_C BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-    KernelProbeRecord(instance, reason, reserved, GetCurrentThreadId(), GetModuleHandleW(PROBE_FILE_NAME) == instance);
+    auto record = reinterpret_cast<ProbeRecord>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(nullptr), "KernelProbeRecord")));
+    if (record) record(instance, reason, reserved, GetCurrentThreadId(), GetModuleHandleW(PROBE_FILE_NAME) == instance);
 #ifdef PROBE_REFUSES_ATTACH
     return reason != DLL_PROCESS_ATTACH;
 #else

@@ -1,15 +1,18 @@
 // Enumerating subkeys and values: order, buffer sizes and the end.
 #include "platform/registry/registry_fixture.h"
+#include "support/on_wine.h"
+#include "support/wtext.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace registry_test {
 namespace {
 
-using RegistryEnum = MemoryRegistry;
+using RegistryEnum = FreshRegistry;
 
-std::vector<std::u16string> AllSubkeys(HKEY key, LONG& end) {
-    std::vector<std::u16string> names;
+std::vector<WText> AllSubkeys(HKEY key, LONG& end) {
+    std::vector<WText> names;
     for (DWORD i = 0;; ++i) {
         WCHAR name[64];
         DWORD length = 64;
@@ -20,24 +23,24 @@ std::vector<std::u16string> AllSubkeys(HKEY key, LONG& end) {
 }
 
 TEST_F(RegistryEnum, SubkeysComeInNameOrderWhateverTheCaseThenNoMoreItems) {
-    HKEY base = MakeKey(HKEY_CURRENT_USER, u"Software\\Enum");
-    for (const char16_t* name : {u"delta", u"Bravo", u"alpha", u"Charlie"}) RegCloseKey(MakeKey(base, name));
-    RegCloseKey(MakeKey(base, u"alpha\\nested"));
+    HKEY base = MakeKey(HKEY_CURRENT_USER, TEXT("Software\\Enum"));
+    for (const WCHAR* name : {TEXT("delta"), TEXT("Bravo"), TEXT("alpha"), TEXT("Charlie")}) RegCloseKey(MakeKey(base, name));
+    RegCloseKey(MakeKey(base, TEXT("alpha\\nested")));
     LONG end = ERROR_SUCCESS;
-    EXPECT_EQ(AllSubkeys(base, end), (std::vector<std::u16string>{u"alpha", u"Bravo", u"Charlie", u"delta"}));
+    EXPECT_EQ(AllSubkeys(base, end), (std::vector<WText>{TEXT("alpha"), TEXT("Bravo"), TEXT("Charlie"), TEXT("delta")}));
     EXPECT_EQ(end, ERROR_NO_MORE_ITEMS);
     WCHAR name[8];
     DWORD length = 8;
     EXPECT_EQ(RegEnumKeyExW(base, 0xFFFFFFFFu, name, &length, nullptr, nullptr, nullptr, nullptr),
               ERROR_NO_MORE_ITEMS);
 
-    HKEY empty = MakeKey(base, u"alpha\\nested");
+    HKEY empty = MakeKey(base, TEXT("alpha\\nested"));
     EXPECT_TRUE(AllSubkeys(empty, end).empty());
     EXPECT_EQ(end, ERROR_NO_MORE_ITEMS);
 
     // The usual clean-up loop, deleting index 0 until nothing is left, ends.
     int deleted = 0;
-    RegDeleteKeyW(base, u"alpha\\nested");
+    RegDeleteKeyW(base, TEXT("alpha\\nested"));
     for (;;) {
         length = 8;
         if (RegEnumKeyExW(base, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
@@ -50,25 +53,25 @@ TEST_F(RegistryEnum, SubkeysComeInNameOrderWhateverTheCaseThenNoMoreItems) {
 }
 
 TEST_F(RegistryEnum, SubkeyNameBufferClassAndWriteTime) {
-    HKEY base = MakeKey(HKEY_CURRENT_USER, u"Software\\EnumBuffer");
-    RegCloseKey(MakeKey(base, u"Five5"));
+    HKEY base = MakeKey(HKEY_CURRENT_USER, TEXT("Software\\EnumBuffer"));
+    RegCloseKey(MakeKey(base, TEXT("Five5")));
 
-    WCHAR name[8] = {u'~', u'~', u'~', u'~', u'~', u'~', u'~', u'~'};
+    WCHAR name[8] = {TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~')};
     DWORD length = 5;  // no room for the null
     EXPECT_EQ(RegEnumKeyExW(base, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
     EXPECT_EQ(length, 5u);
-    EXPECT_EQ(name[0], u'~');
+    EXPECT_EQ(name[0], TEXT('~'));
 
-    WCHAR keyClass[4] = {u'~', u'~', u'~', u'~'};
+    WCHAR keyClass[4] = {TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~')};
     DWORD classLength = 4;
     FILETIME written = {0, 0};
     length = 6;
     ASSERT_EQ(RegEnumKeyExW(base, 0, name, &length, nullptr, keyClass, &classLength, &written), ERROR_SUCCESS);
     EXPECT_EQ(length, 5u);
-    EXPECT_EQ(std::u16string(name), u"Five5");
-    EXPECT_EQ(name[6], u'~');
+    EXPECT_EQ(WText(name), TEXT("Five5"));
+    EXPECT_EQ(name[6], TEXT('~'));
     EXPECT_EQ(classLength, 0u);
-    EXPECT_EQ(keyClass[0], u'\0');
+    EXPECT_EQ(keyClass[0], TEXT('\0'));
 
     // FILETIME counts 100 ns from 1601; the key was made just now.
     ULONGLONG ticks = (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
@@ -77,16 +80,24 @@ TEST_F(RegistryEnum, SubkeyNameBufferClassAndWriteTime) {
 
     DWORD reserved = 0;
     EXPECT_EQ(RegEnumKeyExW(base, 0, name, &length, &reserved, nullptr, nullptr, nullptr), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegEnumKeyExW(base, 0, nullptr, &length, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+    // Without a place for the count the call is refused (Wine reads through
+    // the null pointer).
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(RegEnumKeyExW(base, 0, name, nullptr, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_PARAMETER);
+    }
+    // No name buffer is one without room.
+    EXPECT_EQ(RegEnumKeyExW(base, 0, nullptr, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
     RegCloseKey(base);
 }
 
-TEST_F(RegistryEnum, ValuesComeInTheOrderTheyWereMade) {
-    HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\EnumValues");
-    for (const char16_t* name : {u"zeta", u"Alpha", u"mu"}) ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
-    ASSERT_EQ(RegDeleteValueW(key, u"Alpha"), ERROR_SUCCESS);
-    ASSERT_EQ(SetDword(key, u"alpha", 1), ERROR_SUCCESS);
-    std::vector<std::u16string> names;
+// "Because values are not ordered, any new value will have an arbitrary
+// index" (RegEnumValue): each comes once, in whatever order.
+TEST_F(RegistryEnum, EveryValueComesOnce) {
+    HKEY key = MakeKey(HKEY_CURRENT_USER, TEXT("Software\\EnumValues"));
+    for (const WCHAR* name : {TEXT("zeta"), TEXT("Alpha"), TEXT("mu")}) ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueW(key, TEXT("Alpha")), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(key, TEXT("alpha"), 1), ERROR_SUCCESS);
+    std::vector<WText> names;
     LONG end;
     for (DWORD i = 0;; ++i) {
         WCHAR name[16];
@@ -95,43 +106,47 @@ TEST_F(RegistryEnum, ValuesComeInTheOrderTheyWereMade) {
         if (end != ERROR_SUCCESS) break;
         names.emplace_back(name, length);
     }
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"zeta", u"mu", u"alpha"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<WText>{TEXT("alpha"), TEXT("mu"), TEXT("zeta")}));
     EXPECT_EQ(end, ERROR_NO_MORE_ITEMS);
     RegCloseKey(key);
 }
 
 TEST_F(RegistryEnum, ValueBuffersTooSmallAnswerMoreDataAndTheNeededSize) {
-    HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\EnumValueBuffer");
-    ASSERT_EQ(SetValue(key, u"Name", REG_SZ, Bytes(u"0123456789")), ERROR_SUCCESS);
+    HKEY key = MakeKey(HKEY_CURRENT_USER, TEXT("Software\\EnumValueBuffer"));
+    ASSERT_EQ(SetValue(key, TEXT("Name"), REG_SZ, Bytes(TEXT("0123456789"))), ERROR_SUCCESS);
     struct Case {
         const char* what;
         DWORD nameRoom;
         bool withData;
         DWORD dataRoom;
         LONG status;
+        bool nameWritten;
     };
     const Case cases[] = {
-        {"both fit", 5, true, 22, ERROR_SUCCESS},
-        {"no data buffer asks the size", 5, false, 0, ERROR_SUCCESS},
-        {"name without room for its null", 4, true, 22, ERROR_MORE_DATA},
-        {"data one byte short", 5, true, 21, ERROR_MORE_DATA},
+        {"both fit", 5, true, 22, ERROR_SUCCESS, true},
+        {"no data buffer asks the size", 5, false, 0, ERROR_SUCCESS, true},
+        {"name without room for its null", 4, true, 22, ERROR_MORE_DATA, false},
+        {"data one byte short: the name is written all the same", 5, true, 21, ERROR_MORE_DATA, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WCHAR name[8];
-        std::fill(std::begin(name), std::end(name), u'~');
+        std::fill(std::begin(name), std::end(name), TEXT('~'));
         std::vector<BYTE> data(32, 0xAA);
         DWORD length = c.nameRoom, size = c.dataRoom, type = 0xDEAD;
         EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, &type, c.withData ? data.data() : nullptr, &size),
                   c.status);
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
         EXPECT_EQ(size, 22u);
-        if (c.status == ERROR_SUCCESS) {
+        if (c.nameWritten) {
             EXPECT_EQ(length, 4u);
-            EXPECT_EQ(std::u16string(name), u"Name");
+            EXPECT_EQ(WText(name), TEXT("Name"));
         } else {
             EXPECT_EQ(length, c.nameRoom);
-            EXPECT_EQ(name[0], u'~');
+            EXPECT_EQ(name[0], TEXT('~'));
+        }
+        if (c.status != ERROR_SUCCESS) {
             EXPECT_EQ(data, std::vector<BYTE>(32, 0xAA));
         }
     }

@@ -60,6 +60,13 @@ TEST_F(RegistryFile, WhatWasWrittenIsThereAfterReopening) {
 // Values of the largest size, one after another: the file stops at its
 // limit (32 MiB), the call that would take it past answers ERROR_DISK_FULL
 // and is not kept, and what came before stays readable.
+TEST_F(RegistryFile, ReopeningTheStoreClosesEveryHandle) {
+    HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\Before");
+    ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(key, u"v", 1), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
 TEST_F(RegistryFile, GrowsNoFurtherThanItsLimit) {
     ASSERT_EQ(UseRegistry(path_), ERROR_SUCCESS);
     HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\Big");

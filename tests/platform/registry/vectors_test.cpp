@@ -1,5 +1,6 @@
 // Replays the recorded registry answers of the reference implementation
 // (tests/vectors/registry.json).
+#include "support/wtext.h"
 #include "platform/registry/registry_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -21,15 +22,15 @@ json LoadVectors() {
     return in ? json::parse(in) : json();
 }
 
-class RegistryVectors : public MemoryRegistry {
+class RegistryVectors : public FreshRegistry {
 protected:
     void SetUp() override {
-        MemoryRegistry::SetUp();
+        FreshRegistry::SetUp();
         vectors_ = LoadVectors();
         ASSERT_TRUE(vectors_.is_object()) << "tests/vectors/registry.json not found through QTP_VECTORS_DIR";
         ASSERT_EQ(vectors_["create_status"], 0);
         DWORD disposition = 0;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\GtProbe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\GtProbe"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   &probe_, &disposition),
                   ERROR_SUCCESS);
         EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
@@ -42,23 +43,23 @@ protected:
 
 // The values as the recording set them (its "how" field).
 void SetRecordedValues(HKEY key) {
-    std::u16string big;
-    for (int i = 0; i < 600; ++i) big.push_back(static_cast<char16_t>(u'a' + i % 26));
+    WText big;
+    for (int i = 0; i < 600; ++i) big.push_back(static_cast<WCHAR>(TEXT('a') + i % 26));
     const BYTE* bigBytes = reinterpret_cast<const BYTE*>(big.c_str());
-    const BYTE* abc = reinterpret_cast<const BYTE*>(u"abc");
-    const BYTE* empty = reinterpret_cast<const BYTE*>(u"");
+    const BYTE* abc = reinterpret_cast<const BYTE*>(TEXT("abc"));
+    const BYTE* empty = reinterpret_cast<const BYTE*>(TEXT(""));
     DWORD six_hundred = 600;
-    ASSERT_EQ(RegSetValueExW(key, u"big", 0, REG_SZ, bigBytes, 1202), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"big_nonul", 0, REG_SZ, bigBytes, 1200), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"short", 0, REG_SZ, abc, 8), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"short_nonul", 0, REG_SZ, abc, 6), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"empty", 0, REG_SZ, empty, 2), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"zero_len", 0, REG_SZ, empty, 0), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key, u"dword", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&six_hundred), 4),
+    ASSERT_EQ(RegSetValueExW(key, TEXT("big"), 0, REG_SZ, bigBytes, 1202), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("big_nonul"), 0, REG_SZ, bigBytes, 1200), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("short"), 0, REG_SZ, abc, 8), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("short_nonul"), 0, REG_SZ, abc, 6), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("empty"), 0, REG_SZ, empty, 2), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("zero_len"), 0, REG_SZ, empty, 0), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, TEXT("dword"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&six_hundred), 4),
               ERROR_SUCCESS);
 }
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+WText Wide(const std::string& ascii) { return WText(ascii.begin(), ascii.end()); }
 
 TEST_F(RegistryVectors, QueryValueSizesStatusesAndUntouchedOutputs) {
     ASSERT_NO_FATAL_FAILURE(SetRecordedValues(probe_));
@@ -72,7 +73,7 @@ TEST_F(RegistryVectors, QueryValueSizesStatusesAndUntouchedOutputs) {
         std::vector<BYTE> buffer(cbIn + 64, kFill);
         DWORD type = kTypeSentinel;
         DWORD cb = cbIn;
-        std::u16string name = Wide(row["value_name"]);
+        WText name = Wide(row["value_name"]);
 
         LONG status = RegQueryValueExW(probe_, name.c_str(), nullptr, &type, nullData ? nullptr : buffer.data(), &cb);
 
@@ -95,7 +96,7 @@ TEST_F(RegistryVectors, QueryValueSizesStatusesAndUntouchedOutputs) {
 }
 
 TEST_F(RegistryVectors, DeleteAndOpenStatuses) {
-    HKEY child = MakeKey(probe_, u"parent\\child");
+    HKEY child = MakeKey(probe_, TEXT("parent\\child"));
     RegCloseKey(child);
     HKEY missing = HKEY(0x1234u);
     struct Step {
@@ -104,13 +105,13 @@ TEST_F(RegistryVectors, DeleteAndOpenStatuses) {
     };
     const Step steps[] = {
         {"RegDeleteKeyW(base, \"parent\") where parent has subkey \"child\"",
-         [&] { return RegDeleteKeyW(probe_, u"parent"); }},
-        {"RegDeleteKeyW(base, \"parent\\\\child\") (leaf)", [&] { return RegDeleteKeyW(probe_, u"parent\\child"); }},
-        {"RegDeleteKeyW(base, \"parent\") after the child is gone", [&] { return RegDeleteKeyW(probe_, u"parent"); }},
-        {"RegDeleteKeyW(base, \"missing\\\\deeper\")", [&] { return RegDeleteKeyW(probe_, u"missing\\deeper"); }},
-        {"RegDeleteValueW(base, \"absent\")", [&] { return RegDeleteValueW(probe_, u"absent"); }},
+         [&] { return RegDeleteKeyW(probe_, TEXT("parent")); }},
+        {"RegDeleteKeyW(base, \"parent\\\\child\") (leaf)", [&] { return RegDeleteKeyW(probe_, TEXT("parent\\child")); }},
+        {"RegDeleteKeyW(base, \"parent\") after the child is gone", [&] { return RegDeleteKeyW(probe_, TEXT("parent")); }},
+        {"RegDeleteKeyW(base, \"missing\\\\deeper\")", [&] { return RegDeleteKeyW(probe_, TEXT("missing\\deeper")); }},
+        {"RegDeleteValueW(base, \"absent\")", [&] { return RegDeleteValueW(probe_, TEXT("absent")); }},
         {"RegOpenKeyExW(base, \"missing\", 0, KEY_READ)",
-         [&] { return RegOpenKeyExW(probe_, u"missing", 0, KEY_READ, &missing); }},
+         [&] { return RegOpenKeyExW(probe_, TEXT("missing"), 0, KEY_READ, &missing); }},
     };
     const json& rows = vectors_["delete"];
     ASSERT_EQ(rows.size(), std::size(steps));
@@ -120,7 +121,7 @@ TEST_F(RegistryVectors, DeleteAndOpenStatuses) {
         EXPECT_EQ(steps[i].run(), rows[i]["status"].get<LONG>());
         if (rows[i].contains("RegOpenKeyExW_parent_afterwards")) {
             HKEY parent = nullptr;
-            EXPECT_EQ(RegOpenKeyExW(probe_, u"parent", 0, KEY_READ, &parent),
+            EXPECT_EQ(RegOpenKeyExW(probe_, TEXT("parent"), 0, KEY_READ, &parent),
                       rows[i]["RegOpenKeyExW_parent_afterwards"].get<LONG>());
             RegCloseKey(parent);
         }

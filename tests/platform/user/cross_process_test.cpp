@@ -41,6 +41,25 @@ TEST_F(Peer, TitlesWithALoneSurrogateAreFoundFromOtherProcesses) {
     Recorder::Clear(mine);
 }
 
+// Of several top-level windows that match, FindWindowW answers the one on
+// top of the Z order: the one made last, whichever process made it.
+TEST_F(Peer, FindWindowAnswersTheWindowMadeLast) {
+    HWND first = Recorder::Create(u"Twin");
+    HWND peers = StartPeer(u"Twin");
+    ASSERT_TRUE(first && peers);
+    EXPECT_EQ(FindWindowW(nullptr, u"Twin"), peers);
+    HWND last = Recorder::Create(u"Twin");
+    EXPECT_EQ(FindWindowW(nullptr, u"Twin"), last);
+    DestroyWindow(last);
+    Recorder::Clear(last);
+    EXPECT_EQ(FindWindowW(nullptr, u"Twin"), peers);
+    EXPECT_TRUE(PostMessageW(peers, WM_CLOSE, 0, 0));
+    EXPECT_EQ(peer_.Reap(), 0);
+    EXPECT_EQ(FindWindowW(nullptr, u"Twin"), first);
+    DestroyWindow(first);
+    Recorder::Clear(first);
+}
+
 TEST_F(Peer, PostedAndSentMessagesArrive) {
     HWND window = StartPeer(u"Peer");
     EXPECT_EQ(SendMessageW(window, PeerEcho, 20, 3), 43);

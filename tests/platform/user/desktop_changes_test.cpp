@@ -3,7 +3,7 @@
 // entry's name, desktop directories others may write, and the windows of a
 // killed process.
 #include "platform/user/peer_process.h"
-#include "platform/src/user/desktop.h"
+#include "platform/src/user/desktop_folder.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

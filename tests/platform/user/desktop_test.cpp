@@ -1,6 +1,6 @@
 // The desktop directory: where it is, what its entries hold, and which
 // entries are not believed.
-#include "platform/src/user/desktop.h"
+#include "platform/src/user/desktop_folder.h"
 #include "support/proc_file.h"
 #include "support/recorder.h"
 

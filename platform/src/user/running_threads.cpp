@@ -1,4 +1,6 @@
-#include "user/thread_life.h"
+#include "user/running_threads.h"
+
+#include "user/desktop_folder.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,7 +17,7 @@ namespace ce::user {
 
 namespace {
 
-constexpr std::uint32_t kLifeMagic = 0x51434c31;  // "QCL1"
+constexpr std::uint32_t kPageMagic = 0x51434c31;  // "QCL1"
 constexpr int kSlots = 64;
 
 struct Slot {
@@ -24,7 +26,7 @@ struct Slot {
     std::atomic<std::uint32_t> thread;
 };
 
-struct LifePage {
+struct RunningLocksPage {
     std::uint32_t magic;
     std::uint32_t pid;
     std::uint64_t start;
@@ -34,7 +36,7 @@ struct LifePage {
 // This process's page, made on first use.
 struct OwnPage {
     std::mutex mutex;
-    LifePage* page = nullptr;
+    RunningLocksPage* page = nullptr;
     bool tried = false;
     bool used[kSlots] = {};
 };
@@ -44,19 +46,19 @@ OwnPage& Own() {
     return *own;
 }
 
-LifePage* MakePage(Desktop& desktop) {
+RunningLocksPage* MakePage(DesktopFolder& folder) {
     char temporary[48];
-    std::snprintf(temporary, sizeof temporary, "t-%u-life", SelfStamp().pid);
-    int dirFd = desktop.DirFd();
+    std::snprintf(temporary, sizeof temporary, "t-%u-running", SelfStamp().pid);
+    int dirFd = folder.DirFd();
     unlinkat(dirFd, temporary, 0);
     int fd = openat(dirFd, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     void* mapped = MAP_FAILED;
-    if (fd >= 0 && ftruncate(fd, sizeof(LifePage)) == 0)
-        mapped = mmap(nullptr, sizeof(LifePage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (fd >= 0 && ftruncate(fd, sizeof(RunningLocksPage)) == 0)
+        mapped = mmap(nullptr, sizeof(RunningLocksPage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (fd >= 0) close(fd);
-    LifePage* page = nullptr;
+    RunningLocksPage* page = nullptr;
     if (mapped != MAP_FAILED) {
-        page = static_cast<LifePage*>(mapped);
+        page = static_cast<RunningLocksPage*>(mapped);
         pthread_mutexattr_t attributes;
         pthread_mutexattr_init(&attributes);
         pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
@@ -65,10 +67,10 @@ LifePage* MakePage(Desktop& desktop) {
         pthread_mutexattr_destroy(&attributes);
         page->pid = SelfStamp().pid;
         page->start = SelfStamp().start;
-        page->magic = kLifeMagic;
+        page->magic = kPageMagic;
         // Replaces the page of a former process that had this id.
-        if (renameat(dirFd, temporary, dirFd, LifeName(SelfStamp().pid).c_str()) != 0) {
-            munmap(mapped, sizeof(LifePage));
+        if (renameat(dirFd, temporary, dirFd, RunningLocksName(SelfStamp().pid).c_str()) != 0) {
+            munmap(mapped, sizeof(RunningLocksPage));
             page = nullptr;
         }
     }
@@ -80,17 +82,17 @@ thread_local int ownSlot = -1;
 
 } // namespace
 
-std::string LifeName(DWORD pid) { return "l-" + std::to_string(pid); }
+std::string RunningLocksName(DWORD pid) { return "l-" + std::to_string(pid); }
 
-int ThreadLifeSlot() {
+int RunningLockSlot() {
     if (ownSlot >= 0) return ownSlot;
-    Desktop* desktop = Desktop::Get();
-    if (!desktop) return -1;
+    DesktopFolder* folder = DesktopFolder::Get();
+    if (!folder) return -1;
     OwnPage& own = Own();
     std::lock_guard<std::mutex> hold(own.mutex);
     if (!own.tried) {
         own.tried = true;
-        own.page = MakePage(*desktop);
+        own.page = MakePage(*folder);
     }
     if (!own.page) return -1;
     for (int i = 0; i < kSlots; ++i) {
@@ -108,7 +110,7 @@ int ThreadLifeSlot() {
     return -1;
 }
 
-void ReleaseThreadLifeSlot() {
+void GiveUpRunningLockSlot() {
     if (ownSlot < 0) return;
     OwnPage& own = Own();
     Slot& slot = own.page->slots[ownSlot];
@@ -122,29 +124,29 @@ void ReleaseThreadLifeSlot() {
     ownSlot = -1;
 }
 
-std::unique_ptr<LifeView> LifeView::Open(int dirFd, const ProcessStamp& owner) {
-    int fd = openat(dirFd, LifeName(owner.pid).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+std::unique_ptr<RunningLocksView> RunningLocksView::Open(int dirFd, const ProcessStamp& owner) {
+    int fd = openat(dirFd, RunningLocksName(owner.pid).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
     void* mapped = MAP_FAILED;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-        static_cast<std::size_t>(st.st_size) == sizeof(LifePage))
-        mapped = mmap(nullptr, sizeof(LifePage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        static_cast<std::size_t>(st.st_size) == sizeof(RunningLocksPage))
+        mapped = mmap(nullptr, sizeof(RunningLocksPage), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     if (mapped == MAP_FAILED) return nullptr;
-    auto* page = static_cast<LifePage*>(mapped);
-    if (page->magic != kLifeMagic || page->pid != owner.pid || page->start != owner.start) {
-        munmap(mapped, sizeof(LifePage));
+    auto* page = static_cast<RunningLocksPage*>(mapped);
+    if (page->magic != kPageMagic || page->pid != owner.pid || page->start != owner.start) {
+        munmap(mapped, sizeof(RunningLocksPage));
         return nullptr;
     }
-    return std::unique_ptr<LifeView>(new LifeView(mapped));
+    return std::unique_ptr<RunningLocksView>(new RunningLocksView(mapped));
 }
 
-LifeView::~LifeView() { munmap(page_, sizeof(LifePage)); }
+RunningLocksView::~RunningLocksView() { munmap(page_, sizeof(RunningLocksPage)); }
 
-bool LifeView::Runs(int slot, DWORD thread) {
+bool RunningLocksView::Runs(int slot, DWORD thread) {
     if (slot < 0 || slot >= kSlots) return false;
-    Slot& s = static_cast<LifePage*>(page_)->slots[slot];
+    Slot& s = static_cast<RunningLocksPage*>(page_)->slots[slot];
     if (s.thread.load(std::memory_order_acquire) != thread) return false;
     int rc = pthread_mutex_trylock(&s.lock);
     if (rc == EBUSY) return true;

@@ -3,7 +3,7 @@
 // that carries every event of a row.
 #pragma once
 
-#include "toolkit/ce_compat.h"
+#include "contract/ce_compat.h"
 
 #include <cstddef>
 
@@ -17,6 +17,11 @@ enum HostEventKind : DWORD {
     HostEventPaint = 2,
     HostEventSchemeChanged = 3,
 };
+
+// The virtual-key codes of HostEventKey that a row acts on: the phone's Left
+// and Right keys. A row ignores every other code.
+inline constexpr WORD HostKeyLeft = VK_LEFT;
+inline constexpr WORD HostKeyRight = VK_RIGHT;
 
 // One event of a row, owned by the host and valid during HandleEvent only.
 struct HostEvent {
@@ -38,6 +43,9 @@ static_assert(sizeof(HostEvent) == 28, "the record is 28 bytes");
 
 // {FF328DC0-22F5-4AC1-A103-19B389C633FA}
 inline constexpr IID IID_IRowHost = {0xFF328DC0, 0x22F5, 0x4AC1, {0xA1, 0x03, 0x19, 0xB3, 0x89, 0xC6, 0x33, 0xFA}};
+
+// What a row passes with every repaint request; the host interprets it.
+inline constexpr LONG RowRepaintValue = 2;
 
 // Offered by the host through the site.
 struct IRowHost : public IUnknown {

@@ -1,4 +1,4 @@
-#include "user/desktop.h"
+#include "user/desktop_folder.h"
 
 #include "kernel/emulated_time.h"
 
@@ -76,9 +76,9 @@ std::string DesktopPath(const char* desktopDir, const char* runtimeDir, unsigned
     return "/tmp/quillon-ce-" + std::to_string(uid) + "/desktop";
 }
 
-Desktop* Desktop::Get() {
+DesktopFolder* DesktopFolder::Get() {
     struct Opened {
-        Desktop* desktop = nullptr;
+        DesktopFolder* folder = nullptr;
         DWORD error = ERROR_SUCCESS;
     };
     static const Opened opened = [] {
@@ -89,14 +89,14 @@ Desktop* Desktop::Get() {
             result.error = GetLastError();
             return result;
         }
-        result.desktop = new Desktop(path, fd);
+        result.folder = new DesktopFolder(path, fd);
         return result;
     }();
-    if (!opened.desktop) SetLastError(opened.error);
-    return opened.desktop;
+    if (!opened.folder) SetLastError(opened.error);
+    return opened.folder;
 }
 
-std::optional<std::string> Desktop::WriteTemporary(const std::string& text) {
+std::optional<std::string> DesktopFolder::WriteTemporary(const std::string& text) {
     static std::atomic<unsigned> counter{0};
     char name[48];
     std::snprintf(name, sizeof name, "t-%u-%u", SelfStamp().pid, counter.fetch_add(1));
@@ -123,41 +123,37 @@ std::optional<std::string> Desktop::WriteTemporary(const std::string& text) {
     return std::string(name);
 }
 
-bool Desktop::CreateEntry(WindowEntry& entry) {
-    for (;;) {
-        entry.hwnd = NewHandleCandidate();
-        std::optional<std::string> temporary = WriteTemporary(FormatEntry(entry));
-        if (!temporary) return false;
-        std::string name = EntryName(entry.hwnd);
-        int rc = linkat(dirFd_, temporary->c_str(), dirFd_, name.c_str(), 0);
-        int err = errno;
-        unlinkat(dirFd_, temporary->c_str(), 0);
-        if (rc == 0) return true;
-        if (err != EEXIST) {
-            SetLastError(ErrorFromErrno(err));
-            return false;
-        }
-        // The value is taken, or left by an ended process: then the lookup
-        // sweeps it away and it is free again for the next try.
-        FindEntry(entry.hwnd);
-    }
+DesktopFolder::Linked DesktopFolder::LinkEntry(WindowEntry& entry) {
+    entry.hwnd = NewHandleCandidate();
+    std::optional<std::string> temporary = WriteTemporary(FormatEntry(entry));
+    if (!temporary) return Linked::Failed;
+    std::string name = EntryName(entry.hwnd);
+    int rc = linkat(dirFd_, temporary->c_str(), dirFd_, name.c_str(), 0);
+    int err = errno;
+    unlinkat(dirFd_, temporary->c_str(), 0);
+    if (rc == 0) return Linked::Yes;
+    if (err == EEXIST) return Linked::Taken;
+    SetLastError(ErrorFromErrno(err));
+    return Linked::Failed;
 }
 
-bool Desktop::WriteEntry(const WindowEntry& entry) {
-    std::optional<std::string> temporary = WriteTemporary(FormatEntry(entry));
-    if (!temporary) return false;
-    std::string name = EntryName(entry.hwnd);
-    if (renameat(dirFd_, temporary->c_str(), dirFd_, name.c_str()) != 0) {
+bool DesktopFolder::Replace(const std::string& temporary, const char* name) {
+    if (renameat(dirFd_, temporary.c_str(), dirFd_, name) != 0) {
         SetLastError(ErrorFromErrno(errno));
-        unlinkat(dirFd_, temporary->c_str(), 0);
+        unlinkat(dirFd_, temporary.c_str(), 0);
         return false;
     }
     return true;
 }
 
-void Desktop::RemoveEntry(std::uint32_t hwnd) { unlinkat(dirFd_, EntryName(hwnd).c_str(), 0); }
+bool DesktopFolder::WriteEntry(const WindowEntry& entry) {
+    std::optional<std::string> temporary = WriteTemporary(FormatEntry(entry));
+    return temporary && Replace(*temporary, EntryName(entry.hwnd).c_str());
+}
 
-std::optional<WindowEntry> Desktop::ReadEntry(const char* name) {
+void DesktopFolder::RemoveEntry(std::uint32_t hwnd) { unlinkat(dirFd_, EntryName(hwnd).c_str(), 0); }
+
+std::optional<WindowEntry> DesktopFolder::ReadEntry(const char* name) {
     std::uint32_t hwnd = 0;
     if (!ParseEntryName(name, hwnd)) return std::nullopt;
     std::optional<std::string> text = ReadSmallFile(dirFd_, name);
@@ -167,26 +163,20 @@ std::optional<WindowEntry> Desktop::ReadEntry(const char* name) {
     return entry;
 }
 
-std::uint32_t Desktop::ReadForeground() {
+std::uint32_t DesktopFolder::ReadForeground() {
     std::optional<std::string> text = ReadSmallFile(dirFd_, "foreground");
     if (!text) return 0;
     return static_cast<std::uint32_t>(std::strtoul(text->c_str(), nullptr, 16));
 }
 
-bool Desktop::WriteForeground(std::uint32_t hwnd) {
+bool DesktopFolder::WriteForeground(std::uint32_t hwnd) {
     char text[16];
     std::snprintf(text, sizeof text, "%08x\n", hwnd);
     std::optional<std::string> temporary = WriteTemporary(text);
-    if (!temporary) return false;
-    if (renameat(dirFd_, temporary->c_str(), dirFd_, "foreground") != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        unlinkat(dirFd_, temporary->c_str(), 0);
-        return false;
-    }
-    return true;
+    return temporary && Replace(*temporary, "foreground");
 }
 
-sockaddr_un Desktop::SocketAddress(DWORD pid) const {
+sockaddr_un DesktopFolder::SocketAddress(DWORD pid) const {
     // Through the directory's descriptor: short whatever the directory's
     // path, and immune to the path being replaced.
     sockaddr_un address{};
@@ -195,7 +185,7 @@ sockaddr_un Desktop::SocketAddress(DWORD pid) const {
     return address;
 }
 
-void Desktop::RemoveSocket(DWORD pid) {
+void DesktopFolder::RemoveSocket(DWORD pid) {
     char name[24];
     std::snprintf(name, sizeof name, "s-%u", pid);
     unlinkat(dirFd_, name, 0);

@@ -1,4 +1,6 @@
-// UTF-16 <-> UTF-8 conversion used by every service that talks to Linux.
+// UTF-16 <-> UTF-8 conversion: what every service of the platform stand-in
+// uses to talk to Linux, and the resource compiler and the host programs to
+// read and write UTF-8 files.
 #pragma once
 
 #include <string>

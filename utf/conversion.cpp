@@ -1,4 +1,4 @@
-#include "utf.h"
+#include "utf/conversion.h"
 
 namespace ce {
 
