@@ -6,6 +6,7 @@
 // DT_EDITCONTROL.
 #include "gdi/text.h"
 
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -41,7 +42,10 @@ bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 class Layout {
 public:
-    Layout(RealizedFont& font, UINT format, std::int64_t width) : font_(font), format_(format), width_(width) {
+    // A rectangle of negative width sets no limit: nothing is broken or
+    // shortened.
+    Layout(RealizedFont& font, UINT format, std::int64_t width)
+        : font_(font), format_(format), width_(width < 0 ? INT64_MAX : width) {
         tabStop_ = 8 * std::int64_t(font.Metrics().tmAveCharWidth);
     }
 
