@@ -6,6 +6,7 @@
 // DT_EDITCONTROL.
 #include "gdi/text.h"
 
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -22,14 +23,16 @@ struct Line {
 };
 
 // The text without its prefix marks: "&&" stands for "&", "&x" shows x
-// underlined (the last such x counts), and a last "&" with nothing to mark
-// shows as itself.
-void StripPrefixes(std::u16string_view text, Line& line) {
+// underlined (the last such x counts); a last "&" with nothing to mark shows
+// as itself at the end of the whole text, and not at the end of a line.
+void StripPrefixes(std::u16string_view text, bool endsTheText, Line& line) {
     line.prefix = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&' && i + 1 < text.size()) {
             if (text[i + 1] != u'&') line.prefix = static_cast<int>(line.text.size());
             ++i;
+        } else if (text[i] == u'&' && !endsTheText) {
+            break;
         }
         line.text += text[i];
         line.source.push_back(i);
@@ -41,14 +44,17 @@ bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 class Layout {
 public:
-    Layout(RealizedFont& font, UINT format, std::int64_t width) : font_(font), format_(format), width_(width) {
+    // A rectangle of negative width sets no limit: nothing is broken or
+    // shortened.
+    Layout(RealizedFont& font, UINT format, std::int64_t width)
+        : font_(font), format_(format), width_(width < 0 ? INT64_MAX : width) {
         tabStop_ = 8 * std::int64_t(font.Metrics().tmAveCharWidth);
     }
 
     std::vector<Line> Lines(std::u16string_view text) {
         std::vector<Line> lines;
         if (format_ & DT_SINGLELINE) {
-            lines.push_back(Measure(text));
+            lines.push_back(Measure(text, true));
             ShortenTheLast(lines);
             return lines;
         }
@@ -60,7 +66,7 @@ public:
         while (true) {
             std::size_t end = start;
             while (end < text.size() && !IsLineEnd(text[end])) ++end;
-            Line line = Measure(text.substr(start, end - start));
+            Line line = Measure(text.substr(start, end - start), end == text.size());
             if ((format_ & DT_WORDBREAK) && !line.text.empty() && line.Width() > width_) {
                 start += Break(lines, std::move(line));
                 if (start == text.size()) break;
@@ -113,13 +119,13 @@ private:
         return line.source[next];
     }
 
-    Line Measure(std::u16string_view source) {
+    Line Measure(std::u16string_view source, bool endsTheText) {
         Line line;
         if (format_ & DT_NOPREFIX) {
             line.text = std::u16string(source);
             for (std::size_t i = 0; i <= source.size(); ++i) line.source.push_back(i);
         } else {
-            StripPrefixes(source, line);
+            StripPrefixes(source, endsTheText, line);
         }
         if (format_ & DT_HIDEPREFIX) line.prefix = -1;
         Advances(font_, line.text.data(), static_cast<int>(line.text.size()), line.advances);
@@ -141,7 +147,7 @@ private:
     // clipped.
     void ShortenTheLast(std::vector<Line>& lines) {
         Line& line = lines.back();
-        if ((format_ & DT_END_ELLIPSIS) && line.Width() > width_) {
+        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.Width() > width_) {
             std::vector<int> dots;
             const int dotsWidth = Advances(font_, u"...", 3, dots);
             std::size_t keep = 0;
@@ -235,5 +241,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         rect->right = Saturated(std::int64_t(rect->left) + widest);
         rect->bottom = Saturated(y);
     }
-    return Saturated(y - r.top);
+    // A text drawn is never answered as a failure: a height of 0 is 1.
+    const int height = Saturated(y - r.top);
+    return height == 0 ? 1 : height;
 }

@@ -34,6 +34,10 @@ constexpr ULONG kKnownMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MA
 
 bool IsOpenVerb(LPCWSTR verb) { return !verb || !verb[0] || lstrcmpiW(verb, u"open") == 0; }
 
+// A path is at most MAX_PATH units with its terminator ("Naming Files, Paths,
+// and Namespaces"); a longer one is refused before anything is looked at.
+bool PathTooLong(LPCWSTR file) { return file && file[0] != u':' && std::char_traits<WCHAR>::length(file) >= MAX_PATH; }
+
 DWORD Prepare(const SHELLEXECUTEINFOW& info, Launch* launch) {
     if (!info.lpFile || !info.lpFile[0]) return ERROR_FILE_NOT_FOUND;
     if (!IsOpenVerb(info.lpVerb)) return ERROR_NO_ASSOCIATION;
@@ -68,6 +72,12 @@ BOOL Execute(SHELLEXECUTEINFOW* lpExecInfo) {
         return FALSE;
     }
     lpExecInfo->hProcess = NULL;
+    if (PathTooLong(lpExecInfo->lpFile)) {
+        // As Wine answers: the path is not found, the shell's code is "file not found".
+        lpExecInfo->hInstApp = HINSTANCE(SE_ERR_FNF);
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
     Launch launch;
     DWORD error = Prepare(*lpExecInfo, &launch);
     if (error == ERROR_SUCCESS) {
