@@ -142,7 +142,7 @@ TEST_F(Layout, EmptyTextsAreALineHigh) {
     }
 }
 
-// DT_WORDBREAK: a line ends after the last space or hyphen that fits (the
+// DT_WORDBREAK: a line ends after the last space, hyphen or "…" that fits (the
 // space counts in its width unless the line is centred or right-aligned), or
 // at a space just past the fit, or after a word wider than the rectangle; one space after the cut is passed over; a line
 // cut short ends there, so a line end just after it starts a line of its
@@ -173,6 +173,8 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("ab\nQuillon Tunes"), 20, DT_END_ELLIPSIS, 2, std::max(ab, dots)},
         {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
         {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
+        {TEXT("ab\u2026cdef"), width(TEXT("ab\u2026c")), DT_WORDBREAK, 2,
+         std::max(width(TEXT("ab\u2026")), width(TEXT("cdef")))},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_CENTER, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_RIGHT, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
