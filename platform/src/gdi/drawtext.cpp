@@ -6,6 +6,7 @@
 // DT_EDITCONTROL.
 #include "gdi/text.h"
 
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -41,7 +42,10 @@ bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 class Layout {
 public:
-    Layout(RealizedFont& font, UINT format, std::int64_t width) : font_(font), format_(format), width_(width) {
+    // A rectangle of negative width sets no limit: nothing is broken or
+    // shortened.
+    Layout(RealizedFont& font, UINT format, std::int64_t width)
+        : font_(font), format_(format), width_(width < 0 ? INT64_MAX : width) {
         tabStop_ = 8 * std::int64_t(font.Metrics().tmAveCharWidth);
     }
 
@@ -141,7 +145,7 @@ private:
     // clipped.
     void ShortenTheLast(std::vector<Line>& lines) {
         Line& line = lines.back();
-        if ((format_ & DT_END_ELLIPSIS) && line.Width() > width_) {
+        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.Width() > width_) {
             std::vector<int> dots;
             const int dotsWidth = Advances(font_, u"...", 3, dots);
             std::size_t keep = 0;
@@ -235,5 +239,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         rect->right = Saturated(std::int64_t(rect->left) + widest);
         rect->bottom = Saturated(y);
     }
-    return Saturated(y - r.top);
+    // A text drawn is never answered as a failure: a height of 0 is 1.
+    const int height = Saturated(y - r.top);
+    return height == 0 ? 1 : height;
 }

@@ -177,6 +177,10 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_RIGHT, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
         {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
+        // A rectangle of negative width sets no limit.
+        {TEXT("ab cd"), -1, DT_WORDBREAK | DT_END_ELLIPSIS, 1, width(TEXT("ab cd"))},
+        {TEXT("Quillon"), -1, DT_END_ELLIPSIS, 1, quillon},
+        {TEXT("Quillon"), 0, DT_END_ELLIPSIS, 1, dots},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -184,6 +188,30 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         EXPECT_EQ(Draw(c.text, -1, r, c.format | DT_CALCRECT), c.lines * line_);
         EXPECT_EQ(r.right, c.right);
     }
+}
+
+// With DT_VCENTER or DT_BOTTOM the answer is the distance from the top to
+// the bottom of the text, which may be negative; a distance of 0 answers 1,
+// never the failure's 0.
+TEST_F(Layout, SingleLinesPlacedByTheirHeight) {
+    const int l = line_;
+    struct Case {
+        UINT format;
+        int height, answer;
+    };
+    const Case cases[] = {
+        {DT_BOTTOM, 0, 1},        {DT_BOTTOM, -5, -5},       {DT_BOTTOM, 1, 1},           {DT_BOTTOM, l + 1, l + 1},
+        {DT_VCENTER, 10, 5 - l / 2 + l}, {DT_VCENTER | DT_CALCRECT, 24, 12 - l / 2 + l}, {DT_BOTTOM | DT_CALCRECT, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        RECT r{0, 10, 100, 10 + c.height};
+        EXPECT_EQ(Draw(TEXT("ab"), -1, r, c.format | DT_SINGLELINE), c.answer);
+    }
+    // An empty line is not shortened to "...".
+    RECT r{0, 0, -20, 38};
+    EXPECT_EQ(Draw(TEXT(""), 0, r, DT_CALCRECT | DT_RIGHT | DT_END_ELLIPSIS), l);
+    EXPECT_EQ(r.right, 0);
 }
 
 TEST_F(Layout, FitCountAndPartialExtents) {
