@@ -23,14 +23,16 @@ struct Line {
 };
 
 // The text without its prefix marks: "&&" stands for "&", "&x" shows x
-// underlined (the last such x counts), and a last "&" with nothing to mark
-// shows as itself.
-void StripPrefixes(std::u16string_view text, Line& line) {
+// underlined (the last such x counts); a last "&" with nothing to mark shows
+// as itself at the end of the whole text, and not at the end of a line.
+void StripPrefixes(std::u16string_view text, bool endsTheText, Line& line) {
     line.prefix = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&' && i + 1 < text.size()) {
             if (text[i + 1] != u'&') line.prefix = static_cast<int>(line.text.size());
             ++i;
+        } else if (text[i] == u'&' && !endsTheText) {
+            break;
         }
         line.text += text[i];
         line.source.push_back(i);
@@ -52,7 +54,7 @@ public:
     std::vector<Line> Lines(std::u16string_view text) {
         std::vector<Line> lines;
         if (format_ & DT_SINGLELINE) {
-            lines.push_back(Measure(text));
+            lines.push_back(Measure(text, true));
             ShortenTheLast(lines);
             return lines;
         }
@@ -64,7 +66,7 @@ public:
         while (true) {
             std::size_t end = start;
             while (end < text.size() && !IsLineEnd(text[end])) ++end;
-            Line line = Measure(text.substr(start, end - start));
+            Line line = Measure(text.substr(start, end - start), end == text.size());
             if ((format_ & DT_WORDBREAK) && !line.text.empty() && line.Width() > width_) {
                 start += Break(lines, std::move(line));
                 if (start == text.size()) break;
@@ -117,13 +119,13 @@ private:
         return line.source[next];
     }
 
-    Line Measure(std::u16string_view source) {
+    Line Measure(std::u16string_view source, bool endsTheText) {
         Line line;
         if (format_ & DT_NOPREFIX) {
             line.text = std::u16string(source);
             for (std::size_t i = 0; i <= source.size(); ++i) line.source.push_back(i);
         } else {
-            StripPrefixes(source, line);
+            StripPrefixes(source, endsTheText, line);
         }
         if (format_ & DT_HIDEPREFIX) line.prefix = -1;
         Advances(font_, line.text.data(), static_cast<int>(line.text.size()), line.advances);

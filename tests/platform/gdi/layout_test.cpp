@@ -177,6 +177,7 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_RIGHT, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
         {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
+        {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))},  // but not at the end of a line
         // A rectangle of negative width sets no limit.
         {TEXT("ab cd"), -1, DT_WORDBREAK | DT_END_ELLIPSIS, 1, width(TEXT("ab cd"))},
         {TEXT("Quillon"), -1, DT_END_ELLIPSIS, 1, quillon},
