@@ -42,8 +42,9 @@ void StripPrefixes(std::u16string_view text, bool endsTheText, Line& line) {
 
 bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
-// Where DT_WORDBREAK may end a line: after a space, a hyphen or an ellipsis.
-bool BreaksAfter(char16_t c) { return c == u' ' || c == u'-' || c == u'\u2026'; }
+// Where DT_WORDBREAK may end a line: after a space, a tab (one that
+// DT_EXPANDTABS expands is a space by then), a hyphen or an ellipsis.
+bool BreaksAfter(char16_t c) { return c == u' ' || c == u'\t' || c == u'-' || c == u'\u2026'; }
 
 class Layout {
 public:
