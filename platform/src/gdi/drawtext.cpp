@@ -42,6 +42,10 @@ void StripPrefixes(std::u16string_view text, bool endsTheText, Line& line) {
 
 bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
+// Where DT_WORDBREAK may end a line: after a space, a tab (one that
+// DT_EXPANDTABS expands is a space by then), a hyphen or an ellipsis.
+bool BreaksAfter(char16_t c) { return c == u' ' || c == u'\t' || c == u'-' || c == u'\u2026'; }
+
 class Layout {
 public:
     // A rectangle of negative width sets no limit: nothing is broken or
@@ -84,10 +88,10 @@ public:
 
 private:
     // The first line of a paragraph too wide for the rectangle: up to the
-    // space after the characters that fit, or up to and with the last space
-    // or hyphen among them (centred or right-aligned, without that space), or
-    // (a word wider than the rectangle) the whole word. One space after the
-    // cut is passed over. Answers how much of the paragraph it took.
+    // space after the characters that fit, or up to and with the last break
+    // among them (BreaksAfter; centred or right-aligned, without a space
+    // there), or (a word wider than the rectangle) the whole word. One space
+    // after the cut is passed over. Answers how much of the paragraph it took.
     std::size_t Break(std::vector<Line>& lines, Line line) {
         const std::size_t length = line.text.size();
         std::size_t fit = 0;
@@ -101,7 +105,7 @@ private:
             next = fit + 1;
         } else {
             cut = fit;
-            while (cut > 0 && line.text[cut - 1] != u' ' && line.text[cut - 1] != u'-') --cut;
+            while (cut > 0 && !BreaksAfter(line.text[cut - 1])) --cut;
             if (cut > 0) {
                 next = cut;
                 if ((format_ & (DT_CENTER | DT_RIGHT)) && line.text[cut - 1] == u' ') --cut;
