@@ -4,6 +4,8 @@
 #include "platform/xml/dom_support.h"
 #include "support/on_wine.h"
 
+#include <filesystem>
+
 
 #include <vector>
 
@@ -300,6 +302,31 @@ TEST_F(DomTest, FileEncodings) {
             ASSERT_TRUE(root);
             EXPECT_EQ(TextOf(root.Get()), c.text);
         }
+    }
+}
+
+// A path names a file in at most MAX_PATH units with its terminator: one of
+// MAX_PATH units or more is refused, as a failed load.
+TEST_F(DomTest, LoadRefusesPathsOfMaxPathOrMore) {
+    ScratchFolder folder;
+    const std::string inner(100, 'd');  // no name of a path part is over 255 units long
+    std::filesystem::create_directory(folder.Path() + "/" + inner);
+    for (std::size_t length : {std::size_t{MAX_PATH} - 1, std::size_t{MAX_PATH}, std::size_t{MAX_PATH} + 40}) {
+        SCOPED_TRACE(length);
+        const std::size_t name = length - folder.Path().size() - inner.size() - 2;
+        ASSERT_LT(name, 250u) << "the scratch folder's path is too short for the case";
+        const std::string path = folder.Write(inner + "/" + std::string(name, 'n'), "<r>x</r>");
+        ASSERT_EQ(path.size(), length);
+        Com<IXMLDOMDocument> document = NewDocument();
+        VARIANT_BOOL loaded = 0x55;
+        const bool fits = length < MAX_PATH;
+        EXPECT_EQ(LoadFile(document.Get(), path, &loaded), fits ? S_OK : S_FALSE);
+        EXPECT_EQ(loaded, fits ? VARIANT_TRUE : VARIANT_FALSE);
+        Com<IXMLDOMParseError> error;
+        ASSERT_EQ(document->get_parseError(error.Out()), S_OK);
+        LONG code = 0;
+        error->get_errorCode(&code);
+        EXPECT_EQ(code, fits ? S_OK : E_FAIL);
     }
 }
 
