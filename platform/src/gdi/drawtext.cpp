@@ -23,14 +23,16 @@ struct Line {
 };
 
 // The text without its prefix marks: "&&" stands for "&", "&x" shows x
-// underlined (the last such x counts), and a last "&" with nothing to mark
-// shows as itself.
-void StripPrefixes(std::u16string_view text, Line& line) {
+// underlined (the last such x counts); a last "&" with nothing to mark shows
+// as itself at the end of the whole text, and not at the end of a line.
+void StripPrefixes(std::u16string_view text, bool endsTheText, Line& line) {
     line.prefix = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&' && i + 1 < text.size()) {
             if (text[i + 1] != u'&') line.prefix = static_cast<int>(line.text.size());
             ++i;
+        } else if (text[i] == u'&' && !endsTheText) {
+            break;
         }
         line.text += text[i];
         line.source.push_back(i);
@@ -39,6 +41,10 @@ void StripPrefixes(std::u16string_view text, Line& line) {
 }
 
 bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// Where DT_WORDBREAK may end a line: after a space, a tab (one that
+// DT_EXPANDTABS expands is a space by then), a hyphen or an ellipsis.
+bool BreaksAfter(char16_t c) { return c == u' ' || c == u'\t' || c == u'-' || c == u'\u2026'; }
 
 class Layout {
 public:
@@ -52,7 +58,7 @@ public:
     std::vector<Line> Lines(std::u16string_view text) {
         std::vector<Line> lines;
         if (format_ & DT_SINGLELINE) {
-            lines.push_back(Measure(text));
+            lines.push_back(Measure(text, true));
             ShortenTheLast(lines);
             return lines;
         }
@@ -64,7 +70,7 @@ public:
         while (true) {
             std::size_t end = start;
             while (end < text.size() && !IsLineEnd(text[end])) ++end;
-            Line line = Measure(text.substr(start, end - start));
+            Line line = Measure(text.substr(start, end - start), end == text.size());
             if ((format_ & DT_WORDBREAK) && !line.text.empty() && line.Width() > width_) {
                 start += Break(lines, std::move(line));
                 if (start == text.size()) break;
@@ -82,10 +88,10 @@ public:
 
 private:
     // The first line of a paragraph too wide for the rectangle: up to the
-    // space after the characters that fit, or up to and with the last space
-    // or hyphen among them (centred or right-aligned, without that space), or
-    // (a word wider than the rectangle) the whole word. One space after the
-    // cut is passed over. Answers how much of the paragraph it took.
+    // space after the characters that fit, or up to and with the last break
+    // among them (BreaksAfter; centred or right-aligned, without a space
+    // there), or (a word wider than the rectangle) the whole word. One space
+    // after the cut is passed over. Answers how much of the paragraph it took.
     std::size_t Break(std::vector<Line>& lines, Line line) {
         const std::size_t length = line.text.size();
         std::size_t fit = 0;
@@ -99,7 +105,7 @@ private:
             next = fit + 1;
         } else {
             cut = fit;
-            while (cut > 0 && line.text[cut - 1] != u' ' && line.text[cut - 1] != u'-') --cut;
+            while (cut > 0 && !BreaksAfter(line.text[cut - 1])) --cut;
             if (cut > 0) {
                 next = cut;
                 if ((format_ & (DT_CENTER | DT_RIGHT)) && line.text[cut - 1] == u' ') --cut;
@@ -117,13 +123,13 @@ private:
         return line.source[next];
     }
 
-    Line Measure(std::u16string_view source) {
+    Line Measure(std::u16string_view source, bool endsTheText) {
         Line line;
         if (format_ & DT_NOPREFIX) {
             line.text = std::u16string(source);
             for (std::size_t i = 0; i <= source.size(); ++i) line.source.push_back(i);
         } else {
-            StripPrefixes(source, line);
+            StripPrefixes(source, endsTheText, line);
         }
         if (format_ & DT_HIDEPREFIX) line.prefix = -1;
         Advances(font_, line.text.data(), static_cast<int>(line.text.size()), line.advances);

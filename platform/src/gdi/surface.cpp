@@ -185,36 +185,49 @@ void BlendRowNarrow(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colou
     BlendRest(dst, coverage, i, n, c4, colour);
 }
 
-// The same with eight pixels in one 256-bit step, on machines that have
-// them; the same rule as BlendFour, lane for lane.
-__attribute__((target("avx2"))) void BlendRowWide(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour) {
-    const __m128i c4 = ColourLanes(colour);
-    const __m256i c8 = _mm256_broadcastsi128_si256(c4);
+// Eight pixels by the rule of BlendFour in one 256-bit step, their
+// coverage the low eight bytes of `bytes`.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendEight(__m256i pixels, __m128i bytes, __m256i c8) {
     const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+    const __m256i spread = _mm256_set_m128i(Spread(bytes, true), Spread(bytes, false));
+    __m256i result[2];
+    for (int part = 0; part < 2; ++part) {
+        // Pixels 0, 1 and 4, 5 in the low lanes of each half, 2, 3 and 6, 7
+        // in the high ones; the pack puts them back in order.
+        const __m256i a = part == 0 ? _mm256_unpacklo_epi8(spread, zero) : _mm256_unpackhi_epi8(spread, zero);
+        const __m256i d = part == 0 ? _mm256_unpacklo_epi8(pixels, zero) : _mm256_unpackhi_epi8(pixels, zero);
+        const __m256i v = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(c8, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))), half);
+        result[part] = _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+    }
+    return _mm256_packus_epi16(result[0], result[1]);
+}
+
+// One row of n pixels eight at a time in one 256-bit step, on machines that
+// have them; the last one to seven in one masked step.
+__attribute__((target("avx2"))) void BlendRowWide(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour) {
+    const __m256i c8 = _mm256_broadcastsi128_si256(ColourLanes(colour));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const std::uint64_t eight = Eight(coverage + i);
         if (eight == 0) continue;
+        auto* at = reinterpret_cast<__m256i*>(dst + i);
         if (eight == ~std::uint64_t(0)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_set1_epi32(static_cast<int>(colour)));
+            _mm256_storeu_si256(at, _mm256_set1_epi32(static_cast<int>(colour)));
             continue;
         }
         const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i));
-        const __m256i spread = _mm256_set_m128i(Spread(bytes, true), Spread(bytes, false));
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        __m256i result[2];
-        for (int part = 0; part < 2; ++part) {
-            // Pixels 0, 1 and 4, 5 in the low lanes of each half, 2, 3 and 6,
-            // 7 in the high ones; the pack puts them back in order.
-            const __m256i a = part == 0 ? _mm256_unpacklo_epi8(spread, zero) : _mm256_unpackhi_epi8(spread, zero);
-            const __m256i d = part == 0 ? _mm256_unpacklo_epi8(pixels, zero) : _mm256_unpackhi_epi8(pixels, zero);
-            const __m256i v = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(c8, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))), half);
-            result[part] = _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(result[0], result[1]));
+        _mm256_storeu_si256(at, BlendEight(_mm256_loadu_si256(at), bytes, c8));
     }
-    BlendRest(dst, coverage, i, n, c4, colour);
+    const int rest = n - i;
+    if (rest == 0) return;
+    std::uint64_t last = 0;  // the missing ones uncovered
+    for (int k = 0; k < rest; ++k) last |= std::uint64_t(coverage[i + k]) << (8 * k);
+    if (last == 0) return;
+    const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* at = reinterpret_cast<int*>(dst + i);
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(last));
+    _mm256_maskstore_epi32(at, present, BlendEight(_mm256_maskload_epi32(at, present), bytes, c8));
 }
 
 using RowBlend = void (*)(Pixel*, const std::uint8_t*, int, Pixel);

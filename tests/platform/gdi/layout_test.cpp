@@ -142,7 +142,7 @@ TEST_F(Layout, EmptyTextsAreALineHigh) {
     }
 }
 
-// DT_WORDBREAK: a line ends after the last space or hyphen that fits (the
+// DT_WORDBREAK: a line ends after the last space, tab, hyphen or "…" that fits (the
 // space counts in its width unless the line is centred or right-aligned), or
 // at a space just past the fit, or after a word wider than the rectangle; one space after the cut is passed over; a line
 // cut short ends there, so a line end just after it starts a line of its
@@ -173,10 +173,15 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("ab\nQuillon Tunes"), 20, DT_END_ELLIPSIS, 2, std::max(ab, dots)},
         {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
         {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
+        {TEXT("ab\u2026cdef"), width(TEXT("ab\u2026c")), DT_WORDBREAK, 2,
+         std::max(width(TEXT("ab\u2026")), width(TEXT("cdef")))},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_CENTER, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_RIGHT, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
+        // Without DT_EXPANDTABS a tab is a character after which a line may end.
+        {TEXT("ab\tcdef"), width(TEXT("ab\tc")), DT_WORDBREAK, 2, std::max(width(TEXT("ab\t")), width(TEXT("cdef")))},
         {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
+        {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))},  // but not at the end of a line
         // A rectangle of negative width sets no limit.
         {TEXT("ab cd"), -1, DT_WORDBREAK | DT_END_ELLIPSIS, 1, width(TEXT("ab cd"))},
         {TEXT("Quillon"), -1, DT_END_ELLIPSIS, 1, quillon},

@@ -12,16 +12,32 @@ namespace {
 
 using namespace dom_test;
 
+// The layout's row with its children, its attributes and its element
+// interface.
+class RowObjects : public Layout {
+protected:
+    void SetUp() override {
+        Layout::SetUp();
+        ASSERT_EQ(row->get_childNodes(list.Out()), S_OK);
+        ASSERT_EQ(row->get_attributes(map.Out()), S_OK);
+        ASSERT_EQ(row->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), S_OK);
+    }
+    void TearDown() override {
+        list.Reset();
+        map.Reset();
+        element.Reset();
+        Layout::TearDown();
+    }
+
+    Com<IXMLDOMNodeList> list;
+    Com<IXMLDOMNamedNodeMap> map;
+    Com<IXMLDOMElement> element;
+};
+
 // "E_INVALIDARG: Value returned if text is Null" (text property), and the
 // same for every other output the reference pages name: the stand-in
 // refuses null outputs; Wine writes through them and crashes.
-TEST_F(Layout, NullOutputsAreRefused) {
-    Com<IXMLDOMNodeList> list;
-    ASSERT_EQ(row->get_childNodes(list.Out()), S_OK);
-    Com<IXMLDOMNamedNodeMap> map;
-    ASSERT_EQ(row->get_attributes(map.Out()), S_OK);
-    Com<IXMLDOMElement> element;
-    ASSERT_EQ(row->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), S_OK);
+TEST_F(RowObjects, NullOutputsAreRefused) {
     Com<IXMLDOMParseError> error;
     ASSERT_EQ(document->get_parseError(error.Out()), S_OK);
     Bstr name("fgcolor");
@@ -84,13 +100,7 @@ TEST_F(Layout, BadSelectionPathsFailWithoutCrashing) {
 
 // The stand-in offers what the module and its hosts call; the rest answers
 // E_NOTIMPL.
-TEST_F(Layout, OperationsBeyondTheNeedAreNotImplemented) {
-    Com<IXMLDOMNodeList> list;
-    ASSERT_EQ(row->get_childNodes(list.Out()), S_OK);
-    Com<IXMLDOMNamedNodeMap> map;
-    ASSERT_EQ(row->get_attributes(map.Out()), S_OK);
-    Com<IXMLDOMElement> element;
-    ASSERT_EQ(row->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())), S_OK);
+TEST_F(RowObjects, OperationsBeyondTheNeedAreNotImplemented) {
     IXMLDOMNode* node = nullptr;
     IXMLDOMElement* newElement = nullptr;
     BSTR text = nullptr;
