@@ -155,6 +155,10 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
     };
     const int quillonSpace = width(TEXT("Quillon ")), quillon = width(TEXT("Quillon")), ab = width(TEXT("ab"));
     const int dots = width(TEXT("..."));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(canvas_.Dc(), &tm);
+    const int tab = 8 * tm.tmAveCharWidth;  // the first tab stop
+    ASSERT_GT(tab, width(TEXT("ab")));
     struct Case {
         const WCHAR* text;
         int width;
@@ -180,6 +184,12 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
         // Without DT_EXPANDTABS a tab is a character after which a line may end.
         {TEXT("ab\tcdef"), width(TEXT("ab\tc")), DT_WORDBREAK, 2, std::max(width(TEXT("ab\t")), width(TEXT("cdef")))},
+        // With DT_EXPANDTABS each stretch between tabs is judged by the width
+        // left at its start, none left being no limit; a word ends at a tab,
+        // which then starts the next line.
+        {TEXT("a\tb"), width(TEXT("a")) - 1, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("b"))},
+        {TEXT("a\tb"), width(TEXT("a")) + 1, DT_WORDBREAK | DT_EXPANDTABS, 1, tab + width(TEXT("b"))},
+        {TEXT("ab\tcd ef"), tab + 4, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("cd"))},
         {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
         {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))},  // but not at the end of a line
         // A rectangle of negative width sets no limit.
