@@ -5,6 +5,7 @@
 #   scripts/deps.sh demo   what building and running the emulator needs
 #   scripts/deps.sh        that, and what the tests need (test frameworks,
 #                          benchmarks, clang for the sanitizers and fuzzing,
+#                          clang-format for the layout check,
 #                          mingw-w64 and Wine for the Windows build, a virtual
 #                          display for the interactive mode's test, cabextract
 #                          for the CE cabinet's test, valgrind for the
@@ -20,7 +21,7 @@ demo_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-format
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 cabextract
   xvfb xauth xdotool valgrind
 )

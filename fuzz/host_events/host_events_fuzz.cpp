@@ -8,7 +8,6 @@
 #include <ceplatform/clock.h>
 #include <ceplatform/gdi.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -18,30 +17,15 @@
 #include "server/module_state.h"
 #include "support/canvas.h"
 #include "support/fake_row_host.h"
+#include "support/player_window.h"
 
 namespace {
 
 constexpr size_t kMaxEvents = 64;
 
-// The player: a window titled as the row looks for it, on a thread that
-// pumps its messages.
-LRESULT CALLBACK PlayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void RunPlayer(std::atomic<bool>* ready) {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = PlayerProc;
-    windowClass.lpszClassName = u"FuzzPlayer";
-    RegisterClassW(&windowClass);
-    CreateWindowExW(0, u"FuzzPlayer", u"Quillon Tunes", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    *ready = true;
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-}
-
 struct World {
     Canvas screen{176, 60};
+    qtp::test::PlayerWindow player;
     // The fuzzer's own reference keeps it for the life of the process.
     qtp::test::FakeRowHost* host = [] {
         qtp::test::FakeRowHost::Options options;
@@ -52,9 +36,6 @@ struct World {
     World() {
         CeSetClockScale(1000000);
         moduleInstance = GetModuleHandleW(nullptr);  // the icon is in this program's resources
-        std::atomic<bool> ready{false};
-        std::thread(RunPlayer, &ready).detach();
-        while (!ready) std::this_thread::yield();
     }
 };
 
@@ -87,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     row->Release();
     if (world->host->References() != 1) std::abort();  // the row gave its host back
     if (CeGdiObjectCount() != objects) std::abort();
+    world->player.Clear();  // a long run keeps no list of commands
     return 0;
 }

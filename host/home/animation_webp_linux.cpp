@@ -2,12 +2,12 @@
 // encoder.
 #include "host/home/animation.h"
 
+#include "host/common/guarded_file.h"
+
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace home {
@@ -87,23 +87,10 @@ private:
         return false;
     }
 
+    // Moved into place whole, as every file the emulator writes.
     bool Write(const WebPData& data, std::string* error) {
-        const std::string part = path_ + ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(data.bytes), static_cast<std::streamsize>(data.size));
-            if (!out.flush()) {
-                std::remove(part.c_str());
-                return Fail("cannot write " + path_, error);
-            }
-        }
-        std::error_code ec;
-        std::filesystem::rename(part, path_, ec);
-        if (ec) {
-            std::remove(part.c_str());
-            return Fail("cannot write " + path_ + " (" + ec.message() + ")", error);
-        }
-        return true;
+        const std::string bytes(reinterpret_cast<const char*>(data.bytes), data.size);
+        return guarded::WriteBeside(path_, bytes, error, 0644);
     }
 
     std::string path_;

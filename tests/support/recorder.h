@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "support/window_message.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,19 +19,7 @@
 
 namespace user_test {
 
-struct Received {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool sent;  // InSendMessage() while it was handled
-
-    friend bool operator==(const Received&, const Received&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Received& r) {
-    return out << "{0x" << std::hex << r.message << std::dec << ", " << r.wParam << ", " << r.lParam << ", "
-               << (r.sent ? "sent" : "posted") << "}";
-}
+using Received = qtp::test::WindowMessage;
 
 // A recorder answers WM_COMMAND with wParam + 1000 and leaves everything
 // else to DefWindowProcW; it records WM_COMMAND, WM_EXITMENULOOP, WM_CLOSE

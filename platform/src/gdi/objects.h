@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gdi/pixel_store.h"
+#include "gdi/state_lock.h"
 #include "gdi/surface.h"
 #include "gdi/values.h"
 
@@ -132,11 +133,10 @@ struct Dc : Object {
     Pixel DevicePixel(COLORREF c) const;
 };
 
-// The lock of all GDI state, recursive so that one entry point may use
-// another.
-std::unique_lock<std::recursive_mutex> Guard();
+// The lock of all GDI state (state_lock.h), with the stock objects made.
+std::unique_lock<StateLock> Guard();
 // The same lock if it is free, without making the stock objects.
-std::unique_lock<std::recursive_mutex> TryGuard();
+std::unique_lock<StateLock> TryGuard();
 
 // The table. Add takes ownership and answers the new handle; 0 (with the last
 // error set) when the table is full.

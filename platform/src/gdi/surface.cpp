@@ -1,9 +1,10 @@
 #include "gdi/surface.h"
 
 #include <cstring>
+#include <cwchar>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <limits>
 
@@ -26,14 +27,17 @@ Quad Splat(Pixel v) { return Quad{v, v, v, v}; }
 
 void Fill(Pixel* dst, int n, Pixel value) {
     if (n <= 0) return;
+    if (n < 8) {
+        for (int i = 0; i < n; ++i) dst[i] = value;
+        return;
+    }
     if ((value & 0xFF) * 0x01010101u == value) {
         std::memset(dst, static_cast<int>(value & 0xFF), sizeof(Pixel) * static_cast<std::size_t>(n));
         return;
     }
-    const Quad v = Splat(value);
-    int i = 0;
-    for (; i + kQuad <= n; i += kQuad) StoreQuad(dst + i, v);
-    for (; i < n; ++i) dst[i] = value;
+    // The C library fills 32-bit words with the widest stores the machine has.
+    static_assert(sizeof(wchar_t) == sizeof(Pixel));
+    std::wmemset(reinterpret_cast<wchar_t*>(dst), static_cast<wchar_t>(value), static_cast<std::size_t>(n));
 }
 
 // (v + 127) / 255 for v <= 255 * 255, without a division: the rule that
@@ -130,6 +134,108 @@ void BlendLast(Pixel* dst, const std::uint8_t* coverage, int rest, __m128i c) {
     if (rest > 1) dst[1] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
     if (rest > 2) dst[2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
 }
+
+// The colour's blue, green and red in the 16-bit lanes of two pixels, their
+// alpha lanes 0.
+__m128i ColourLanes(Pixel colour) {
+    const auto blue = static_cast<short>(colour & 0xFF), green = static_cast<short>(colour >> 8 & 0xFF);
+    const auto red = static_cast<short>(colour >> 16 & 0xFF);
+    return _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0);
+}
+
+// The eight coverage bytes at `coverage`: 0 when none is covered, all ones
+// when all are fully covered.
+inline __attribute__((always_inline)) std::uint64_t Eight(const std::uint8_t* coverage) {
+    std::uint64_t eight;
+    std::memcpy(&eight, coverage, sizeof eight);
+    return eight;
+}
+
+// The pixels of a row from i on, four at a time, then the last one to three.
+inline __attribute__((always_inline)) void BlendRest(Pixel* dst, const std::uint8_t* coverage, int i, int n,
+                                                     __m128i c4, Pixel colour) {
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, coverage + i, sizeof four);
+        if (four == 0) continue;
+        if (four == ~std::uint32_t(0)) {
+            for (int k = 0; k < 4; ++k) dst[i + k] = colour;
+            continue;
+        }
+        BlendFour(dst + i, Spread(_mm_cvtsi32_si128(static_cast<int>(four)), false), c4);
+    }
+    if (i < n) BlendLast(dst + i, coverage + i, n - i, c4);
+}
+
+// One row of n pixels, eight at a time in two four-pixel steps.
+void BlendRowNarrow(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour) {
+    const __m128i c4 = ColourLanes(colour);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t eight = Eight(coverage + i);
+        if (eight == 0) continue;
+        if (eight == ~std::uint64_t(0)) {
+            for (int k = 0; k < 8; ++k) dst[i + k] = colour;
+            continue;
+        }
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i));
+        BlendFour(dst + i, Spread(bytes, false), c4);
+        BlendFour(dst + i + 4, Spread(bytes, true), c4);
+    }
+    BlendRest(dst, coverage, i, n, c4, colour);
+}
+
+// Eight pixels by the rule of BlendFour in one 256-bit step, their
+// coverage the low eight bytes of `bytes`.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendEight(__m256i pixels, __m128i bytes, __m256i c8) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+    const __m256i spread = _mm256_set_m128i(Spread(bytes, true), Spread(bytes, false));
+    __m256i result[2];
+    for (int part = 0; part < 2; ++part) {
+        // Pixels 0, 1 and 4, 5 in the low lanes of each half, 2, 3 and 6, 7
+        // in the high ones; the pack puts them back in order.
+        const __m256i a = part == 0 ? _mm256_unpacklo_epi8(spread, zero) : _mm256_unpackhi_epi8(spread, zero);
+        const __m256i d = part == 0 ? _mm256_unpacklo_epi8(pixels, zero) : _mm256_unpackhi_epi8(pixels, zero);
+        const __m256i v = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(c8, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))), half);
+        result[part] = _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+    }
+    return _mm256_packus_epi16(result[0], result[1]);
+}
+
+// One row of n pixels eight at a time in one 256-bit step, on machines that
+// have them; the last one to seven in one masked step.
+__attribute__((target("avx2"))) void BlendRowWide(Pixel* dst, const std::uint8_t* coverage, int n, Pixel colour) {
+    const __m256i c8 = _mm256_broadcastsi128_si256(ColourLanes(colour));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t eight = Eight(coverage + i);
+        if (eight == 0) continue;
+        auto* at = reinterpret_cast<__m256i*>(dst + i);
+        if (eight == ~std::uint64_t(0)) {
+            _mm256_storeu_si256(at, _mm256_set1_epi32(static_cast<int>(colour)));
+            continue;
+        }
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i));
+        _mm256_storeu_si256(at, BlendEight(_mm256_loadu_si256(at), bytes, c8));
+    }
+    const int rest = n - i;
+    if (rest == 0) return;
+    std::uint64_t last = 0;  // the missing ones uncovered
+    for (int k = 0; k < rest; ++k) last |= std::uint64_t(coverage[i + k]) << (8 * k);
+    if (last == 0) return;
+    const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* at = reinterpret_cast<int*>(dst + i);
+    const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(last));
+    _mm256_maskstore_epi32(at, present, BlendEight(_mm256_maskload_epi32(at, present), bytes, c8));
+}
+
+using RowBlend = void (*)(Pixel*, const std::uint8_t*, int, Pixel);
+
+RowBlend RowBlendFor(BlendSteps steps) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return steps == BlendSteps::Widest && wide ? BlendRowWide : BlendRowNarrow;
+}
 #endif
 
 } // namespace
@@ -210,7 +316,8 @@ void TransparentRow(Pixel* dst, const Pixel* src, int n, Pixel key) {
     }
 }
 
-void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, std::ptrdiff_t pitch, Pixel colour) {
+void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, std::ptrdiff_t pitch, Pixel colour,
+               BlendSteps steps) {
     assert(r.Intersect(s.Bounds()) == r || r.Empty());
     if (r.Empty()) return;
     colour &= 0xFFFFFF;
@@ -224,19 +331,20 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
         return;
     }
     // The blend gives the colour itself at full coverage; an uncovered pixel
-    // keeps all of its word. Eight pixels a step, then four (a glyph is
-    // seldom wider): none covered is skipped, all fully covered is a plain
-    // store of the colour, else four at a time by BlendFour; the last one to
-    // three by BlendLast. Without SSE2: eight, then two at a time, and the
-    // last alone.
-    const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
+    // keeps all of its word. Eight pixels a step (with SSE2 in two steps of
+    // four, with AVX2 in one), then four (a glyph is seldom wider): none
+    // covered is skipped, all fully covered is a plain store of the colour,
+    // else the blend; the last one to three by BlendLast. Without SSE2:
+    // eight, then two at a time, and the last alone.
 #if defined(__SSE2__)
-    const __m128i c4 = _mm_setr_epi16(blue, green, red, 0, blue, green, red, 0);
+    const RowBlend blend = RowBlendFor(steps);
+    for (int y = r.top; y < r.bottom; ++y, coverage += pitch) blend(s.Row(y) + r.left, coverage, n, colour);
 #else
+    (void)steps;  // one kind of step here
+    const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
     const Lanes c = {blue, green, red, 0, blue, green, red, 0};
     const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};
     const std::uint64_t spread = Spread(colour);
-#endif
     for (int y = r.top; y < r.bottom; ++y, coverage += pitch) {
         Pixel* dst = s.Row(y) + r.left;
         int i = 0;
@@ -248,33 +356,14 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
                 for (int k = 0; k < 8; ++k) dst[i + k] = colour;
                 continue;
             }
-#if defined(__SSE2__)
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i));
-            BlendFour(dst + i, Spread(bytes, false), c4);
-            BlendFour(dst + i + 4, Spread(bytes, true), c4);
-#else
             BlendPairs(dst + i, coverage + i, 8, c, channels);
-#endif
         }
-#if defined(__SSE2__)
-        for (; i + 4 <= n; i += 4) {
-            std::uint32_t four;
-            std::memcpy(&four, coverage + i, sizeof four);
-            if (four == 0) continue;
-            if (four == ~std::uint32_t(0)) {
-                for (int k = 0; k < 4; ++k) dst[i + k] = colour;
-                continue;
-            }
-            BlendFour(dst + i, Spread(_mm_cvtsi32_si128(static_cast<int>(four)), false), c4);
-        }
-        if (i < n) BlendLast(dst + i, coverage + i, n - i, c4);
-#else
         const int pairs = (n - i) & ~1;
         BlendPairs(dst + i, coverage + i, pairs, c, channels);
         i += pairs;
         if (i < n && coverage[i] != 0) dst[i] = Blend(dst[i], spread, coverage[i]);
-#endif
     }
+#endif
 }
 
 } // namespace ce::gdi

@@ -60,11 +60,16 @@ void RopRow(Pixel* dst, const Pixel* src, int n, const RopMasks& masks);
 // `key`. Copied pixels get an alpha byte of 0.
 void TransparentRow(Pixel* dst, const Pixel* src, int n, Pixel key);
 
+// The vector steps a blend takes: the widest the machine has, or the
+// narrowest (the same result; for comparing the two).
+enum class BlendSteps { Widest, Narrowest };
+
 // Blends `colour` over the pixels of rectangle r (inside s) by coverage
 // values (0 transparent .. 255 opaque), those of r's top row at `coverage`,
 // each further row `pitch` bytes on. A monochrome surface takes the colour
 // where coverage is at least half.
-void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, std::ptrdiff_t pitch, Pixel colour);
+void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, std::ptrdiff_t pitch, Pixel colour,
+               BlendSteps steps = BlendSteps::Widest);
 
 // Whether the raster operation reads the source, the pattern.
 constexpr bool RopUsesSource(unsigned rop3) { return ((rop3 >> 2) & 0x33) != (rop3 & 0x33); }

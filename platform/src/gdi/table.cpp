@@ -17,8 +17,11 @@ struct Slot {
     std::uint16_t generation = 0;
 };
 
+// Made before any code runs and never destroyed: other threads may still
+// draw while the process ends.
+constinit StateLock theLock;
+
 struct State {
-    std::recursive_mutex lock;
     std::vector<Slot> slots = std::vector<Slot>(1);  // index 0 is never used
     std::vector<std::uint32_t> freeSlots;
     DWORD liveObjects = 0;
@@ -99,15 +102,13 @@ State& Ready() {
 
 } // namespace
 
-std::unique_lock<std::recursive_mutex> Guard() {
-    std::unique_lock<std::recursive_mutex> lock(TheState().lock);
+std::unique_lock<StateLock> Guard() {
+    std::unique_lock<StateLock> lock(theLock);
     Ready();
     return lock;
 }
 
-std::unique_lock<std::recursive_mutex> TryGuard() {
-    return std::unique_lock<std::recursive_mutex>(TheState().lock, std::try_to_lock);
-}
+std::unique_lock<StateLock> TryGuard() { return std::unique_lock<StateLock>(theLock, std::try_to_lock); }
 
 std::uint32_t AddObject(std::unique_ptr<Object> object) {
     State& s = TheState();

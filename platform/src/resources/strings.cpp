@@ -9,7 +9,8 @@ using ce::resources::StringLookup;
 
 // A null buffer answers 0 and leaves the last error alone, as the reference
 // platform does. A buffer of one unit receives just the terminator, as Win32
-// documents; Wine writes nothing there.
+// documents; Wine writes nothing there. A handle that names no module has
+// no resource data, as Wine answers.
 EXTERN_C int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
     if (!lpBuffer) return 0;
     if (cchBufferMax < 0) {
@@ -19,7 +20,7 @@ EXTERN_C int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, 
     DWORD error = ERROR_SUCCESS;
     const CeResourceImage* image = ce::kernel::ModuleResources(hInstance, error);
     if (!image) {
-        SetLastError(error);
+        SetLastError(error == ERROR_MOD_NOT_FOUND ? ERROR_RESOURCE_DATA_NOT_FOUND : error);
         return 0;
     }
     ce::resources::StringResource found = ce::resources::FindString(*image, uID);

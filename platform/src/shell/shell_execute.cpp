@@ -3,11 +3,11 @@
 #include <shellapi.h>
 
 #include "core/errors.h"
-#include "utf/conversion.h"
 #include "observe/outcome.h"
 #include "shell/arguments.h"
 #include "shell/launch.h"
 #include "shell/shell_names.h"
+#include "utf/conversion.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +33,10 @@ HINSTANCE FailureCode(DWORD error) { return HINSTANCE(error < 32 ? error : SE_ER
 constexpr ULONG kKnownMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
 
 bool IsOpenVerb(LPCWSTR verb) { return !verb || !verb[0] || lstrcmpiW(verb, u"open") == 0; }
+
+// A path is at most MAX_PATH units with its terminator ("Naming Files, Paths,
+// and Namespaces"); a longer one is refused before anything is looked at.
+bool PathTooLong(LPCWSTR file) { return file && file[0] != u':' && std::char_traits<WCHAR>::length(file) >= MAX_PATH; }
 
 DWORD Prepare(const SHELLEXECUTEINFOW& info, Launch* launch) {
     if (!info.lpFile || !info.lpFile[0]) return ERROR_FILE_NOT_FOUND;
@@ -68,6 +72,12 @@ BOOL Execute(SHELLEXECUTEINFOW* lpExecInfo) {
         return FALSE;
     }
     lpExecInfo->hProcess = NULL;
+    if (PathTooLong(lpExecInfo->lpFile)) {
+        // As Wine answers: the path is not found, the shell's code is "file not found".
+        lpExecInfo->hInstApp = HINSTANCE(SE_ERR_FNF);
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
     Launch launch;
     DWORD error = Prepare(*lpExecInfo, &launch);
     if (error == ERROR_SUCCESS) {

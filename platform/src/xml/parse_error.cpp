@@ -23,7 +23,12 @@ public:
         return AnswerFromTable(kInterfaces, std::size(kInterfaces), NODE_INVALID, riid, ppv);
     }
 
-    STDMETHODIMP get_errorCode(LONG* code) override { return Answer(code, failure_.code); }
+    // S_FALSE with 0 when the load succeeded ("S_FALSE: Value returned if no
+    // error occurred").
+    STDMETHODIMP get_errorCode(LONG* code) override {
+        HRESULT hr = Answer(code, failure_.code);
+        return hr == S_OK && SUCCEEDED(failure_.code) ? S_FALSE : hr;
+    }
     STDMETHODIMP get_line(LONG* line) override { return Answer(line, failure_.line); }
     STDMETHODIMP get_linepos(LONG* position) override { return Answer(position, failure_.linePosition); }
 

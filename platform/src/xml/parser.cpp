@@ -172,13 +172,17 @@ const char16_t* ReadFailureReason(DWORD error) {
     case ERROR_NOT_SUPPORTED: return u"The path does not name a regular file.";
     case ERROR_FILE_TOO_LARGE: return u"The file is too large.";
     case ERROR_INVALID_NAME: return u"The path is not valid.";
+    case ERROR_FILENAME_EXCED_RANGE: return u"The path is longer than MAX_PATH allows.";
     default: return u"The file could not be read.";
     }
 }
 
-// The whole of a regular local file: ERROR_SUCCESS, or why not.
+// The whole of a regular local file: ERROR_SUCCESS, or why not. A path is
+// at most MAX_PATH units with its terminator, as the platform's file names
+// are.
 DWORD ReadLocalFile(std::u16string_view path, std::string& bytes) {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return ERROR_INVALID_NAME;
+    if (path.size() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
     // Not blocking: a FIFO is refused below instead of waiting for a writer.
     int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return ErrorFromErrno(errno);

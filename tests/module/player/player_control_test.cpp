@@ -1,10 +1,12 @@
 // The module's player control against the platform stand-in: the platform
 // kind, the lookup and the bounded wait, and the messages of each command.
-// The player here is a recorder window of this process; the launches go to
-// a registry without the player's shell names, so they start nothing.
+// The player here is a window of this process: on a thread of its own, or
+// a recorder made where a launch would bring the player up; the launches go
+// to a registry without the player's shell names, so they start nothing.
 #include "player/player_control.h"
 
 #include "module/player/call_log.h"
+#include "support/player_window.h"
 #include "support/private_desktop.h"
 #include "support/recorder.h"
 #include "support/setting.h"
@@ -16,7 +18,6 @@ namespace {
 
 using user_test::Received;
 using user_test::Recorder;
-using user_test::WindowThread;
 
 const auto* const desktop = ::testing::AddGlobalTestEnvironment(new user_test::PrivateDesktop);
 
@@ -74,7 +75,7 @@ TEST(PlatformKind, ShellNamesAreStatic) {
 }
 
 TEST(PlayerRunning, CommandArrivesAtOnceWithoutLaunch) {
-    WindowThread player(kTitle);
+    qtp::test::PlayerWindow player;
     struct Case {
         BOOL (*command)();
         WPARAM id;
@@ -91,15 +92,15 @@ TEST(PlayerRunning, CommandArrivesAtOnceWithoutLaunch) {
         // The platform is asked on every command, running player or not.
         EXPECT_EQ(calls.Count(CeCallSystemParametersInfo), 1);
         expected.push_back(Received{WM_COMMAND, c.id, 0, false});
-        EXPECT_EQ(Recorder::WaitFor(player.Window(), expected.size()), expected);
+        EXPECT_EQ(player.WaitFor(expected.size()), expected);
     }
 }
 
 TEST(PlayerRunning, PreviousTrackIsSentTwiceAroundTheMenuLoopEnd) {
-    WindowThread player(kTitle);
+    qtp::test::PlayerWindow player;
     CallLog calls;
     EXPECT_TRUE(SendPreviousTrack());
-    EXPECT_EQ(Recorder::WaitFor(player.Window(), 3), (std::vector<Received>{
+    EXPECT_EQ(player.WaitFor(3), (std::vector<Received>{
                                                          {WM_COMMAND, 40032, 0, true},
                                                          {WM_EXITMENULOOP, 1, 0, true},
                                                          {WM_COMMAND, 40032, 0, false},
@@ -109,10 +110,10 @@ TEST(PlayerRunning, PreviousTrackIsSentTwiceAroundTheMenuLoopEnd) {
 }
 
 TEST(PlayerRunning, CloseIsSentAndWaitedFor) {
-    WindowThread player(kTitle);
+    qtp::test::PlayerWindow player;
     EXPECT_EQ(ClosePlayer(), 0);
     // Handled before ClosePlayer returned: the window is gone already.
-    EXPECT_EQ(Recorder::Of(player.Window()), (std::vector<Received>{{WM_CLOSE, 0, 0, true}}));
+    EXPECT_EQ(player.Messages(), (std::vector<Received>{{WM_CLOSE, 0, 0, true}}));
     EXPECT_FALSE(IsWindow(player.Window()));
 }
 

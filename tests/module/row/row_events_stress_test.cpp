@@ -7,7 +7,7 @@
 #include "server/exports.h"
 #include "server/module_state.h"
 #include "support/private_desktop.h"
-#include "support/recorder.h"
+#include "support/player_window.h"
 
 #include <ceplatform/clock.h>
 #include <ceplatform/gdi.h>
@@ -45,7 +45,7 @@ TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
     // On emulated time every reset thread sleeps until the commands are
     // given: threads of several rows and sites overlap.
     ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
-    user_test::WindowThread player(u"Quillon Tunes");
+    qtp::test::PlayerWindow player;
     IClassFactory* factory = nullptr;
     ASSERT_EQ(DllGetClassObject(CLSID_PlayerRowPlugin, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
 
@@ -89,7 +89,7 @@ TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
     EXPECT_EQ(CeGdiObjectCount(), gdiObjects) << "every row's font and icon deleted";
     EXPECT_EQ(callsWhileNotHeld.load(), 0);
     EXPECT_GT(calls.load(), 0);
-    EXPECT_GE(user_test::Recorder::WaitFor(player.Window(), kRows * kCommandsPerRow).size(),
+    EXPECT_GE(player.WaitFor(kRows * kCommandsPerRow).size(),
               static_cast<std::size_t>(kRows * kCommandsPerRow))
         << "every command reached the player";
     CeStopEmulatedTime();

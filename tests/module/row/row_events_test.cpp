@@ -8,7 +8,7 @@
 #include "module/row/test_host.h"
 #include "server/exports.h"
 #include "support/private_desktop.h"
-#include "support/recorder.h"
+#include "support/player_window.h"
 
 #include <ceplatform/clock.h>
 
@@ -18,9 +18,7 @@ namespace rowtest {
 namespace {
 
 using player_test::CallLog;
-using user_test::Received;
-using user_test::Recorder;
-using user_test::WindowThread;
+using Received = qtp::test::WindowMessage;
 
 const auto* const desktop = ::testing::AddGlobalTestEnvironment(new user_test::PrivateDesktop);
 
@@ -73,7 +71,7 @@ protected:
         return host->Calls();
     }
 
-    WindowThread player{u"Quillon Tunes"};
+    qtp::test::PlayerWindow player;
     PlayerRowPlugin* row = nullptr;
     TestHost* host = nullptr;
     const DWORD hostThread = GetCurrentThreadId();
@@ -112,7 +110,7 @@ TEST_F(RowEvents, RightThenActionASecondLaterTheFirstResetClearsTheLaterGlyph) {
     EXPECT_EQ(calls[3].seen, IndicatorNone);
     EXPECT_EQ(calls[3].tick - actionTime, 2000u);
 
-    EXPECT_EQ(Recorder::WaitFor(player.Window(), 2),
+    EXPECT_EQ(player.WaitFor(2),
               (std::vector<Received>{{WM_COMMAND, 40031, 0, false}, {WM_COMMAND, 40029, 0, false}}));
 }
 
@@ -151,8 +149,8 @@ TEST_F(RowEvents, EachCommandSetsItsGlyphAsksTwiceAndCommandsThePlayer) {
         EXPECT_NE(seen[calls + 1].thread, hostThread);
         EXPECT_EQ(seen[calls + 1].seen, IndicatorNone);
         calls += 2;
-        EXPECT_EQ(Recorder::WaitFor(player.Window(), c.player.size()), c.player);
-        Recorder::Clear(player.Window());
+        EXPECT_EQ(player.WaitFor(c.player.size()), c.player);
+        player.Clear();
         EXPECT_TRUE(WaitUntil(ResetThreadsEnded));
         EXPECT_EQ(row->Indicator.load(), IndicatorNone);
     }
@@ -190,7 +188,7 @@ TEST_F(RowEvents, TheKeyCodeIsTheLowSixteenBitsOnly) {
     std::memcpy(reinterpret_cast<BYTE*>(&event) + 4, &word, sizeof word);
     EXPECT_EQ(row->HandleEvent(&event), S_OK);
     EXPECT_EQ(row->Indicator.load(), IndicatorNext);
-    EXPECT_EQ(Recorder::WaitFor(player.Window(), 1), (std::vector<Received>{{WM_COMMAND, 40031, 0, false}}));
+    EXPECT_EQ(player.WaitFor(1), (std::vector<Received>{{WM_COMMAND, 40031, 0, false}}));
 }
 
 TEST_F(RowEvents, WithoutAHostTheCommandStillReachesThePlayer) {
@@ -198,7 +196,7 @@ TEST_F(RowEvents, WithoutAHostTheCommandStillReachesThePlayer) {
     host->SetHeld(false);
     HostEvent left = KeyEvent(VK_LEFT);
     EXPECT_EQ(row->HandleEvent(&left), S_OK);
-    EXPECT_EQ(Recorder::WaitFor(player.Window(), 3).size(), 3u);
+    EXPECT_EQ(player.WaitFor(3).size(), 3u);
     EXPECT_TRUE(WaitUntil(ResetThreadsEnded));
     EXPECT_EQ(row->Indicator.load(), IndicatorNone) << "the reset thread still clears the glyph";
     EXPECT_TRUE(host->Calls().empty());

@@ -142,7 +142,7 @@ TEST_F(Layout, EmptyTextsAreALineHigh) {
     }
 }
 
-// DT_WORDBREAK: a line ends after the last space or hyphen that fits (the
+// DT_WORDBREAK: a line ends after the last space, tab, hyphen or "…" that fits (the
 // space counts in its width unless the line is centred or right-aligned), or
 // at a space just past the fit, or after a word wider than the rectangle; one space after the cut is passed over; a line
 // cut short ends there, so a line end just after it starts a line of its
@@ -155,6 +155,10 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
     };
     const int quillonSpace = width(TEXT("Quillon ")), quillon = width(TEXT("Quillon")), ab = width(TEXT("ab"));
     const int dots = width(TEXT("..."));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(canvas_.Dc(), &tm);
+    const int tab = 8 * tm.tmAveCharWidth;  // the first tab stop
+    ASSERT_GT(tab, width(TEXT("ab")));
     struct Case {
         const WCHAR* text;
         int width;
@@ -171,12 +175,30 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("  ab"), 0, DT_WORDBREAK, 3, ab},
         {TEXT("Quillon Tunes\nab"), 20, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab\nQuillon Tunes"), 20, DT_END_ELLIPSIS, 2, std::max(ab, dots)},
+        // The end of the text is a cut word before the line end that follows it.
+        {TEXT("QuillonTunes\n"), 40, DT_WORDBREAK | DT_END_ELLIPSIS, 2, width(TEXT("Quil...")) },
+        {TEXT("Quillon Tunes\n\n"), 40, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
         {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
+        {TEXT("ab\u2026cdef"), width(TEXT("ab\u2026c")), DT_WORDBREAK, 2,
+         std::max(width(TEXT("ab\u2026")), width(TEXT("cdef")))},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_CENTER, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_RIGHT, 3, ab},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK, 3, width(TEXT("ab "))},
+        // Without DT_EXPANDTABS a tab is a character after which a line may end.
+        {TEXT("ab\tcdef"), width(TEXT("ab\tc")), DT_WORDBREAK, 2, std::max(width(TEXT("ab\t")), width(TEXT("cdef")))},
+        // With DT_EXPANDTABS each stretch between tabs is judged by the width
+        // left at its start, none left being no limit; a word ends at a tab,
+        // which then starts the next line.
+        {TEXT("a\tb"), width(TEXT("a")) - 1, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("b"))},
+        {TEXT("a\tb"), width(TEXT("a")) + 1, DT_WORDBREAK | DT_EXPANDTABS, 1, tab + width(TEXT("b"))},
+        {TEXT("ab\tcd ef"), tab + 4, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("cd"))},
         {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
+        {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))},  // but not at the end of a line
+        // A rectangle of negative width sets no limit.
+        {TEXT("ab cd"), -1, DT_WORDBREAK | DT_END_ELLIPSIS, 1, width(TEXT("ab cd"))},
+        {TEXT("Quillon"), -1, DT_END_ELLIPSIS, 1, quillon},
+        {TEXT("Quillon"), 0, DT_END_ELLIPSIS, 1, dots},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -184,6 +206,30 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         EXPECT_EQ(Draw(c.text, -1, r, c.format | DT_CALCRECT), c.lines * line_);
         EXPECT_EQ(r.right, c.right);
     }
+}
+
+// With DT_VCENTER or DT_BOTTOM the answer is the distance from the top to
+// the bottom of the text, which may be negative; a distance of 0 answers 1,
+// never the failure's 0.
+TEST_F(Layout, SingleLinesPlacedByTheirHeight) {
+    const int l = line_;
+    struct Case {
+        UINT format;
+        int height, answer;
+    };
+    const Case cases[] = {
+        {DT_BOTTOM, 0, 1},        {DT_BOTTOM, -5, -5},       {DT_BOTTOM, 1, 1},           {DT_BOTTOM, l + 1, l + 1},
+        {DT_VCENTER, 10, 5 - l / 2 + l}, {DT_VCENTER | DT_CALCRECT, 24, 12 - l / 2 + l}, {DT_BOTTOM | DT_CALCRECT, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        RECT r{0, 10, 100, 10 + c.height};
+        EXPECT_EQ(Draw(TEXT("ab"), -1, r, c.format | DT_SINGLELINE), c.answer);
+    }
+    // An empty line is not shortened to "...".
+    RECT r{0, 0, -20, 38};
+    EXPECT_EQ(Draw(TEXT(""), 0, r, DT_CALCRECT | DT_RIGHT | DT_END_ELLIPSIS), l);
+    EXPECT_EQ(r.right, 0);
 }
 
 TEST_F(Layout, FitCountAndPartialExtents) {

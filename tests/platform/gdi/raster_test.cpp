@@ -571,13 +571,16 @@ std::uint32_t BlendChannel(std::uint32_t colour, std::uint32_t under, std::uint3
 
 // Text coverage over rows of every width up to a few steps of eight pixels,
 // with runs of none, full and partial coverage: each pixel as the rule for
-// one pixel gives it, whichever way the row is taken.
+// one pixel gives it, whichever way the row is taken, by the widest steps the
+// machine has and by the narrowest.
 TEST(Blending, EveryWidthAndCoverageRunGivesThePixelRule) {
     std::mt19937 random(7);
     const ce::gdi::Pixel colour = 0x00C08040;
+    for (auto steps : {ce::gdi::BlendSteps::Widest, ce::gdi::BlendSteps::Narrowest})
     for (int width = 1; width <= 27; ++width) {
         for (int pattern = 0; pattern < 6; ++pattern) {
-            SCOPED_TRACE(::testing::Message() << "width " << width << " pattern " << pattern);
+            SCOPED_TRACE(::testing::Message() << "width " << width << " pattern " << pattern << " steps "
+                                              << static_cast<int>(steps));
             std::vector<ce::gdi::Pixel> pixels(static_cast<std::size_t>(width) * 2);
             for (ce::gdi::Pixel& p : pixels) p = random();
             std::vector<std::uint8_t> coverage(pixels.size());
@@ -589,7 +592,7 @@ TEST(Blending, EveryWidthAndCoverageRunGivesThePixelRule) {
             }
             const std::vector<ce::gdi::Pixel> before = pixels;
             ce::gdi::Surface surface{pixels.data(), width, 2, width, false};
-            ce::gdi::BlendRect(surface, {0, 0, width, 2}, coverage.data(), width, colour | 0xFF000000u);
+            ce::gdi::BlendRect(surface, {0, 0, width, 2}, coverage.data(), width, colour | 0xFF000000u, steps);
             for (std::size_t i = 0; i < pixels.size(); ++i) {
                 const std::uint32_t a = coverage[i], d = before[i];
                 std::uint32_t expected = d;

@@ -1,14 +1,18 @@
 // LoadStringW: the recorded answers of vectors/resources.json replayed on
 // the same strings compiled into this program, and the module's own string
 // table read through a loaded module.
-#include <windows.h>
-
 #include "resources/resource.h"
+#include "support/on_wine.h"
+#include "support/wtext.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -32,15 +36,21 @@ const json& Recording() {
 }
 
 // The recorded texts are ASCII.
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+WText Wide(const std::string& s) { return WText(s.begin(), s.end()); }
 
 WCHAR Unit(const json& hex) { return static_cast<WCHAR>(std::stoul(hex.get<std::string>(), nullptr, 16)); }
 
 // Whether an address lies in the same loaded object as this program's code.
 bool InsideProgram(const void* address) {
+#ifdef _WIN32
+    MEMORY_BASIC_INFORMATION mine, theirs;
+    return VirtualQuery(reinterpret_cast<const void*>(&Recording), &mine, sizeof mine) &&
+           VirtualQuery(address, &theirs, sizeof theirs) && mine.AllocationBase == theirs.AllocationBase;
+#else
     Dl_info mine, theirs;
     return dladdr(reinterpret_cast<void*>(&Recording), &mine) && dladdr(address, &theirs) &&
            mine.dli_fbase == theirs.dli_fbase;
+#endif
 }
 
 const HINSTANCE program = GetModuleHandleW(nullptr);
@@ -60,7 +70,7 @@ TEST(LoadStringRecorded, CapacityZeroGivesTheResourcesOwnText) {
         EXPECT_EQ(GetLastError(), c["GetLastError"].get<DWORD>());
         ASSERT_EQ(text != nullptr, c["ptr_non_null"].get<bool>());
         if (!text) continue;
-        EXPECT_EQ(std::u16string(text, answer), Wide(c["text_from_ptr_using_return_length"]));
+        EXPECT_EQ(WText(text, answer), Wide(c["text_from_ptr_using_return_length"]));
         EXPECT_EQ(text[answer], c["unit_after_text"].get<WCHAR>());
         EXPECT_EQ(c["nul_terminated"].get<bool>(), text[answer] == 0);
         EXPECT_EQ(InsideProgram(text), c["ptr_inside_module_image"].get<bool>());
@@ -87,7 +97,7 @@ TEST(LoadStringRecorded, ALargeBufferTakesTheWholeTextAndATerminator) {
         std::vector<WCHAR> buffer(200, kSentinelUnit);
         int answer = LoadStringW(program, c["id"], buffer.data(), 200);
         ASSERT_EQ(answer, c["buffer200_return"].get<int>());
-        EXPECT_EQ(std::u16string(buffer.data(), answer), Wide(c["buffer200_text"]));
+        EXPECT_EQ(WText(buffer.data(), answer), Wide(c["buffer200_text"]));
         EXPECT_EQ(buffer[answer], c["buffer200_unit_at_return"].get<WCHAR>());
     }
 }
@@ -96,6 +106,7 @@ TEST(LoadStringRecorded, ALargeBufferTakesTheWholeTextAndATerminator) {
 // string is truncated and terminated, so a found string leaves just the
 // terminator there. Only the missing string keeps the recorded sentinel.
 TEST(LoadStringRecorded, ABufferOfOneTakesJustTheTerminator) {
+    if (qtp::test::kOnWine) GTEST_SKIP() << "Wine writes nothing into a buffer of one unit";
     for (const json& c : Recording()["loadstring"]) {
         SCOPED_TRACE("id " + std::to_string(c["id"].get<UINT>()));
         const bool found = c["ptr_non_null"];
@@ -128,20 +139,20 @@ TEST(LoadString, AnEmptyStringIsFoundButHasNoUnits) {
 }
 
 TEST(LoadString, UnitsAreCountedNotCharacters) {
-    const std::u16string expected = u"Caf\u00e9 \U0001F3B5";
+    const WText expected = TEXT("Caf\u00e9 \U0001F3B5");
     ASSERT_EQ(expected.size(), 7u);
     WCHAR buffer[16];
     EXPECT_EQ(LoadStringW(program, 200, buffer, 16), 7);
-    EXPECT_EQ(std::u16string(buffer), expected);
+    EXPECT_EQ(WText(buffer), expected);
     // A cut may fall between the halves of a surrogate pair; the count is of units.
     EXPECT_EQ(LoadStringW(program, 200, buffer, 7), 6);
-    EXPECT_EQ(std::u16string(buffer), expected.substr(0, 6));
+    EXPECT_EQ(WText(buffer), expected.substr(0, 6));
 }
 
 TEST(LoadString, OnlyTheLowWordOfTheIdCounts) {
     WCHAR buffer[16];
     EXPECT_EQ(LoadStringW(program, 0x10000 + 101, buffer, 16), 1);
-    EXPECT_EQ(std::u16string(buffer), u"A");
+    EXPECT_EQ(WText(buffer), TEXT("A"));
 }
 
 TEST(LoadString, RefusedArgumentsLeaveTheBufferAlone) {
@@ -151,15 +162,19 @@ TEST(LoadString, RefusedArgumentsLeaveTheBufferAlone) {
         UINT id;
         int capacity;
         DWORD error;
+        bool askWine = true;
     };
     const Case cases[] = {
-        {"unknown module", HINSTANCE(0x7ABC0000u), 100, 5, ERROR_MOD_NOT_FOUND},
-        {"negative capacity", program, 100, -1, ERROR_INVALID_PARAMETER},
+        {"unknown module", HINSTANCE(0x7ABC0000u), 100, 5, ERROR_RESOURCE_DATA_NOT_FOUND},
+        // The answer is "the number of characters copied into the buffer"
+        // or zero (LoadString); Wine answers -2 here.
+        {"negative capacity", program, 100, -1, ERROR_INVALID_PARAMETER, false},
         {"absent from a present block", program, 104, 5, kSentinelError},
         {"absent block", program, 999, 5, ERROR_RESOURCE_NAME_NOT_FOUND},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (qtp::test::kOnWine && !c.askWine) continue;
         WCHAR buffer[5] = {kSentinelUnit, kSentinelUnit, kSentinelUnit, kSentinelUnit, kSentinelUnit};
         SetLastError(kSentinelError);
         EXPECT_EQ(LoadStringW(c.instance, c.id, buffer, c.capacity), 0);
@@ -175,28 +190,28 @@ TEST(LoadString, RefusedArgumentsLeaveTheBufferAlone) {
 TEST(LoadString, TheModulesAttributeNamesThroughTheLoadedModule) {
     const char* bin = std::getenv("QTP_BIN_DIR");
     ASSERT_NE(bin, nullptr);
-    const std::u16string path = Wide(std::string(bin) + "/QTP_HomePlugin.dll");
+    const WText path = Wide(std::string(bin) + "/QTP_HomePlugin.dll");
     HMODULE module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(GetModuleHandleW(u"QTP_homeplugin.dll"), module);
+    EXPECT_EQ(GetModuleHandleW(TEXT("QTP_homeplugin.dll")), module);
 
     struct Case {
         UINT id;
-        const char16_t* text;
+        const WCHAR* text;
     };
     const Case cases[] = {
-        {IDS_ATTR_FONT_FACE, u"font-face"},      {IDS_ATTR_FONT_SIZE, u"font-size"},
-        {IDS_ATTR_FONT_STYLE, u"font-style"},    {IDS_ATTR_FONT_WEIGHT, u"font-weight"},
-        {IDS_ATTR_PADDING_LEFT, u"padding-left"}, {IDS_ATTR_FGCOLOR, u"fgcolor"},
-        {IDS_ATTR_BORDER_COLOR, u"b-border-color"}, {IDS_ATTR_BORDER_WIDTH, u"b-border-width"},
-        {IDS_ELEM_FORMAT, u"format"},            {IDS_ATTR_PADDING_TOP, u"padding-top"},
-        {IDS_ATTR_BGCOLOR, u"bgcolor"},          {11, u""},
+        {IDS_ATTR_FONT_FACE, TEXT("font-face")},      {IDS_ATTR_FONT_SIZE, TEXT("font-size")},
+        {IDS_ATTR_FONT_STYLE, TEXT("font-style")},    {IDS_ATTR_FONT_WEIGHT, TEXT("font-weight")},
+        {IDS_ATTR_PADDING_LEFT, TEXT("padding-left")}, {IDS_ATTR_FGCOLOR, TEXT("fgcolor")},
+        {IDS_ATTR_BORDER_COLOR, TEXT("b-border-color")}, {IDS_ATTR_BORDER_WIDTH, TEXT("b-border-width")},
+        {IDS_ELEM_FORMAT, TEXT("format")},            {IDS_ATTR_PADDING_TOP, TEXT("padding-top")},
+        {IDS_ATTR_BGCOLOR, TEXT("bgcolor")},          {11, TEXT("")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id));
         WCHAR buffer[256];
-        EXPECT_EQ(LoadStringW(module, c.id, buffer, 256), static_cast<int>(std::u16string(c.text).size()));
-        EXPECT_EQ(std::u16string(buffer), c.text);
+        EXPECT_EQ(LoadStringW(module, c.id, buffer, 256), static_cast<int>(WText(c.text).size()));
+        EXPECT_EQ(WText(buffer), c.text);
     }
     WCHAR buffer[4];
     SetLastError(kSentinelError);

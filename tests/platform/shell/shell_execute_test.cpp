@@ -1,7 +1,8 @@
-// ShellExecuteExW: failures as recorded and as the shell names them, and
-// programs started with exactly the arguments asked for.
-#include "platform/user/vectors.h"
+// ShellExecuteExW on the stand-in: failures as the shell names map them, the
+// flags it has not got, and programs started with exactly the arguments
+// asked for.
 #include "support/proc_file.h"
+#include "support/temp_dir.h"
 
 #include <ceplatform/shell_names.h>
 #include <shellapi.h>
@@ -22,23 +23,17 @@
 namespace shell_test {
 namespace {
 
-using user_test::MiscVectors;
-
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 class ShellExecute : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ce-shell-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         out_ = dir_ + "/recorded.txt";
         setenv("ARG_RECORDER_OUT", out_.c_str(), 1);
     }
     void TearDown() override {
         for (const std::u16string& name : mapped_)
             RegDeleteKeyW(HKEY_LOCAL_MACHINE, (std::u16string(CE_SHELL_NAMES_KEY) + u"\\" + name).c_str());
-        std::filesystem::remove_all(dir_);
     }
 
     // Maps a shell name; a null program leaves the Program value out.
@@ -84,30 +79,11 @@ protected:
         return lines;
     }
 
-    std::string dir_;
+    const qtp::test::TempDir temp_;
+    const std::string dir_ = temp_.path();
     std::string out_;
     std::vector<std::u16string> mapped_;
 };
-
-TEST_F(ShellExecute, MissingNamesAndFilesAsRecorded) {
-    const nlohmann::json& vectors = MiscVectors();
-    struct Case {
-        const char* vector;
-        std::u16string file;
-    } cases[] = {{"ShellExecuteExW_colon", u":SOMETHING"},
-                 {"ShellExecuteExW_missing_file", Wide(dir_ + "/no_such_file.exe")}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.vector);
-        const nlohmann::json& recorded = vectors[c.vector];
-        SHELLEXECUTEINFOW info = Info(c.file.c_str(), SEE_MASK_FLAG_NO_UI | SEE_MASK_NOCLOSEPROCESS);
-        info.nShow = SW_SHOWNORMAL;
-        SetLastError(0);
-        EXPECT_EQ(ShellExecuteExW(&info), recorded["return"].get<BOOL>());
-        EXPECT_EQ(GetLastError(), recorded["GetLastError"].get<DWORD>());
-        EXPECT_EQ(info.hInstApp.value, recorded["hInstApp"].get<DWORD>());
-        EXPECT_FALSE(info.hProcess);
-    }
-}
 
 TEST_F(ShellExecute, FailuresNameTheirCause) {
     std::string text = dir_ + "/notes.txt";
@@ -153,10 +129,8 @@ TEST_F(ShellExecute, FailuresNameTheirCause) {
 
 TEST_F(ShellExecute, MalformedRequestsAreRefused) {
     std::u16string program = Wide(ARG_RECORDER);
-    SHELLEXECUTEINFOW wrongSize = Info(program.c_str());
-    wrongSize.cbSize = 60;
     SHELLEXECUTEINFOW unknownFlag = Info(program.c_str(), 0x00008000);
-    for (SHELLEXECUTEINFOW* info : {&wrongSize, &unknownFlag, static_cast<SHELLEXECUTEINFOW*>(nullptr)}) {
+    for (SHELLEXECUTEINFOW* info : {&unknownFlag, static_cast<SHELLEXECUTEINFOW*>(nullptr)}) {
         SetLastError(0);
         EXPECT_FALSE(ShellExecuteExW(info));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));

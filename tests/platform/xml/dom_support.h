@@ -3,16 +3,18 @@
 // shows every DOM object given back.
 #pragma once
 
+#include "contract/ce_compat.h"  // the DOM class by the module's own name
+#ifndef _WIN32
 #include <ceplatform/com.h>
-#include <msxml2.h>
-#include <ole2.h>
+#endif
 
+#include "support/temp_dir.h"
 #include "support/wide_text.h"
+#include "support/wtext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -55,7 +57,7 @@ class Bstr {
 public:
     Bstr() = default;
     explicit Bstr(const std::string& utf8) {
-        std::u16string wide = qtp::test::Wide(utf8);
+        WText wide = qtp::test::Wide(utf8);
         b_ = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     }
     Bstr(const Bstr&) = delete;
@@ -69,7 +71,7 @@ public:
         return &b_;
     }
     bool IsNull() const { return b_ == nullptr; }
-    std::string Text() const { return qtp::test::Narrow(std::u16string(b_ ? b_ : u"", SysStringLen(b_))); }
+    std::string Text() const { return qtp::test::Narrow(WText(b_ ? b_ : TEXT(""), SysStringLen(b_))); }
 
 private:
     BSTR b_ = nullptr;
@@ -100,7 +102,7 @@ inline HRESULT LoadText(IXMLDOMDocument* document, const std::string& text, VARI
 inline HRESULT LoadFile(IXMLDOMDocument* document, const std::string& path, VARIANT_BOOL* loaded = nullptr) {
     VARIANT source;
     VariantInit(&source);
-    std::u16string wide = qtp::test::Wide(path);
+    WText wide = qtp::test::Wide(path);
     source.vt = VT_BSTR;
     source.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
     VARIANT_BOOL flag = 0x55;
@@ -131,40 +133,68 @@ inline std::string NameOf(IXMLDOMNode* node) {
 // A fresh folder for the files of one test program, removed at its end.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qtp-dom-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
     std::string Write(const std::string& name, const std::string& bytes) const {
-        std::string file = path_ + "/" + name;
+        std::string file = folder_.path() + "/" + name;
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return folder_.path(); }
 
 private:
-    std::string path_;
+    qtp::test::TempDir folder_;
 };
 
-// Every DOM object made during a test is given back by its end. COM is
-// initialised on the test's thread, as the host has it.
+// Every DOM object made during a test is given back by its end, where the
+// platform counts them (the stand-in does). COM is initialised on the test's
+// thread, as the host has it.
 class DomTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
+#ifndef _WIN32
         liveAtStart_ = CeComObjectCount();
+#endif
     }
     void TearDown() override {
+#ifndef _WIN32
         EXPECT_EQ(CeComObjectCount(), liveAtStart_) << "DOM objects left alive";
+#endif
         CoUninitialize();
     }
 
 private:
     UINT liveAtStart_ = 0;
+};
+
+// A home-screen layout, loaded, with its row selected.
+inline const char kLayout[] =
+    "<home>\n"
+    "  <background><format fgcolor=\"COLOR_BGTEXT\" bgcolor=\"COLOR_BG\"/></background>\n"
+    "  <row font-face=\"Tahoma\" font-size=\"-12\" Fgcolor=\"upper\" fgcolor=\"COLOR_TEXT\">\n"
+    "    <format fgcolor=\"COLOR_SELTEXT\"/>\n"
+    "    <!-- a comment -->\n"
+    "    <label>  a &amp; b &#65; </label>\n"
+    "  </row>\n"
+    "</home>\n";
+
+class Layout : public DomTest {
+protected:
+    void SetUp() override {
+        DomTest::SetUp();
+        document = NewDocument();
+        ASSERT_TRUE(document);
+        ASSERT_EQ(LoadText(document.Get(), kLayout), S_OK);
+        row = Select(document.Get(), "home/row");
+        ASSERT_TRUE(row);
+    }
+    void TearDown() override {
+        row.Reset();
+        document.Reset();
+        DomTest::TearDown();
+    }
+
+    Com<IXMLDOMDocument> document;
+    Com<IXMLDOMNode> row;
 };
 
 } // namespace dom_test

@@ -8,6 +8,7 @@
 // - the serialised text (get_xml) and the IXMLDOMDocument2 properties are
 //   not offered.
 #include "platform/xml/dom_support.h"
+#include "support/on_wine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -108,13 +109,14 @@ void ApplySettings(IXMLDOMDocument* document, const std::string& note) {
     }
 }
 
-// The recorded implementation reports no position; this one says where
-// parsing stopped, except when there was nothing to parse.
+// The recorded implementation reports no position and says "error"; the
+// stand-in says where parsing stopped, except when there was nothing to
+// parse, and what went wrong.
 void ExpectParseError(IXMLDOMDocument* document, const json& recorded, bool hasPosition) {
     Com<IXMLDOMParseError> error;
     ASSERT_EQ(document->get_parseError(error.Out()), S_OK);
     LONG code = 1, line = -1, position = -1;
-    EXPECT_EQ(error->get_errorCode(&code), S_OK);
+    EXPECT_EQ(error->get_errorCode(&code), SUCCEEDED(Hex(recorded.at("errorCode"))) ? S_FALSE : S_OK);
     EXPECT_EQ(code, Hex(recorded.at("errorCode")));
     Bstr reason;
     error->get_reason(reason.Out());
@@ -124,6 +126,12 @@ void ExpectParseError(IXMLDOMDocument* document, const json& recorded, bool hasP
         EXPECT_TRUE(reason.IsNull());
         EXPECT_EQ(line, 0);
         EXPECT_EQ(position, 0);
+        return;
+    }
+    if (qtp::test::kOnWine) {
+        EXPECT_EQ(reason.Text(), recorded.at("reason").get<std::string>());
+        EXPECT_EQ(line, recorded.at("line").get<LONG>());
+        EXPECT_EQ(position, recorded.at("linepos").get<LONG>());
         return;
     }
     EXPECT_FALSE(reason.Text().empty()) << "a failure says why";
@@ -190,7 +198,7 @@ void ExpectValue(IXMLDOMNode* node, const json& value) {
     const json& expected = value.at("nodeValue");
     EXPECT_EQ(nodeValue.vt, expected.at("vt").get<VARTYPE>());
     if (expected.contains("bstr")) {
-        EXPECT_EQ(qtp::test::Narrow(std::u16string(nodeValue.bstrVal, SysStringLen(nodeValue.bstrVal))),
+        EXPECT_EQ(qtp::test::Narrow(WText(nodeValue.bstrVal, SysStringLen(nodeValue.bstrVal))),
                   expected.at("bstr").get<std::string>());
     }
     VariantClear(&nodeValue);
@@ -219,7 +227,9 @@ TEST_F(DomVectors, CreationAndDefaults) {
         EXPECT_EQ((document.Get()->*flag.get)(&value), S_OK) << flag.name;
         EXPECT_EQ(value, defaults.at(flag.name).get<int>()) << flag.name;
     }
-    // The getProperty_* answers belong to IXMLDOMDocument2, which is not offered.
+    // The getProperty_* answers belong to IXMLDOMDocument2, which the
+    // stand-in does not offer.
+    if (qtp::test::kOnWine) return;
     const IID documentWithProperties = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
     Com<IUnknown> none;
     EXPECT_EQ(document->QueryInterface(documentWithProperties, reinterpret_cast<void**>(none.Out())), E_NOINTERFACE);
