@@ -173,11 +173,12 @@ private:
 
     // With DT_END_ELLIPSIS the end of the text, when too wide for the
     // rectangle, is shortened to what fits with "..."; other lines are only
-    // clipped. The end is the last line, or the line cut just before it when
-    // that holds only the line end after the cut.
+    // clipped, and so is a line with expanded tabs. The end is the last
+    // line, or the line cut just before it when that holds only the line end
+    // after the cut.
     void ShortenTheLast(std::vector<Line>& lines) {
         Line& line = lines.size() > 1 && lines.back().afterCut ? lines[lines.size() - 2] : lines.back();
-        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.Width() > width_) {
+        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.tabs.empty() && line.Width() > width_) {
             std::vector<int> dots;
             const int dotsWidth = Advances(font_, u"...", 3, dots);
             std::size_t keep = 0;

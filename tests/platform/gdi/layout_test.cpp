@@ -193,6 +193,7 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("a\tb"), width(TEXT("a")) - 1, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("b"))},
         {TEXT("a\tb"), width(TEXT("a")) + 1, DT_WORDBREAK | DT_EXPANDTABS, 1, tab + width(TEXT("b"))},
         {TEXT("ab\tcd ef"), tab + 4, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("cd"))},
+        {TEXT("ab\tcd"), 10, DT_END_ELLIPSIS | DT_EXPANDTABS, 1, tab + width(TEXT("cd"))},  // not shortened
         {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
         {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))},  // but not at the end of a line
         // A rectangle of negative width sets no limit.
