@@ -25,13 +25,19 @@ file(GLOB _cabinet_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/cabinet/*.
 add_library(qtp_cabinet_windows STATIC ${_cabinet_sources})
 target_include_directories(qtp_cabinet_windows PUBLIC ${CMAKE_SOURCE_DIR})
 
+# The guarded file reads and writes of this system, for the emulator and the
+# CE build's cabinet tool.
+add_library(qtp_guarded_file_windows STATIC ${CMAKE_SOURCE_DIR}/host/common/guarded_file_windows.cpp)
+target_include_directories(qtp_guarded_file_windows PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(qtp_guarded_file_windows PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+
 # qtp-home scripted: the core, the Windows system file, no interactive window.
 qtp_windows_sources(_home_sources ${CMAKE_SOURCE_DIR}/host/home)
 add_executable(qtp-home ${_home_sources} ${CMAKE_SOURCE_DIR}/host/regsvr/module_registration.cpp
-  ${CMAKE_SOURCE_DIR}/host/regsvr/module_loader_windows.cpp ${CMAKE_SOURCE_DIR}/host/common/guarded_file_windows.cpp)
+  ${CMAKE_SOURCE_DIR}/host/regsvr/module_loader_windows.cpp)
 target_include_directories(qtp-home PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(qtp-home PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN QTP_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
-target_link_libraries(qtp-home PRIVATE qtp_contract qtp_cabinet_windows ${QTP_WINDOWS_LIBS})
+target_link_libraries(qtp-home PRIVATE qtp_contract qtp_cabinet_windows qtp_guarded_file_windows ${QTP_WINDOWS_LIBS})
 target_link_options(qtp-home PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(qtp-home PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_dependencies(qtp-home QTP_HomePlugin qtp-player)

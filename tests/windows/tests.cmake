@@ -27,8 +27,11 @@ set_tests_properties(windows_load_errors PROPERTIES TIMEOUT 120)
 # build's (scripts/bench-side-by-side.sh). Google Benchmark is not built for
 # this system: bench/windows/benchmark/benchmark.h stands in for the part of
 # its interface that they use.
+add_library(qtp_windows_bench_main OBJECT ${CMAKE_SOURCE_DIR}/bench/windows/main.cpp)
+target_include_directories(qtp_windows_bench_main PRIVATE ${CMAKE_SOURCE_DIR}/bench/windows)
+target_compile_definitions(qtp_windows_bench_main PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 function(qtp_add_windows_bench NAME)
-  add_executable(${NAME} ${ARGN} ${CMAKE_SOURCE_DIR}/bench/windows/main.cpp)
+  add_executable(${NAME} ${ARGN} $<TARGET_OBJECTS:qtp_windows_bench_main>)
   target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/bench/windows ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
   target_link_libraries(${NAME} PRIVATE ${QTP_MODULE_OBJECT_LIBS} ${QTP_WINDOWS_LIBS})
@@ -36,7 +39,8 @@ function(qtp_add_windows_bench NAME)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 qtp_add_windows_bench(row_paint_bench ${CMAKE_SOURCE_DIR}/bench/row/row_paint_bench.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/canvas.cpp $<TARGET_OBJECTS:qtp_module_objs> ${QTP_RESOURCE_SCRIPT})
+  $<TARGET_OBJECTS:qtp_module_objs> ${QTP_RESOURCE_SCRIPT})
+target_link_libraries(row_paint_bench PRIVATE qtp_test_canvas)
 qtp_add_windows_bench(player_commands_bench ${CMAKE_SOURCE_DIR}/bench/windows/player_commands_bench.cpp
   $<TARGET_OBJECTS:qtp_module_objs> ${QTP_RESOURCE_SCRIPT})
 add_executable(qtp-bench-player ${CMAKE_SOURCE_DIR}/bench/windows/player_window.cpp)

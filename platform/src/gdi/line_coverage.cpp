@@ -1,7 +1,8 @@
 #include "gdi/line_coverage.h"
 
+#include "gdi/kept_few.h"
+
 #include <algorithm>
-#include <array>
 #include <string>
 
 namespace ce::gdi {
@@ -19,17 +20,6 @@ struct Kept {
     std::vector<int> advances;
     std::unique_ptr<LineCoverage> mask;  // null: the line has none
 };
-
-struct Cache {
-    std::array<Kept, 8> lines;
-    std::size_t next = 0;  // the one replaced next
-};
-
-// Never destroyed: a thread may draw while the process ends.
-Cache& TheCache() {
-    static auto* cache = new Cache;
-    return *cache;
-}
 
 std::unique_ptr<LineCoverage> Make(RealizedFont& font, const WCHAR* text, int count, const std::vector<int>& advances) {
     std::int64_t left = 0, top = 0, right = 0, bottom = 0;
@@ -84,16 +74,14 @@ std::unique_ptr<LineCoverage> Make(RealizedFont& font, const WCHAR* text, int co
 const LineCoverage* CoverageOfLine(const std::shared_ptr<RealizedFont>& font, const WCHAR* text, int count,
                                    const std::vector<int>& advances) {
     if (!font || count <= 0 || count > kMaxUnits) return nullptr;
-    Cache& cache = TheCache();
+    auto& cache = KeptFew<Kept, 8>::Instance();
     const std::u16string_view line(text, static_cast<std::size_t>(count));
-    for (Kept& kept : cache.lines) {
-        if (kept.font != font.get() || kept.owner.expired() || kept.text != line) continue;
-        if (!std::equal(advances.begin(), advances.begin() + count, kept.advances.begin(), kept.advances.end()))
-            continue;
-        return kept.mask.get();
-    }
-    Kept& kept = cache.lines[cache.next];
-    cache.next = (cache.next + 1) % cache.lines.size();
+    const Kept* found = cache.Find([&](const Kept& kept) {
+        return kept.font == font.get() && !kept.owner.expired() && kept.text == line &&
+               std::equal(advances.begin(), advances.begin() + count, kept.advances.begin(), kept.advances.end());
+    });
+    if (found) return found->mask.get();
+    Kept& kept = cache.Oldest();
     kept.owner = font;
     kept.font = font.get();
     kept.text.assign(line);

@@ -1,6 +1,6 @@
 #include "gdi/span_memo.h"
 
-#include <array>
+#include "gdi/kept_few.h"
 
 namespace ce::gdi::memo {
 
@@ -8,30 +8,16 @@ namespace {
 
 constexpr std::size_t kMaxSpans = 512;
 
-struct Memo {
-    std::array<Entry, 8> entries;
-    std::size_t next = 0;  // the one replaced next
-};
-
-// Never destroyed: a thread may draw while the process ends.
-Memo& TheMemo() {
-    static auto* memo = new Memo;
-    return *memo;
-}
-
 } // namespace
 
 Entry& Find(const FigureKey& key, bool& found) {
-    Memo& memo = TheMemo();
-    for (Entry& entry : memo.entries) {
-        if (entry.key == key) {
-            found = true;
-            return entry;
-        }
+    auto& memo = KeptFew<Entry, 8>::Instance();
+    if (Entry* kept = memo.Find([&](const Entry& entry) { return entry.key == key; })) {
+        found = true;
+        return *kept;
     }
     found = false;
-    Entry& entry = memo.entries[memo.next];
-    memo.next = (memo.next + 1) % memo.entries.size();
+    Entry& entry = memo.Oldest();
     entry.key = key;
     entry.spans.clear();
     return entry;

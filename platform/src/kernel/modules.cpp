@@ -2,8 +2,8 @@
 // the device loader's reference counting and entry-point calls.
 #include "kernel/modules.h"
 
-#include "utf/conversion.h"
 #include "kernel/module_names.h"
+#include "utf/conversion.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -129,6 +129,14 @@ public:
         return nullptr;
     }
 
+    // The modules with an entry point, by handle.
+    std::vector<std::uint32_t> EntryHandles() const {
+        std::vector<std::uint32_t> handles;
+        for (const auto& m : modules_)
+            if (m->entry) handles.push_back(m->handle);
+        return handles;
+    }
+
     Module& Add(void* library, std::u16string path) {
         modules_.push_back(Describe(NewHandle(), library, std::move(path), false));
         return *modules_.back();
@@ -201,6 +209,14 @@ HMODULE ModuleOfAddress(const void* address) {
     std::lock_guard<std::recursive_mutex> hold(table.lock);
     Module* module = table.FindByObject(owner);
     return module ? HMODULE(module->handle) : HMODULE(nullptr);
+}
+
+void TellModulesOfThread(DWORD reason) {
+    ModuleTable& table = Modules();
+    std::lock_guard<std::recursive_mutex> hold(table.lock);
+    // An entry point may load or free modules: each is looked up again.
+    for (std::uint32_t handle : table.EntryHandles())
+        if (Module* module = table.Find(HMODULE(handle))) module->entry(HINSTANCE(handle), reason, nullptr);
 }
 
 const CeResourceImage* ModuleResources(HMODULE handle, DWORD& error) {

@@ -17,4 +17,9 @@ const CeResourceImage* ModuleResources(HMODULE module, DWORD& error);
 // any other shared object (the platform, the system's libraries).
 HMODULE ModuleOfAddress(const void* address);
 
+// Calls the entry point of every loaded module with DLL_THREAD_ATTACH or
+// DLL_THREAD_DETACH on the calling thread, as the loader does when a thread
+// that CreateThread started begins and ends.
+void TellModulesOfThread(DWORD reason);
+
 } // namespace ce::kernel

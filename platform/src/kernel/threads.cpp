@@ -1,9 +1,11 @@
 // Threads: one pthread per CreateThread, detached, with a kernel object that
-// outlives both the thread and its handles as long as either needs it.
+// outlives both the thread and its handles as long as either needs it. The
+// loaded modules hear of the thread's start and end on the thread itself.
 #include <ceplatform/observer.h>
 
 #include "kernel/clock.h"
 #include "kernel/emulated_time.h"
+#include "kernel/modules.h"
 #include "kernel/objects.h"
 
 #include <csetjmp>
@@ -57,7 +59,9 @@ public:
             WaitUntil(lock, std::nullopt, [this] { return suspendCount_ == 0; });
             emulated::Defer(lock);
         }
+        TellModulesOfThread(DLL_THREAD_ATTACH);
         DWORD code = RunStartRoutine(start_, parameter_);
+        TellModulesOfThread(DLL_THREAD_DETACH);
         std::lock_guard<std::mutex> hold(DispatcherLock());
         exitCode_ = code;
         finished_ = true;

@@ -281,11 +281,40 @@ TEST_F(Modules, AModulesThreadCanLetTheModuleGoAsItEnds) {
     EXPECT_EQ(code, 7u);
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_EQ(GetModuleHandleW(TEXT("kernel_probe.dll")), nullptr) << "the thread's free was the last";
-    // (Wine also tells the module of the new thread, DLL_THREAD_ATTACH; the
-    // stand-in does not.)
-    ASSERT_GE(entryCalls.size(), 2u);
-    EXPECT_EQ(entryCalls.front().reason, DLL_PROCESS_ATTACH);
-    EXPECT_EQ(entryCalls.back().reason, DLL_PROCESS_DETACH);
-    EXPECT_NE(entryCalls.back().threadId, GetCurrentThreadId());
+    // The module heard of the thread's start, then went with it; no
+    // DLL_THREAD_DETACH follows for a module that is gone.
+    ASSERT_EQ(entryCalls.size(), 3u);
+    EXPECT_EQ(entryCalls[0].reason, DLL_PROCESS_ATTACH);
+    EXPECT_EQ(entryCalls[1].reason, DLL_THREAD_ATTACH);
+    EXPECT_EQ(entryCalls[2].reason, DLL_PROCESS_DETACH);
+    EXPECT_NE(entryCalls[1].threadId, GetCurrentThreadId());
+    EXPECT_EQ(entryCalls[2].threadId, entryCalls[1].threadId);
+}
+
+// "DLL_THREAD_ATTACH: The current process is creating a new thread ... the
+// system calls the entry-point function of all DLLs currently attached to
+// the process. The call is made in the context of the new thread", and
+// DLL_THREAD_DETACH as the thread exits (DllMain).
+TEST_F(Modules, ModulesHearOfEachThreadOnTheThreadItself) {
+    HMODULE h = LoadLibraryW(probePath.c_str());
+    ASSERT_NE(h, nullptr);
+    static DWORD routineThread = 0;
+    auto routine = [](LPVOID) WINAPI -> DWORD {
+        routineThread = GetCurrentThreadId();
+        return 0;
+    };
+    HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(thread));
+    ASSERT_EQ(entryCalls.size(), 3u);
+    EXPECT_EQ(entryCalls[1].reason, DLL_THREAD_ATTACH);
+    EXPECT_EQ(entryCalls[2].reason, DLL_THREAD_DETACH);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(entryCalls[i].threadId, routineThread);
+        EXPECT_EQ(entryCalls[i].instance, h);
+        EXPECT_EQ(entryCalls[i].reserved, nullptr);
+    }
+    EXPECT_TRUE(FreeLibrary(h));
 }
 
