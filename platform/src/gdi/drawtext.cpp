@@ -21,6 +21,7 @@ struct Line {
     std::vector<std::size_t> source;  // where each unit came from in the paragraph, and its end
     std::vector<std::size_t> tabs;    // the units that are expanded tabs, in order
     int prefix = -1;                  // the unit to underline, or -1
+    bool afterCut = false;            // empty, of the line end just after a DT_WORDBREAK cut
     int Width() const { return Saturated(std::accumulate(advances.begin(), advances.end(), std::int64_t(0))); }
 };
 
@@ -69,15 +70,19 @@ public:
         // short ends there: the rest, its line end included, is laid out
         // again.
         std::size_t start = 0;
+        bool cut = false;
         while (true) {
             std::size_t end = start;
             while (end < text.size() && !IsLineEnd(text[end])) ++end;
             Line line = Measure(text.substr(start, end - start), end == text.size());
             if (std::size_t taken = (format_ & DT_WORDBREAK) ? Break(lines, line) : 0) {
                 start += taken;
+                cut = true;
                 if (start == text.size()) break;
                 continue;
             }
+            line.afterCut = cut && line.text.empty();
+            cut = false;
             lines.push_back(std::move(line));
             if (end == text.size()) break;
             if (end + 1 < text.size() && text[end] != text[end + 1] && IsLineEnd(text[end + 1])) ++end;
@@ -168,10 +173,12 @@ private:
 
     // With DT_END_ELLIPSIS the end of the text, when too wide for the
     // rectangle, is shortened to what fits with "..."; other lines are only
-    // clipped.
+    // clipped, and so is a line with expanded tabs. The end is the last
+    // line, or the line cut just before it when that holds only the line end
+    // after the cut.
     void ShortenTheLast(std::vector<Line>& lines) {
-        Line& line = lines.back();
-        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.Width() > width_) {
+        Line& line = lines.size() > 1 && lines.back().afterCut ? lines[lines.size() - 2] : lines.back();
+        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.tabs.empty() && line.Width() > width_) {
             std::vector<int> dots;
             const int dotsWidth = Advances(font_, u"...", 3, dots);
             std::size_t keep = 0;

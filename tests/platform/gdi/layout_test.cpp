@@ -175,6 +175,9 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("  ab"), 0, DT_WORDBREAK, 3, ab},
         {TEXT("Quillon Tunes\nab"), 20, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab\nQuillon Tunes"), 20, DT_END_ELLIPSIS, 2, std::max(ab, dots)},
+        // The end of the text is a cut word before the line end that follows it.
+        {TEXT("QuillonTunes\n"), 40, DT_WORDBREAK | DT_END_ELLIPSIS, 2, width(TEXT("Quil...")) },
+        {TEXT("Quillon Tunes\n\n"), 40, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
         {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
         {TEXT("ab\u2026cdef"), width(TEXT("ab\u2026c")), DT_WORDBREAK, 2,
@@ -190,6 +193,7 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("a\tb"), width(TEXT("a")) - 1, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("b"))},
         {TEXT("a\tb"), width(TEXT("a")) + 1, DT_WORDBREAK | DT_EXPANDTABS, 1, tab + width(TEXT("b"))},
         {TEXT("ab\tcd ef"), tab + 4, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("cd"))},
+        {TEXT("ab\tcd"), 10, DT_END_ELLIPSIS | DT_EXPANDTABS, 1, tab + width(TEXT("cd"))},  // not shortened
         {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
         {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))},  // but not at the end of a line
         // A rectangle of negative width sets no limit.
