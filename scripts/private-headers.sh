@@ -19,7 +19,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 status=0
 
-git ls-files '*.h' '*.cpp' '*.c' '*.rc' | xargs awk '
+# The tracked files of a checkout; every file below the root elsewhere (the
+# build folders left out).
+files() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files "$@"
+    else
+        for pattern in "$@"; do
+            find . -path './build*' -prune -o -path './.git' -prune -o -path "./$pattern" -type f -print
+        done | sed 's|^\./||'
+    fi
+}
+
+files '*.h' '*.cpp' '*.c' '*.rc' | xargs awk '
     FNR == 1 {
         own = "other"
         if (FILENAME ~ /^(server|plugin|row|scheme|player|toolkit|resources)\//) own = "module"
@@ -39,7 +51,7 @@ git ls-files '*.h' '*.cpp' '*.c' '*.rc' | xargs awk '
     END { exit bad }' || status=1
 
 # Include paths into platform/src from outside the platform and its tests.
-for file in $(git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' 'cmake/*.cmake'); do
+for file in $(files 'CMakeLists.txt' '*/CMakeLists.txt' 'cmake/*.cmake'); do
     case $file in platform/* | tests/platform/*) continue ;; esac
     if grep -n 'platform/src' "$file"; then
         echo "$file: puts the platform's own folder on a program's path"
