@@ -1,8 +1,8 @@
 // The platform kind and the launch name that follows from it.
 #include "player/player_control.h"
 
-#include "contract/player_commands.h"
 #include "contract/ce_compat.h"
+#include "contract/player_commands.h"
 
 #include <string.h>
 #include <wchar.h>

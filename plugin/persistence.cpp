@@ -2,8 +2,8 @@
 // RowSettings, with no header before them.
 #include "plugin/player_row_plugin.h"
 
-#include "resources/resource.h"
 #include "contract/class_id.h"
+#include "resources/resource.h"
 #include "server/module_state.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The module's class object and its unload answer.
 #include "server/exports.h"
 
-#include "server/class_factory.h"
 #include "contract/class_id.h"
+#include "server/class_factory.h"
 #include "server/module_state.h"
 
 #include <new>

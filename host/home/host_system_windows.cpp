@@ -6,9 +6,9 @@
 // (uncompressed deflate blocks).
 #include "host/home/host_system.h"
 
+#include "contract/player_commands.h"
 #include "host/common/guarded_file.h"
 #include "host/common/text.h"
-#include "contract/player_commands.h"
 
 #include <tlhelp32.h>
 

@@ -1,7 +1,7 @@
 #include "host/home/module_calls.h"
 
-#include "host/common/text.h"
 #include "contract/player_commands.h"
+#include "host/common/text.h"
 
 #include <cstdio>
 

@@ -2,9 +2,9 @@
 // and player.h for what it reports.
 #include <windows.h>
 
+#include "contract/player_commands.h"
 #include "options.h"
 #include "player.h"
-#include "contract/player_commands.h"
 #include "player_window.h"
 #include "registration.h"
 #include "report.h"

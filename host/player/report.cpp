@@ -1,7 +1,7 @@
 #include "report.h"
 
-#include "utf/conversion.h"
 #include "system.h"
+#include "utf/conversion.h"
 
 #include <cstdio>
 

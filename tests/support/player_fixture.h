@@ -5,6 +5,7 @@
 
 #include "support/child_process.h"
 #include "support/proc_file.h"
+#include "support/temp_dir.h"
 
 #include <ceplatform/registry.h>
 #include <windows.h>
@@ -26,9 +27,6 @@ namespace player_test {
 class PlayerProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qtp-player-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         log_ = dir_ + "/player.log";
         setenv("CE_REGISTRY_PATH", (dir_ + "/registry.sqlite3").c_str(), 1);
         ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS);
@@ -43,7 +41,6 @@ protected:
         }
         setenv("CE_REGISTRY_PATH", ":memory:", 1);
         CeRegistryReopen();
-        std::filesystem::remove_all(dir_);
     }
 
     // Runs the player program to its end; answers its exit status.
@@ -78,7 +75,8 @@ protected:
         return false;
     }
 
-    std::string dir_;
+    const qtp::test::TempDir temp_;
+    const std::string dir_ = temp_.path();
     std::string log_;
 };
 

@@ -2,8 +2,8 @@
 // library's directives, where %s takes a wide text and the reals are
 // written as real_text.h says.
 #include "crt.h"
-#include "utf/conversion.h"
 #include "crt/real_text.h"
+#include "utf/conversion.h"
 
 #include <cerrno>
 #include <climits>

@@ -6,6 +6,7 @@
 // DT_EDITCONTROL.
 #include "gdi/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -18,7 +19,9 @@ struct Line {
     std::u16string text;
     std::vector<int> advances;
     std::vector<std::size_t> source;  // where each unit came from in the paragraph, and its end
+    std::vector<std::size_t> tabs;    // the units that are expanded tabs, in order
     int prefix = -1;                  // the unit to underline, or -1
+    bool afterCut = false;            // empty, of the line end just after a DT_WORDBREAK cut
     int Width() const { return Saturated(std::accumulate(advances.begin(), advances.end(), std::int64_t(0))); }
 };
 
@@ -67,15 +70,19 @@ public:
         // short ends there: the rest, its line end included, is laid out
         // again.
         std::size_t start = 0;
+        bool cut = false;
         while (true) {
             std::size_t end = start;
             while (end < text.size() && !IsLineEnd(text[end])) ++end;
             Line line = Measure(text.substr(start, end - start), end == text.size());
-            if ((format_ & DT_WORDBREAK) && !line.text.empty() && line.Width() > width_) {
-                start += Break(lines, std::move(line));
+            if (std::size_t taken = (format_ & DT_WORDBREAK) ? Break(lines, line) : 0) {
+                start += taken;
+                cut = true;
                 if (start == text.size()) break;
                 continue;
             }
+            line.afterCut = cut && line.text.empty();
+            cut = false;
             lines.push_back(std::move(line));
             if (end == text.size()) break;
             if (end + 1 < text.size() && text[end] != text[end + 1] && IsLineEnd(text[end + 1])) ++end;
@@ -87,40 +94,57 @@ public:
     }
 
 private:
-    // The first line of a paragraph too wide for the rectangle: up to the
-    // space after the characters that fit, or up to and with the last break
-    // among them (BreaksAfter; centred or right-aligned, without a space
-    // there), or (a word wider than the rectangle) the whole word. One space
-    // after the cut is passed over. Answers how much of the paragraph it took.
-    std::size_t Break(std::vector<Line>& lines, Line line) {
+    // The first line of a paragraph too wide for the rectangle, pushed onto
+    // lines; answers how much of the paragraph it took, or 0 when the
+    // paragraph fits. Each stretch between expanded tabs is judged by the
+    // width left at its start (none left is no limit). Where a stretch does
+    // not fit, the line ends at the space after the characters that fit, or
+    // after the last break among them (BreaksAfter; centred or right-aligned,
+    // without a space there), or (a word wider than what is left) after the
+    // whole word, which ends at a space or at the stretch's end. One space
+    // after the cut is passed over.
+    std::size_t Break(std::vector<Line>& lines, const Line& line) {
         const std::size_t length = line.text.size();
-        std::size_t fit = 0;
-        for (std::int64_t extent = 0; fit < length; ++fit) {
-            extent += line.advances[fit];
-            if (extent > width_) break;
-        }
-        std::size_t cut, next;
-        if (fit < length && line.text[fit] == u' ') {
-            cut = fit;
-            next = fit + 1;
-        } else {
-            cut = fit;
-            while (cut > 0 && !BreaksAfter(line.text[cut - 1])) --cut;
-            if (cut > 0) {
-                next = cut;
-                if ((format_ & (DT_CENTER | DT_RIGHT)) && line.text[cut - 1] == u' ') --cut;
+        std::size_t from = 0;
+        std::int64_t x = 0;
+        while (from < length) {
+            std::size_t to = from;
+            while (to < length && !std::binary_search(line.tabs.begin(), line.tabs.end(), to)) ++to;
+            const std::int64_t left = width_ - x;
+            std::size_t fit = from;
+            for (std::int64_t extent = 0; fit < to; ++fit) {
+                extent += line.advances[fit];
+                if (left >= 0 && extent > left) break;
+            }
+            if (fit == to) {
+                for (std::size_t i = from; i < std::min(to + 1, length); ++i) x += line.advances[i];
+                from = to + 1;
+                continue;
+            }
+            std::size_t cut, next;
+            if (line.text[fit] == u' ') {
+                cut = fit;
+                next = fit + 1;
             } else {
                 cut = fit;
-                while (cut < length && line.text[cut] != u' ') ++cut;
-                next = cut < length ? cut + 1 : cut;
+                while (cut > from && !BreaksAfter(line.text[cut - 1])) --cut;
+                if (cut > from) {
+                    next = cut;
+                    if ((format_ & (DT_CENTER | DT_RIGHT)) && line.text[cut - 1] == u' ') --cut;
+                } else {
+                    cut = fit;
+                    while (cut < to && line.text[cut] != u' ') ++cut;
+                    next = cut < to ? cut + 1 : cut;
+                }
             }
+            Line piece;
+            piece.text = line.text.substr(0, cut);
+            piece.advances.assign(line.advances.begin(), line.advances.begin() + static_cast<std::ptrdiff_t>(cut));
+            if (line.prefix >= 0 && line.prefix < static_cast<int>(cut)) piece.prefix = line.prefix;
+            lines.push_back(std::move(piece));
+            return line.source[next];
         }
-        Line piece;
-        piece.text = line.text.substr(0, cut);
-        piece.advances.assign(line.advances.begin(), line.advances.begin() + static_cast<std::ptrdiff_t>(cut));
-        if (line.prefix >= 0 && line.prefix < static_cast<int>(cut)) piece.prefix = line.prefix;
-        lines.push_back(std::move(piece));
-        return line.source[next];
+        return 0;
     }
 
     Line Measure(std::u16string_view source, bool endsTheText) {
@@ -139,6 +163,7 @@ private:
                 if (line.text[i] == u'\t' && tabStop_ > 0) {
                     line.advances[i] = static_cast<int>(tabStop_ - x % tabStop_);
                     line.text[i] = u' ';
+                    line.tabs.push_back(i);
                 }
                 x += line.advances[i];
             }
@@ -148,10 +173,12 @@ private:
 
     // With DT_END_ELLIPSIS the end of the text, when too wide for the
     // rectangle, is shortened to what fits with "..."; other lines are only
-    // clipped.
+    // clipped, and so is a line with expanded tabs. The end is the last
+    // line, or the line cut just before it when that holds only the line end
+    // after the cut.
     void ShortenTheLast(std::vector<Line>& lines) {
-        Line& line = lines.back();
-        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.Width() > width_) {
+        Line& line = lines.size() > 1 && lines.back().afterCut ? lines[lines.size() - 2] : lines.back();
+        if ((format_ & DT_END_ELLIPSIS) && !line.text.empty() && line.tabs.empty() && line.Width() > width_) {
             std::vector<int> dots;
             const int dotsWidth = Advances(font_, u"...", 3, dots);
             std::size_t keep = 0;

@@ -489,8 +489,9 @@ void WakeReadyWaiters() {
     }
 }
 
-bool BlockingPoint::Block() {
+bool BlockingPoint::Block(std::optional<PlatformTime> deadline) {
     Process& process = Self();
+    timed_ = deadline.has_value();
     if (!Owns(process)) {
         state_ = Running;
         return true;
@@ -501,18 +502,38 @@ bool BlockingPoint::Block() {
         return false;
     }
     state_ = Blocked;
+    if (deadline) record_ = AllocLocked(*process.page, process.slot, *deadline);
     UncountSelfLocked(*process.page);
     AdvanceLocked(*process.page);
     return true;
+}
+
+bool BlockingPoint::DeadlineReached() const {
+    if (!timed_) return false;
+    return !record_ || static_cast<Entry*>(record_)->state.load() == Wakened;
 }
 
 void BlockingPoint::Resume() {
     Process& process = Self();
     if (!Owns(process)) {
         state_ = Running;
+        record_ = nullptr;
         return;
     }
     PageLock hold(*process.page);
+    auto* record = static_cast<Entry*>(record_);
+    record_ = nullptr;
+    if (record) {
+        // Woken by the clock at the deadline, and counted then.
+        bool byClock = state_ == Blocked && record->state.load() == Wakened;
+        FreeLocked(*process.page, *record);
+        if (byClock) {
+            self.counted = true;
+            self.epoch = record->epoch;
+            state_ = Running;
+            return;
+        }
+    }
     if (state_ == Woken) {
         self.counted = true;
         self.epoch = epoch_;
@@ -528,7 +549,16 @@ void BlockingPoint::Wake() {
     if (!Owns(process)) return;
     PageLock hold(*process.page);
     if (state_ == Blocked) {
-        CountLocked(*process.page, process.slot, &epoch_);
+        auto* record = static_cast<Entry*>(record_);
+        if (record && record->state.load() == Wakened) {
+            // The clock woke it first, and counted it.
+            epoch_ = record->epoch;
+        } else {
+            // No longer the clock's to wake: marked so, and the owner sees
+            // its wait is over.
+            if (record) record->state.store(Wakened);
+            CountLocked(*process.page, process.slot, &epoch_);
+        }
         state_ = Woken;
     } else if (state_ == Running) {
         state_ = WakePending;

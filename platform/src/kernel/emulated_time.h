@@ -65,10 +65,16 @@ void WakeReadyWaiters();
 class BlockingPoint {
 public:
     // False when something arrived since the owner last looked: it looks
-    // again instead of blocking.
-    bool Block();
+    // again instead of blocking. With a deadline the clock knows it: when
+    // every thread waits it moves there and wakes this owner, as it wakes a
+    // timed dispatcher wait (the owner sees it in DeadlineReached).
+    bool Block(std::optional<PlatformTime> deadline = std::nullopt);
     void Resume();
     void Wake();
+    // Whether the clock has reached the deadline of this block and woken it
+    // (or holds no place for the deadline, and the owner must look at the
+    // clock itself). The owner's, between Block and Resume.
+    bool DeadlineReached() const;
 
 private:
     enum State { Running, WakePending, Blocked, Woken };
@@ -76,6 +82,9 @@ private:
     // real clock's waits set it without.
     std::atomic<int> state_{Running};
     std::uint32_t epoch_ = 0;
+    // The waiting record of a block with a deadline; null for none.
+    void* record_ = nullptr;
+    bool timed_ = false;
 };
 
 // A thread about to be created: counted runnable by its creator. Forget

@@ -2,8 +2,8 @@
 // the device loader's reference counting and entry-point calls.
 #include "kernel/modules.h"
 
-#include "utf/conversion.h"
 #include "kernel/module_names.h"
+#include "utf/conversion.h"
 
 #include <dlfcn.h>
 #include <link.h>

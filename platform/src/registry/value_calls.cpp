@@ -1,7 +1,7 @@
 // The Reg* calls on values.
-#include "utf/conversion.h"
 #include "registry/names.h"
 #include "registry/session.h"
+#include "utf/conversion.h"
 
 #include <windows.h>
 

@@ -3,11 +3,11 @@
 #include <shellapi.h>
 
 #include "core/errors.h"
-#include "utf/conversion.h"
 #include "observe/outcome.h"
 #include "shell/arguments.h"
 #include "shell/launch.h"
 #include "shell/shell_names.h"
+#include "utf/conversion.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

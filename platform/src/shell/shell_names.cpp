@@ -2,8 +2,8 @@
 
 #include <ceplatform/shell_names.h>
 
-#include "utf/conversion.h"
 #include "shell/arguments.h"
+#include "utf/conversion.h"
 
 namespace ce::shell {
 

@@ -15,7 +15,7 @@ namespace {
 
 using namespace ce::kernel;
 
-// Registers the thread's waker for the life of one wait.
+// Registers the thread's waker for as long as one wait lasts.
 class WakerRegistration {
 public:
     explicit WakerRegistration(const Waker* waker) : waker_(waker) {
@@ -71,12 +71,13 @@ EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHan
         }
         if (queue->HasInput(dwWakeMask)) return WAIT_OBJECT_0 + nCount;
         if (deadline && emulated::Active()) {
-            // On emulated time a timed wait sleeps on the clock, a
-            // millisecond at a time, and looks at the queue in between.
-            std::unique_lock<std::mutex> lock(DispatcherLock());
-            if (PlatformNow() >= *deadline) return WAIT_TIMEOUT;
-            PlatformTime next = std::min(*deadline, *DeadlineAfter(PlatformNow(), 1));
-            WaitUntil(lock, next, anySignaled);
+            // On emulated time the clock knows the deadline and wakes the
+            // queue's wait there.
+            {
+                std::lock_guard<std::mutex> hold(DispatcherLock());
+                if (PlatformNow() >= *deadline) return WAIT_TIMEOUT;
+            }
+            queue->WaitForClock(*deadline);
             continue;
         }
         int waitMilliseconds = -1;

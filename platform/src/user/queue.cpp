@@ -237,7 +237,7 @@ void ThreadQueue::Poll() {
     if (epollFd_ >= 0) TakeEvents(0);
 }
 
-void ThreadQueue::TakeEvents(int timeout) {
+int ThreadQueue::TakeEvents(int timeout) {
     epoll_event events[16];
     int n;
     while ((n = epoll_wait(epollFd_, events, 16, timeout)) < 0 && errno == EINTR) {
@@ -269,14 +269,21 @@ void ThreadQueue::TakeEvents(int timeout) {
     }
     for (const std::shared_ptr<ThreadQueue>& queue : woken)
         if (queue.get() != this) queue->Wake();
+    return n;
 }
+
+namespace {
+
+struct Resume {
+    kernel::emulated::BlockingPoint& point;
+    ~Resume() { point.Resume(); }
+};
+
+} // namespace
 
 bool ThreadQueue::Wait(int extraFd) {
     if (!blocking_.Block()) return false;
-    struct Resume {
-        kernel::emulated::BlockingPoint& point;
-        ~Resume() { point.Resume(); }
-    } resume{blocking_};
+    Resume resume{blocking_};
     if (epollFd_ < 0) {
         // Nothing to wait on: the queue is polled.
         pollfd extra{extraFd, POLLIN, 0};
@@ -305,6 +312,19 @@ void ThreadQueue::WaitFor(int milliseconds) {
         return;
     }
     TakeEvents(milliseconds);
+}
+
+void ThreadQueue::WaitForClock(kernel::PlatformTime deadline) {
+    if (!blocking_.Block(deadline)) return;
+    Resume resume{blocking_};
+    if (epollFd_ < 0) {
+        poll(nullptr, 0, 1);
+        return;
+    }
+    // The clock wakes the wait's record, not its descriptors: looked at
+    // every millisecond of real time.
+    while (TakeEvents(1) <= 0 && !blocking_.DeadlineReached()) {
+    }
 }
 
 std::vector<SentMessage> ThreadQueue::Close() {

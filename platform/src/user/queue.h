@@ -148,6 +148,9 @@ public:
     // (-1 for no bound: then it is Wait itself). A bounded wait is not a wait
     // point of emulated time.
     void WaitFor(int milliseconds);
+    // On emulated time: waits like Wait without an extra descriptor, or
+    // until the clock, which knows the deadline, reaches it.
+    void WaitForClock(kernel::PlatformTime deadline);
 
     // The thread has ended: answers with 0 the messages that other
     // processes sent, hangs its links up, and hands back the messages of
@@ -168,8 +171,9 @@ private:
     // every link when all is set, or when there is no event set) into
     // sent_. Under mutex_.
     void ReceiveLocked(bool all);
-    // Takes what the system reported ready on the thread's descriptors.
-    void TakeEvents(int timeout);
+    // Takes what the system reported ready on the thread's descriptors;
+    // answers how many were.
+    int TakeEvents(int timeout);
     std::shared_ptr<PostLink> FindPostLink(std::uint64_t id);
 
     const DWORD threadId_;

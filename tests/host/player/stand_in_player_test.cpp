@@ -7,6 +7,7 @@
 
 #include "support/player_fixture.h"
 #include "support/private_desktop.h"
+#include "support/temp_dir.h"
 
 #include <ceplatform/desktop.h>
 #include <ceplatform/shell_names.h>
@@ -25,15 +26,10 @@ const auto* const desktop = ::testing::AddGlobalTestEnvironment(new user_test::P
 
 class Folder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qtp-playlist-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
 
-    std::string dir_;
+    const qtp::test::TempDir temp_;
+    const std::string dir_ = temp_.path();
 };
 
 TEST_F(Folder, AudioFilesInNameOrder) {

@@ -29,11 +29,11 @@
 #include <thread>
 #include <vector>
 
+#include "contract/class_id.h"
 #include "contract/host_contract.h"
 #include "tests/support/fake_row_host.h"
 #include "tests/support/proc_file.h"
 #include "tests/support/sanitizers.h"
-#include "contract/class_id.h"
 
 namespace {
 

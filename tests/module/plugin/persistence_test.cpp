@@ -2,8 +2,8 @@
 // record that Save writes, byte by byte.
 #include <gtest/gtest.h>
 
-#include "plugin/player_row_plugin.h"
 #include "contract/class_id.h"
+#include "plugin/player_row_plugin.h"
 #include "support/stream_stub.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The built module, loaded through COM as a host loads it: a row released
 // while its reset thread sleeps keeps the module loaded until that thread
 // lets it go, under a host that frees unused modules as fast as it can.
-#include "module/row/test_host.h"
 #include "contract/class_id.h"
+#include "module/row/test_host.h"
 #include "support/child_process.h"
 #include "support/exported.h"
 #include "support/wide_text.h"

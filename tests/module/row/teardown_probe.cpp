@@ -6,8 +6,8 @@
 // thread then ended:
 //   qtp-teardown-probe Action|Right|Left
 // A reset thread that woke in unmapped code would end the process instead.
-#include "contract/host_contract.h"
 #include "contract/class_id.h"
+#include "contract/host_contract.h"
 #include "support/exported.h"
 #include "support/fake_row_host.h"
 #include "support/player_window.h"

@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include "contract/host_contract.h"
 #include "contract/class_id.h"
+#include "contract/host_contract.h"
 #include "support/exported.h"
 #include "support/wide_text.h"
 

@@ -2,9 +2,9 @@
 // own code linked into the test.
 #include <gtest/gtest.h>
 
+#include "contract/class_id.h"
 #include "plugin/player_row_plugin.h"
 #include "server/class_factory.h"
-#include "contract/class_id.h"
 #include "server/exports.h"
 #include "server/module_state.h"
 

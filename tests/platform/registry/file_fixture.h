@@ -5,6 +5,8 @@
 #include <ceplatform/registry.h>
 #include <windows.h>
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,15 +20,11 @@ namespace registry_test {
 class RegistryFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ce-registry-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         path_ = dir_ + "/registry.sqlite3";
     }
     void TearDown() override {
         setenv("CE_REGISTRY_PATH", ":memory:", 1);
         CeRegistryReopen();
-        std::filesystem::remove_all(dir_);
     }
 
     static LONG UseRegistry(const std::string& path) {
@@ -43,7 +41,8 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
 
-    std::string dir_;
+    const qtp::test::TempDir temp_;
+    const std::string dir_ = temp_.path();
     std::string path_;
 };
 

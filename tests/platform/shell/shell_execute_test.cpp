@@ -2,6 +2,7 @@
 // flags it has not got, and programs started with exactly the arguments
 // asked for.
 #include "support/proc_file.h"
+#include "support/temp_dir.h"
 
 #include <ceplatform/shell_names.h>
 #include <shellapi.h>
@@ -27,16 +28,12 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 class ShellExecute : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ce-shell-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         out_ = dir_ + "/recorded.txt";
         setenv("ARG_RECORDER_OUT", out_.c_str(), 1);
     }
     void TearDown() override {
         for (const std::u16string& name : mapped_)
             RegDeleteKeyW(HKEY_LOCAL_MACHINE, (std::u16string(CE_SHELL_NAMES_KEY) + u"\\" + name).c_str());
-        std::filesystem::remove_all(dir_);
     }
 
     // Maps a shell name; a null program leaves the Program value out.
@@ -82,7 +79,8 @@ protected:
         return lines;
     }
 
-    std::string dir_;
+    const qtp::test::TempDir temp_;
+    const std::string dir_ = temp_.path();
     std::string out_;
     std::vector<std::u16string> mapped_;
 };
