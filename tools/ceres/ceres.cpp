@@ -5,9 +5,9 @@
 // usage: ceres SCRIPT.rc OUTPUT.cpp
 #include "script.h"
 
+#include "host/common/guarded_file.h"
+
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 int main(int argc, char** argv) {
@@ -22,15 +22,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ceres: %s\n", error.what());
         return 1;
     }
-    std::string tmp = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out << text.str();
-        if (!out) {
-            std::fprintf(stderr, "ceres: %s: cannot write the output\n", tmp.c_str());
-            return 1;
-        }
+    // Moved into place whole: a build stopped midway leaves no half a source.
+    std::string why;
+    if (!guarded::WriteBeside(argv[2], text.str(), &why, 0644)) {
+        std::fprintf(stderr, "ceres: %s\n", why.c_str());
+        return 1;
     }
-    std::filesystem::rename(tmp, argv[2]);
     return 0;
 }

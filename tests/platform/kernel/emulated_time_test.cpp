@@ -277,6 +277,14 @@ TEST_F(EmulatedTime, IsSharedWithAProgramThatTheShellStarts) {
     EXPECT_EQ(message.message, static_cast<UINT>(WM_USER + 2));
     EXPECT_EQ(static_cast<DWORD>(message.wParam), start + 260) << "the peer's clock is ours";
 
+    // A timed message wait ends when the peer's post comes, at that moment:
+    // the clock moves only once both wait.
+    ASSERT_TRUE(PostMessageW(peer, WM_USER + 1, home.value, 0));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(Elapsed(), 260u);
+    ASSERT_TRUE(PeekMessageW(&message, NULL, WM_USER + 2, WM_USER + 2, PM_REMOVE));
+    EXPECT_EQ(static_cast<DWORD>(message.wParam), start + 260);
+
     ASSERT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
     EXPECT_EQ(Elapsed(), 260u) << "its end came before time moved";
