@@ -25,10 +25,6 @@ git ls-files '*.h' '*.cpp' '*.c' '*.rc' | xargs awk '
         if (FILENAME ~ /^(server|plugin|row|scheme|player|toolkit|resources)\//) own = "module"
         else if (FILENAME ~ /^(tests\/module|bench|fuzz)\//) own = "module-test"
         else if (FILENAME ~ /^(platform|tests\/platform)\//) own = "platform"
-        # Left to do: the frame test of the emulator paints its reference pictures
-        # with the row object of the module in its own process, its indicator set
-        # by hand.
-        if (FILENAME == "tests/host/home/home_program_test.cpp") own = "module-test"
     }
     /^[ \t]*#[ \t]*include[ \t]*"/ {
         header = $0

@@ -3,14 +3,17 @@
 // the player.
 #include "home_run.h"
 
+#include "contract/class_id.h"
+#include "contract/host_contract.h"
 #include "host/home/layout.h"
 #include "host/home/phone_frame.h"
 #include "host/home/scheme_colors.h"
 #include "host/home/surface.h"
-#include "plugin/player_row_plugin.h"
-#include "server/module_state.h"
+#include "support/exported.h"
+#include "support/player_window.h"
 #include "support/scheme_files.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 #include <ceplatform/gdi.h>
 
@@ -56,27 +59,33 @@ int DifferingPixels(const Picture& frame, const home::Surface& painted) {
     return differing;
 }
 
-// The module's own row, configured from the sample layout as the emulator
-// configures it, painted on the scheme's background.
+// The glyph beside the row's label: none, or the one of a command.
+enum class Glyph { None, PlayPause, Next, Previous };
+
+// The built module's row, taken from its class object and configured from
+// the sample layout as the emulator configures it, painted on the scheme's
+// background.
 class ModuleRow : public qtp::test::SchemeFiles {
 protected:
     void SetUp() override {
         SchemeFiles::SetUp();
         CoInitialize(nullptr);
-        savedInstance_ = moduleInstance;
-        moduleInstance = GetModuleHandleW(nullptr);
         UseScheme("light");
         std::string error;
         ASSERT_TRUE(layout_.Load(SampleLayout(), &error)) << error;
-        row_ = new PlayerRowPlugin;
+        module_ = LoadLibraryW(qtp::test::Wide(BuiltProgram("QTP_HomePlugin.dll")).c_str());
+        ASSERT_NE(module_, nullptr);
+        row_ = NewRow();
+        ASSERT_NE(row_, nullptr);
         row_->InitFromLayout(2, layout_.root(), layout_.rows()[1].node);
         restored_ = Restored(row_);
+        ASSERT_NE(restored_, nullptr);
     }
     void TearDown() override {
         if (restored_) restored_->Release();
         if (row_) row_->Release();
-        moduleInstance = savedInstance_;
         CoUninitialize();
+        if (module_) FreeLibrary(module_);
     }
 
     void UseScheme(const std::string& name) {
@@ -85,40 +94,70 @@ protected:
         ASSERT_TRUE(colours_.Load(Scheme(name), &error)) << error;
     }
 
-    std::unique_ptr<home::Surface> Paint(PlayerRowPlugin* row, bool selected, IndicatorState indicator) {
+    IRowPlugin* NewRow() {
+        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+        auto getClassObject = qtp::test::Exported<GetClassObject>(module_, "DllGetClassObject");
+        IClassFactory* factory = nullptr;
+        if (!getClassObject || getClassObject(CLSID_PlayerRowPlugin, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
+            return nullptr;
+        IRowPlugin* row = nullptr;
+        factory->CreateInstance(nullptr, IID_IRowPlugin, reinterpret_cast<void**>(&row));
+        factory->Release();
+        return row;
+    }
+
+    // A glyph comes from its command, given to a player window of this
+    // process on emulated time; the paint is done before the command's
+    // reset, which the wait afterwards lets through.
+    std::unique_ptr<home::Surface> Paint(IRowPlugin* row, bool selected, Glyph glyph) {
         std::unique_ptr<home::Surface> surface(new home::Surface(kWidth, kHeight));
         RECT whole = {0, 0, kWidth, kHeight};
         surface->Fill(whole, colours_.Get("COLOR_HOMEBACKGROUND", 0));
-        row->Indicator = indicator;
+        qtp::test::TestClock clock;
+        std::unique_ptr<qtp::test::PlayerWindow> player;
+        if (glyph != Glyph::None) {
+            player.reset(new qtp::test::PlayerWindow);
+            HostEvent command = {};
+            command.Kind = glyph == Glyph::PlayPause ? HostEventAction : HostEventKey;
+            command.KeyCode = glyph == Glyph::Next ? HostKeyRight : HostKeyLeft;
+            row->HandleEvent(&command);
+        }
         HostEvent event = {};
         event.Kind = HostEventPaint;
         event.Dc = surface->dc();
         event.Selected = selected;
         event.Bounds = kPluginRow;
         row->HandleEvent(&event);
-        row->Indicator = IndicatorNone;
+        if (glyph != Glyph::None) Sleep(2500);
         return surface;
     }
 
     // The row saved and loaded into a second object, as a later boot
     // restores it from the settings cache.
-    static PlayerRowPlugin* Restored(PlayerRowPlugin* row) {
+    IRowPlugin* Restored(IRowPlugin* row) {
+        IPersistStream* saved = nullptr;
+        if (row->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&saved)) != S_OK) return nullptr;
         IStream* stream = nullptr;
-        if (CreateStreamOnHGlobal(NULL, TRUE, &stream) != S_OK) return nullptr;
-        static_cast<IPersistStream*>(row)->Save(stream, TRUE);
+        if (CreateStreamOnHGlobal(NULL, TRUE, &stream) == S_OK) saved->Save(stream, TRUE);
+        saved->Release();
+        if (!stream) return nullptr;
         LARGE_INTEGER zero = {};
         stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-        PlayerRowPlugin* restored = new PlayerRowPlugin;
-        static_cast<IPersistStream*>(restored)->Load(stream);
+        IRowPlugin* restored = NewRow();
+        IPersistStream* loaded = nullptr;
+        if (restored && restored->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&loaded)) == S_OK) {
+            loaded->Load(stream);
+            loaded->Release();
+        }
         stream->Release();
         return restored;
     }
 
     home::Layout layout_;
     home::SchemeColors colours_;
-    PlayerRowPlugin* row_ = nullptr;       // made from the layout
-    PlayerRowPlugin* restored_ = nullptr;  // and restored
-    HINSTANCE savedInstance_ = NULL;
+    HMODULE module_ = NULL;
+    IRowPlugin* row_ = nullptr;       // made from the layout
+    IRowPlugin* restored_ = nullptr;  // and restored
 };
 
 // One scripted run shared by the tests of this suite: each glyph after its
@@ -169,19 +208,19 @@ TEST_F(ScriptedRun, FramesShowTheRowAsTheModulePaintsIt) {
         int frame;
         bool restored;
         bool selected;
-        IndicatorState indicator;
+        Glyph glyph;
     } const expected[] = {
-        {1, false, false, IndicatorNone}, {2, true, false, IndicatorNone},     {3, true, true, IndicatorNone},
-        {4, true, true, IndicatorPlayPause}, {5, true, true, IndicatorNone},   {6, true, true, IndicatorNext},
-        {7, true, true, IndicatorNone},   {8, true, true, IndicatorPrevious}, {9, true, true, IndicatorNone},
+        {1, false, false, Glyph::None}, {2, true, false, Glyph::None},     {3, true, true, Glyph::None},
+        {4, true, true, Glyph::PlayPause}, {5, true, true, Glyph::None},   {6, true, true, Glyph::Next},
+        {7, true, true, Glyph::None},   {8, true, true, Glyph::Previous}, {9, true, true, Glyph::None},
     };
     for (const Expected& e : expected) {
         Picture frame(Frame(e.frame));
         ASSERT_TRUE(frame.ok()) << Frame(e.frame);
-        EXPECT_EQ(DifferingPixels(frame, *Paint(e.restored ? restored_ : row_, e.selected, e.indicator)), 0)
+        EXPECT_EQ(DifferingPixels(frame, *Paint(e.restored ? restored_ : row_, e.selected, e.glyph)), 0)
             << "frame " << e.frame;
     }
-    EXPECT_GT(DifferingPixels(Picture(Frame(1)), *Paint(restored_, false, IndicatorNone)), 0) << "no icon before Load";
+    EXPECT_GT(DifferingPixels(Picture(Frame(1)), *Paint(restored_, false, Glyph::None)), 0) << "no icon before Load";
     // Every frame has the phone's status bar above the rows and its soft
     // keys below them.
     home::PhoneFrame phone(kWidth, kHeight);
@@ -192,7 +231,7 @@ TEST_F(ScriptedRun, FramesShowTheRowAsTheModulePaintsIt) {
         EXPECT_NE(frame.At(0, phone.rows().top), Rgb(home::kPhoneBar)) << "frame " << number;
     }
     // The glyph shows after its key and is gone with the reset.
-    EXPECT_GT(DifferingPixels(Picture(Frame(6)), *Paint(restored_, true, IndicatorNone)), 0);
+    EXPECT_GT(DifferingPixels(Picture(Frame(6)), *Paint(restored_, true, Glyph::None)), 0);
 
     // The highlight: the scheme's colour across the selected row only.
     const int x = kWidth - 4, y = (kPluginRow.top + kPluginRow.bottom) / 2;
@@ -206,7 +245,7 @@ TEST_F(ScriptedRun, FramesShowTheRowAsTheModulePaintsIt) {
     HostEvent changed = {};
     changed.Kind = HostEventSchemeChanged;
     restored_->HandleEvent(&changed);
-    EXPECT_EQ(DifferingPixels(Picture(Frame(10)), *Paint(restored_, true, IndicatorNone)), 0);
+    EXPECT_EQ(DifferingPixels(Picture(Frame(10)), *Paint(restored_, true, Glyph::None)), 0);
     EXPECT_EQ(Picture(Frame(10)).At(x, y), Rgb(lightHighlight));
     std::vector<json> kept = EventsOf(*trace_, "scheme", "keeps");
     ASSERT_EQ(kept.size(), 1u);
@@ -359,8 +398,8 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
     for (const json& repaint : EventsOf(after, "invalidate")) EXPECT_EQ(repaint["handle"], 2);
 
     Picture secondFrame(dir.path() + "/second/frame-002.png");
-    EXPECT_EQ(DifferingPixels(secondFrame, *Paint(restored_, true, IndicatorNone)), 0);
-    EXPECT_GT(DifferingPixels(secondFrame, *Paint(row_, true, IndicatorNone)), 0) << "the icon and font came with the cache";
+    EXPECT_EQ(DifferingPixels(secondFrame, *Paint(restored_, true, Glyph::None)), 0);
+    EXPECT_GT(DifferingPixels(secondFrame, *Paint(row_, true, Glyph::None)), 0) << "the icon and font came with the cache";
 
     // A careful host's check: a restored copy paints as the restored row
     // does, after two boots of a fresh phone too; a row fresh from the
