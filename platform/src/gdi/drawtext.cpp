@@ -45,9 +45,14 @@ void StripPrefixes(std::u16string_view text, bool endsTheText, Line& line) {
 
 bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
-// Where DT_WORDBREAK may end a line: after a space, a tab (one that
-// DT_EXPANDTABS expands is a space by then), a hyphen or an ellipsis.
-bool BreaksAfter(char16_t c) { return c == u' ' || c == u'\t' || c == u'-' || c == u'\u2026'; }
+// Where DT_WORDBREAK may end a line between two units: after a space, a
+// tab (one that DT_EXPANDTABS expands is a space by then), a hyphen, an
+// ellipsis or one of "/|!?}", or before one of "%\\$+", as Win32 breaks them.
+bool BreaksBetween(char16_t before, char16_t after) {
+    return before == u' ' || before == u'\t' || before == u'-' || before == u'\u2026' ||
+           std::u16string_view(u"/|!?}").find(before) != std::u16string_view::npos ||
+           std::u16string_view(u"%\\$+").find(after) != std::u16string_view::npos;
+}
 
 class Layout {
 public:
@@ -99,7 +104,7 @@ private:
     // paragraph fits. Each stretch between expanded tabs is judged by the
     // width left at its start (none left is no limit). Where a stretch does
     // not fit, the line ends at the space after the characters that fit, or
-    // after the last break among them (BreaksAfter; centred or right-aligned,
+    // after the last break among them (BreaksBetween; centred or right-aligned,
     // without a space there), or (a word wider than what is left) after the
     // whole word, which ends at a space or at the stretch's end. One space
     // after the cut is passed over.
@@ -127,7 +132,7 @@ private:
                 next = fit + 1;
             } else {
                 cut = fit;
-                while (cut > from && !BreaksAfter(line.text[cut - 1])) --cut;
+                while (cut > from && !BreaksBetween(line.text[cut - 1], line.text[cut])) --cut;
                 if (cut > from) {
                     next = cut;
                     if ((format_ & (DT_CENTER | DT_RIGHT)) && line.text[cut - 1] == u' ') --cut;

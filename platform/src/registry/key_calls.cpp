@@ -58,7 +58,7 @@ EXTERN_C LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDW
         return store.SubkeyAt(key, dwIndex, name, written);
     });
     if (error) return error;
-    std::u16string text = ce::FromUtf8(name);
+    std::u16string text = NameText(name);
     if (!lpName || text.size() >= *lpcchName) return ERROR_MORE_DATA;
     if (lpClass && lpcchClass && *lpcchClass == 0) return ERROR_MORE_DATA;
     text.copy(lpName, text.size());

@@ -20,27 +20,60 @@ char32_t UpperCase(char32_t c) {
 
 bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+
+// Whether the unit at `i` is a surrogate without its partner.
+bool IsUnpaired(std::u16string_view text, std::size_t i) {
+    if (IsHigh(text[i])) return i + 1 >= text.size() || !IsLow(text[i + 1]);
+    if (IsLow(text[i])) return i == 0 || !IsHigh(text[i - 1]);
+    return false;
+}
 
 } // namespace
 
-// Case is folded a UTF-16 unit at a time, as Wine compares names: letters
-// beyond the BMP keep their case.
-bool MakeName(std::u16string_view text, Name& out) {
-    std::u16string folded;
-    folded.reserve(text.size());
+std::string StoredText(std::u16string_view text) {
+    std::string out;
+    std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
-            folded.push_back(text[i]);
-            folded.push_back(text[++i]);
+        if (!IsUnpaired(text, i)) continue;
+        out += ToUtf8(text.substr(run, i - run));
+        const char16_t u = text[i];
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+        run = i + 1;
+    }
+    return out + ToUtf8(text.substr(run));
+}
+
+std::u16string NameText(std::string_view stored) {
+    std::u16string out;
+    while (!stored.empty()) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(stored[i]); };
+        if (stored.size() >= 3 && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF && (byte(2) & 0xC0) == 0x80) {
+            out += static_cast<char16_t>(0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+            stored.remove_prefix(3);
             continue;
         }
-        if (IsHigh(text[i]) || IsLow(text[i])) return false;
-        char32_t upper = UpperCase(text[i]);
-        folded.push_back(upper < 0x10000 ? static_cast<char16_t>(upper) : text[i]);
+        Utf8Step step = DecodeUtf8(stored);
+        char16_t units[2];
+        out.append(units, EncodeUtf16(step.codePoint, units));
+        stored.remove_prefix(step.bytes);
     }
-    out.text = ToUtf8(text);
-    out.folded = ToUtf8(folded);
-    return true;
+    return out;
+}
+
+// Case is folded a UTF-16 unit at a time, as Wine compares names: letters
+// beyond the BMP keep their case, and so does a surrogate without its
+// partner, which a name may hold as Wine's do.
+Name MakeName(std::u16string_view text) {
+    std::u16string folded;
+    folded.reserve(text.size());
+    for (char16_t unit : text) {
+        char32_t upper = IsSurrogate(unit) ? unit : UpperCase(unit);
+        folded.push_back(upper < 0x10000 ? static_cast<char16_t>(upper) : unit);
+    }
+    return Name{StoredText(text), StoredText(folded)};
 }
 
 LONG SplitPath(LPCWSTR path, std::vector<Name>& out) {
@@ -55,9 +88,7 @@ LONG SplitPath(LPCWSTR path, std::vector<Name>& out) {
         std::u16string_view part = rest.substr(0, cut);
         if (part.empty() || out.size() == kMaxKeyLevels) return ERROR_BAD_PATHNAME;
         if (part.size() > kMaxKeyNameUnits) return ERROR_INVALID_PARAMETER;
-        Name name;
-        if (!MakeName(part, name)) return ERROR_INVALID_PARAMETER;
-        out.push_back(std::move(name));
+        out.push_back(MakeName(part));
         if (cut == std::u16string_view::npos) return ERROR_SUCCESS;
         rest.remove_prefix(cut + 1);
     }
@@ -65,7 +96,9 @@ LONG SplitPath(LPCWSTR path, std::vector<Name>& out) {
 
 bool MakeValueName(LPCWSTR text, Name& out) {
     std::u16string_view name = text ? std::u16string_view(text) : std::u16string_view();
-    return name.size() <= kMaxValueNameUnits && MakeName(name, out);
+    if (name.size() > kMaxValueNameUnits) return false;
+    out = MakeName(name);
+    return true;
 }
 
 } // namespace ce::registry

@@ -19,26 +19,30 @@ inline constexpr std::size_t kMaxValueNameUnits = 16383;
 inline constexpr DWORD kMaxValueBytes = 1024 * 1024;
 
 // A name as the caller spelled it, and the form that names are compared in:
-// every character upper-cased, so that names differing only in case match.
-// Both are UTF-8.
+// every unit upper-cased, so that names differing only in case match. Both
+// in the stored form (StoredText).
 struct Name {
     std::string text;
     std::string folded;
 };
 
-// Makes a Name; false when the text is not well-formed UTF-16 (an unpaired
-// surrogate), which could not be stored without changing it.
-bool MakeName(std::u16string_view text, Name& out);
+// Names are stored as UTF-8, a surrogate without its partner (which a
+// Win32 name may hold) as the three bytes of its code, so that every name
+// comes back unit for unit; NameText reads the stored form back.
+std::string StoredText(std::u16string_view text);
+std::u16string NameText(std::string_view stored);
+
+Name MakeName(std::u16string_view text);
 
 // Splits a subkey path at its backslashes. Null and "" give no names, and
 // trailing backslashes are ignored. A leading backslash, an empty name
 // inside the path or more names than the tree has levels answers
-// ERROR_BAD_PATHNAME; a name that is longer than kMaxKeyNameUnits or not
-// well-formed UTF-16 ERROR_INVALID_PARAMETER.
+// ERROR_BAD_PATHNAME; a name that is longer than kMaxKeyNameUnits
+// ERROR_INVALID_PARAMETER.
 LONG SplitPath(LPCWSTR path, std::vector<Name>& out);
 
 // A value name (null is the default value's, the empty name). False when it
-// is longer than kMaxValueNameUnits or not well-formed UTF-16.
+// is longer than kMaxValueNameUnits.
 bool MakeValueName(LPCWSTR text, Name& out);
 
 } // namespace ce::registry

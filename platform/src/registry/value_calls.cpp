@@ -95,7 +95,7 @@ EXTERN_C LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,
         return store.ValueAt(key, dwIndex, name, value);
     });
     if (error) return error;
-    std::u16string text = ce::FromUtf8(name);
+    std::u16string text = NameText(name);
     DWORD size = ReadSize(value);
     bool nameFits = text.size() < *lpcchValueName;
     bool fits = nameFits && (!lpData || *lpcbData >= size);

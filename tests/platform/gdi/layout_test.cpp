@@ -142,11 +142,13 @@ TEST_F(Layout, EmptyTextsAreALineHigh) {
     }
 }
 
-// DT_WORDBREAK: a line ends after the last space, tab, hyphen or "…" that fits (the
-// space counts in its width unless the line is centred or right-aligned), or
-// at a space just past the fit, or after a word wider than the rectangle; one space after the cut is passed over; a line
-// cut short ends there, so a line end just after it starts a line of its
-// own. DT_END_ELLIPSIS shortens the end of the text only.
+// DT_WORDBREAK: a line ends at the last break that fits (after a space, a
+// tab, a hyphen, "..." and a few other signs, or before a few; a space there
+// counts in the line's width unless the line is centred or right-aligned),
+// or at a space just past the fit, or after a word wider than the
+// rectangle; one space after the cut is passed over; a line cut short ends
+// there, so a line end just after it starts a line of its own.
+// DT_END_ELLIPSIS shortens the end of the text only.
 TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
     auto width = [&](const WCHAR* text) {
         SIZE size{};
@@ -180,6 +182,10 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("Quillon Tunes\n\n"), 40, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
         {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
+        {TEXT("ab/cd"), width(TEXT("ab/c")), DT_WORDBREAK, 2, width(TEXT("ab/"))},   // after "/|!?}"
+        {TEXT("ab+cd"), width(TEXT("ab+c")), DT_WORDBREAK, 2, width(TEXT("+cd"))},   // before "%\\$+"
+        {TEXT("ab.cd"), width(TEXT("ab.c")), DT_WORDBREAK, 1, width(TEXT("ab.cd"))},  // not at "."
+
         {TEXT("ab\u2026cdef"), width(TEXT("ab\u2026c")), DT_WORDBREAK, 2,
          std::max(width(TEXT("ab\u2026")), width(TEXT("cdef")))},
         {TEXT("ab cd ef"), width(TEXT("ab ")), DT_WORDBREAK | DT_CENTER, 3, ab},

@@ -90,6 +90,30 @@ TEST_F(RegistryEnum, SubkeyNameBufferClassAndWriteTime) {
     RegCloseKey(base);
 }
 
+// Names are UTF-16 as the caller gave them: surrogates without their
+// partner (here a low one alone, and a high one at the end) come back from
+// the enumerations unit for unit, and name the same key and value again.
+TEST_F(RegistryEnum, NamesWithUnpairedSurrogatesComeBackUnitForUnit) {
+    const WCHAR keyName[] = {TEXT('k'), 0xDC01, TEXT('x'), 0xD802, 0};
+    const WCHAR valueName[] = {0xD803, TEXT('v'), 0xDC04, 0};
+    HKEY base = MakeKey(HKEY_CURRENT_USER, TEXT("Software\\Lone"));
+    HKEY key = MakeKey(base, keyName);
+    ASSERT_EQ(SetDword(key, valueName, 9), ERROR_SUCCESS);
+    WCHAR name[16];
+    DWORD length = 16;
+    ASSERT_EQ(RegEnumKeyExW(base, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(WText(name, length), WText(keyName));
+    length = 16;
+    ASSERT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(WText(name, length), WText(valueName));
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(base, keyName, 0, KEY_READ, &again), ERROR_SUCCESS);
+    EXPECT_EQ(GetValue(again, valueName).data, (std::vector<BYTE>{9, 0, 0, 0}));
+    RegCloseKey(again);
+    RegCloseKey(key);
+    RegCloseKey(base);
+}
+
 // "Because values are not ordered, any new value will have an arbitrary
 // index" (RegEnumValue): each comes once, in whatever order.
 TEST_F(RegistryEnum, EveryValueComesOnce) {

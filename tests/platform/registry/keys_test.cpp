@@ -54,11 +54,10 @@ TEST_F(RegistryKeys, SubkeyPathForms) {
         {"leading backslash", TEXT("\\Leaf"), ERROR_BAD_PATHNAME, false},
         // "Each key has a name consisting of one or more printable
         // characters" (Structure of the Registry): there is no key of an
-        // empty name, nor one whose name holds an unpaired surrogate. Wine
-        // looks for both.
+        // empty name. Wine looks for one.
         {"empty name inside", TEXT("Leaf\\\\Deeper"), ERROR_BAD_PATHNAME, false, false},
         {"missing key", TEXT("Absent"), ERROR_FILE_NOT_FOUND, false},
-        {"unpaired surrogate", loneSurrogate, ERROR_INVALID_PARAMETER, false, false},
+        {"a name with an unpaired surrogate", loneSurrogate, ERROR_FILE_NOT_FOUND, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -131,10 +131,6 @@ TEST_F(RegistryValues, BadArguments) {
     EXPECT_EQ(RegQueryValueExW(key, TEXT("n"), nullptr, &type, data, nullptr), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(type, 0xDEADu);
     EXPECT_EQ(data[0], 0xAA);
-    // The store keeps names as Unicode text: a name with an unpaired
-    // surrogate is refused (Wine keeps it).
-    const WCHAR lone[] = {0xDC00, 0};
-    if (!qtp::test::kOnWine) { EXPECT_EQ(SetDword(key, lone, 1), ERROR_INVALID_PARAMETER); }
 
     // No data and no size is an empty value; no size pointer asks only the type.
     EXPECT_EQ(RegSetValueExW(key, TEXT("none"), 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
