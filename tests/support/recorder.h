@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include "support/window_handle.h"
 #include "support/window_message.h"
+#include "support/wtext.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ using Received = qtp::test::WindowMessage;
 // and messages from WM_USER on.
 class Recorder {
 public:
-    static constexpr const char16_t* kClass = u"RecorderClass";
+    static constexpr const WCHAR* kClass = TEXT("RecorderClass");
 
     static void Register() {
         static bool registered = [] {
@@ -38,33 +40,33 @@ public:
         ASSERT_TRUE(registered);
     }
 
-    static HWND Create(const char16_t* title, DWORD style = 0) {
+    static HWND Create(const WCHAR* title, DWORD style = 0) {
         Register();
         return CreateWindowExW(0, kClass, title, style, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
     }
 
     static std::vector<Received> Of(HWND window) {
         std::lock_guard<std::mutex> hold(mutex());
-        return records()[window.value];
+        return records()[qtp::test::HandleValue(window)];
     }
 
     // Waits (within a generous bound) until the window has `count` records.
     static std::vector<Received> WaitFor(HWND window, std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex());
-        changed().wait_for(lock, std::chrono::seconds(20), [&] { return records()[window.value].size() >= count; });
-        return records()[window.value];
+        changed().wait_for(lock, std::chrono::seconds(20), [&] { return records()[qtp::test::HandleValue(window)].size() >= count; });
+        return records()[qtp::test::HandleValue(window)];
     }
 
     static void Clear(HWND window) {
         std::lock_guard<std::mutex> hold(mutex());
-        records().erase(window.value);
+        records().erase(qtp::test::HandleValue(window));
     }
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_COMMAND || message == WM_EXITMENULOOP || message == WM_CLOSE || message >= WM_USER) {
             std::lock_guard<std::mutex> hold(mutex());
-            records()[window.value].push_back(Received{message, wParam, lParam, InSendMessage() != FALSE});
+            records()[qtp::test::HandleValue(window)].push_back(Received{message, wParam, lParam, InSendMessage() != FALSE});
             changed().notify_all();
         }
         if (message == WM_COMMAND) return static_cast<LRESULT>(wParam + 1000);
@@ -87,8 +89,8 @@ private:
         static std::condition_variable c;
         return c;
     }
-    static std::map<std::uint32_t, std::vector<Received>>& records() {
-        static std::map<std::uint32_t, std::vector<Received>> r;
+    static std::map<std::uintptr_t, std::vector<Received>>& records() {
+        static std::map<std::uintptr_t, std::vector<Received>> r;
         return r;
     }
 };
@@ -97,7 +99,7 @@ private:
 // window is destroyed. beforeLoop runs on that thread once the window exists.
 class WindowThread {
 public:
-    explicit WindowThread(std::u16string title, std::function<void()> beforeLoop = {}) {
+    explicit WindowThread(WText title, std::function<void()> beforeLoop = {}) {
         std::mutex m;
         std::condition_variable ready;
         bool created = false;

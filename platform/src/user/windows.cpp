@@ -46,7 +46,7 @@ EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWS
     }
     bool child = (dwStyle & WS_CHILD) != 0;
     if (child && !hWndParent) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
         return NULL;
     }
     if (hWndParent && !ResolveWindow(hWndParent).Exists()) return NULL;

@@ -1,6 +1,8 @@
 // The desktop directory: where it is, what its entries hold, and which
-// entries are not believed.
+// entries are not believed. The stand-in's own: the Linux build alone runs
+// it. Its program's windows live on a desktop of their own.
 #include "platform/src/user/desktop_folder.h"
+#include "support/private_desktop.h"
 #include "support/proc_file.h"
 #include "support/recorder.h"
 
@@ -20,6 +22,21 @@ namespace user_test {
 namespace {
 
 using ce::user::WindowEntry;
+
+const auto* const desktop = ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
+
+TEST(Desktop, DirectoryIsOwnerOnly) {
+    char path[4096];
+    ASSERT_GT(CeGetDesktopDirectory(path, sizeof path), 0u);
+    const char* configured = std::getenv("CE_DESKTOP_DIR");
+    ASSERT_NE(configured, nullptr);
+    EXPECT_EQ(std::string(path), configured);
+    struct stat st;
+    ASSERT_EQ(stat(path, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(CeGetDesktopDirectory(path, 3), std::strlen(configured) + 1);
+}
+
 
 TEST(DesktopPath, FromTheSettings) {
     struct Case {

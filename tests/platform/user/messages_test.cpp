@@ -1,4 +1,6 @@
 // Queues, posting, sending, retrieval and dispatch within one process.
+// Documented behaviour: both builds run it.
+#include "support/on_wine.h"
 #include "support/recorder.h"
 #include "platform/user/vectors.h"
 
@@ -7,6 +9,9 @@
 
 namespace user_test {
 namespace {
+
+using qtp::test::HandleValue;
+using qtp::test::WindowHandle;
 
 std::vector<WPARAM> Commands(const std::vector<Received>& records) {
     std::vector<WPARAM> ids;
@@ -23,7 +28,7 @@ void WaitForSentMessage() {
 
 TEST(MessageOrder, SameThreadAsRecorded) {
     const nlohmann::json& recorded = MiscVectors()["message_order_same_thread"];
-    HWND window = Recorder::Create(u"Same thread");
+    HWND window = Recorder::Create(TEXT("Same thread"));
     PostMessageW(window, WM_COMMAND, 1, 0);
     SendMessageW(window, WM_COMMAND, 2, 0);
     PostMessageW(window, WM_COMMAND, 3, 0);
@@ -55,12 +60,12 @@ TEST(MessageOrder, CrossThreadAsRecorded) {
     const nlohmann::json& recorded = MiscVectors()["message_order_cross_thread"];
     WNDCLASSW holding{};
     holding.lpfnWndProc = HoldingProc;
-    holding.lpszClassName = u"Holding";
+    holding.lpszClassName = TEXT("Holding");
     ASSERT_NE(RegisterClassW(&holding), 0);
 
     std::atomic<HWND> window{NULL};
     std::thread receiver([&] {
-        HWND made = CreateWindowExW(0, u"Holding", u"Receiver", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+        HWND made = CreateWindowExW(0, TEXT("Holding"), TEXT("Receiver"), 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
         window = made;
         WaitForSentMessage();
         MSG message;
@@ -78,8 +83,8 @@ TEST(MessageOrder, CrossThreadAsRecorded) {
 }
 
 TEST(Retrieval, PeekFiltersAndLeavesOrTakes) {
-    HWND a = Recorder::Create(u"A");
-    HWND b = Recorder::Create(u"B");
+    HWND a = Recorder::Create(TEXT("A"));
+    HWND b = Recorder::Create(TEXT("B"));
     PostMessageW(a, WM_USER + 1, 10, 0);
     PostMessageW(b, WM_USER + 2, 20, 0);
     PostMessageW(NULL, WM_USER + 3, 30, 0);
@@ -92,7 +97,7 @@ TEST(Retrieval, PeekFiltersAndLeavesOrTakes) {
     EXPECT_FALSE(PeekMessageW(&message, b, 0, 0, PM_REMOVE));
 
     // Thread messages only.
-    ASSERT_TRUE(PeekMessageW(&message, HWND(0xFFFFFFFFu), 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&message, WindowHandle(0xFFFFFFFFu), 0, 0, PM_REMOVE));
     EXPECT_EQ(message.hwnd, nullptr);
     EXPECT_EQ(message.wParam, 30u);
 
@@ -103,9 +108,9 @@ TEST(Retrieval, PeekFiltersAndLeavesOrTakes) {
     EXPECT_FALSE(PeekMessageW(&message, NULL, 0, 0, PM_REMOVE));
 
     SetLastError(0);
-    EXPECT_FALSE(PeekMessageW(&message, HWND(0x4444u), 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageW(&message, WindowHandle(0x4444u), 0, 0, PM_REMOVE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
-    EXPECT_EQ(GetMessageW(&message, HWND(0x4444u), 0, 0), -1);
+    EXPECT_EQ(GetMessageW(&message, WindowHandle(0x4444u), 0, 0), -1);
     DestroyWindow(a);
     DestroyWindow(b);
 }
@@ -130,14 +135,14 @@ TEST(Retrieval, QuitComesAfterThePostedMessages) {
 }
 
 TEST(Sending, AnotherThreadAnswersAndKnowsItWasSent) {
-    WindowThread other(u"Other");
+    WindowThread other(TEXT("Other"));
     EXPECT_EQ(SendMessageW(other.Window(), WM_COMMAND, 5, 0), 1005);
     ASSERT_TRUE(PostMessageW(other.Window(), WM_COMMAND, 6, 0));
     std::vector<Received> records = Recorder::WaitFor(other.Window(), 2);
     EXPECT_EQ(records, (std::vector<Received>{{WM_COMMAND, 5, 0, true}, {WM_COMMAND, 6, 0, false}}));
 
     // Within the thread, a direct call is not a sent message.
-    HWND own = Recorder::Create(u"Own");
+    HWND own = Recorder::Create(TEXT("Own"));
     SendMessageW(own, WM_COMMAND, 8, 0);
     EXPECT_EQ(Recorder::Of(own), (std::vector<Received>{{WM_COMMAND, 8, 0, false}}));
     DestroyWindow(own);
@@ -147,27 +152,27 @@ TEST(Sending, AnotherThreadAnswersAndKnowsItWasSent) {
 // A procedure that, asked with WM_USER, sends WM_COMMAND 77 to the window
 // that wParam names and answers that result + 1.
 LRESULT CALLBACK CallingBackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_USER) return SendMessageW(HWND(static_cast<std::uint32_t>(wParam)), WM_COMMAND, 77, 0) + 1;
+    if (message == WM_USER) return SendMessageW(WindowHandle(wParam), WM_COMMAND, 77, 0) + 1;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
 TEST(Sending, WaitingSenderHandlesWhatIsSentToIt) {
     WNDCLASSW callingBack{};
     callingBack.lpfnWndProc = CallingBackProc;
-    callingBack.lpszClassName = u"CallingBack";
+    callingBack.lpszClassName = TEXT("CallingBack");
     ASSERT_NE(RegisterClassW(&callingBack), 0);
     std::atomic<HWND> other{NULL};
     std::atomic<bool> stop{false};
     std::thread thread([&] {
-        HWND made = CreateWindowExW(0, u"CallingBack", u"", 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
+        HWND made = CreateWindowExW(0, TEXT("CallingBack"), TEXT(""), 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
         other = made;
         MSG message;
         while (!stop && GetMessageW(&message, NULL, 0, 0) > 0) DispatchMessageW(&message);
         DestroyWindow(made);
     });
     while (!other.load()) std::this_thread::yield();
-    HWND self = Recorder::Create(u"Self");
-    EXPECT_EQ(SendMessageW(other, WM_USER, self.value, 0), 1077 + 1);
+    HWND self = Recorder::Create(TEXT("Self"));
+    EXPECT_EQ(SendMessageW(other, WM_USER, HandleValue(self), 0), 1077 + 1);
     EXPECT_EQ(Recorder::Of(self), (std::vector<Received>{{WM_COMMAND, 77, 0, true}}));
     stop = true;
     PostMessageW(other, WM_NULL, 0, 0);
@@ -179,7 +184,7 @@ TEST(Sending, WaitingSenderHandlesWhatIsSentToIt) {
 TEST(Sending, ThreadThatEndsWithoutHandlingAnswersZero) {
     std::atomic<HWND> window{NULL};
     std::thread owner([&] {
-        window = Recorder::Create(u"Leaving");
+        window = Recorder::Create(TEXT("Leaving"));
         // Ends, taking its window, once the message is waiting.
         WaitForSentMessage();
     });
@@ -194,19 +199,22 @@ TEST(Sending, ThreadThatEndsWithoutHandlingAnswersZero) {
 
 TEST(Posting, InvalidWindowsFail) {
     SetLastError(0);
-    EXPECT_FALSE(PostMessageW(HWND(0x2222u), WM_COMMAND, 1, 0));
+    EXPECT_FALSE(PostMessageW(WindowHandle(0x2222u), WM_COMMAND, 1, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
     SetLastError(0);
-    EXPECT_EQ(SendMessageW(HWND(0x2222u), WM_COMMAND, 1, 0), 0);
+    EXPECT_EQ(SendMessageW(WindowHandle(0x2222u), WM_COMMAND, 1, 0), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST(Posting, AFullQueueRefusesMore) {
+    // PostMessageW's documentation: "There is a limit of 10,000 posted
+    // messages per message queue"; Wine's queues take any number.
+    if (qtp::test::kOnWine) GTEST_SKIP() << "Wine sets no limit on a queue's posted messages";
     // A window whose thread does not read its queue until told.
     std::promise<HWND> made;
     std::promise<void> drain;
     std::thread owner([&] {
-        HWND window = Recorder::Create(u"Flooded");
+        HWND window = Recorder::Create(TEXT("Flooded"));
         made.set_value(window);
         drain.get_future().wait();
         MSG message;
@@ -220,7 +228,7 @@ TEST(Posting, AFullQueueRefusesMore) {
         // This thread's own queue, and another thread's window that does
         // not read its queue meanwhile.
         for (HWND target : {HWND(nullptr), flooded}) {
-            SCOPED_TRACE(target.value);
+            SCOPED_TRACE(HandleValue(target));
             int accepted = 0;
             while (accepted < 20000 && PostMessageW(target, WM_USER, 0, 0)) ++accepted;
             EXPECT_EQ(accepted, 10000);
@@ -251,7 +259,7 @@ TEST(QueueStatus, TellsWhatWaitsAndWhatIsNew) {
 }
 
 TEST(Translation, KeysBecomeCharacters) {
-    HWND window = Recorder::Create(u"Keys");
+    HWND window = Recorder::Create(TEXT("Keys"));
     struct Case {
         WPARAM key;
         WPARAM character;  // 0: none
