@@ -3,7 +3,7 @@
 # registration (wince/make_cabinet.cpp).
 add_executable(qtp-make-cabinet ${CMAKE_SOURCE_DIR}/wince/make_cabinet.cpp)
 target_compile_definitions(qtp-make-cabinet PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
-target_link_libraries(qtp-make-cabinet PRIVATE qtp_cabinet_windows qtp_guarded_file_windows advapi32)
+target_link_libraries(qtp-make-cabinet PRIVATE qtp_cabinet qtp_guarded_file_windows advapi32)
 target_link_options(qtp-make-cabinet PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(qtp-make-cabinet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

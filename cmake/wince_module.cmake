@@ -13,22 +13,12 @@ set(QTP_WINCE_COMPILE_OPTIONS -include ${CMAKE_SOURCE_DIR}/wince/ce_declarations
 target_compile_definitions(qtp_module_objs PUBLIC ${QTP_WINCE_DEFINITIONS})
 target_compile_options(qtp_module_objs PUBLIC ${QTP_WINCE_COMPILE_OPTIONS})
 
-find_program(QTP_DLLTOOL_PROGRAM NAMES ${QTP_DLLTOOL} REQUIRED)
 set(QTP_WINCE_IMPORT_DEFS "")
 set(QTP_MODULE_IMPORT_LIBS "")
 foreach(dll coredll ole32 oleaut32)
   set(_def ${CMAKE_SOURCE_DIR}/wince/${dll}.def)
-  set(_lib ${CMAKE_BINARY_DIR}/wince-lib/lib${dll}_ce.a)
   # -k: the decorated names the compiler calls, imported by their plain names.
-  add_custom_command(OUTPUT ${_lib}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/wince-lib
-    COMMAND ${QTP_DLLTOOL_PROGRAM} -k -d ${_def} -l ${_lib}
-    DEPENDS ${_def}
-    COMMENT "Import library of CE's ${dll}.dll")
-  add_custom_target(wince_${dll}_imports DEPENDS ${_lib})
-  add_library(wince_${dll} STATIC IMPORTED)
-  set_target_properties(wince_${dll} PROPERTIES IMPORTED_LOCATION ${_lib})
-  add_dependencies(wince_${dll} wince_${dll}_imports)
+  qtp_import_library(wince_${dll} ${_def} ${CMAKE_BINARY_DIR}/wince-lib/lib${dll}_ce.a "CE's ${dll}.dll" -k)
   list(APPEND QTP_WINCE_IMPORT_DEFS ${_def})
   list(APPEND QTP_MODULE_IMPORT_LIBS wince_${dll})
 endforeach()

@@ -21,9 +21,7 @@ set_target_properties(qtp-player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 
 # The CE installation cabinet's reader and writer (qtp-home --install, the
 # CE build's cabinet tool).
-file(GLOB _cabinet_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/cabinet/*.cpp)
-add_library(qtp_cabinet_windows STATIC ${_cabinet_sources})
-target_include_directories(qtp_cabinet_windows PUBLIC ${CMAKE_SOURCE_DIR})
+add_subdirectory(${CMAKE_SOURCE_DIR}/host/cabinet ${CMAKE_BINARY_DIR}/host/cabinet)
 
 # The guarded file reads and writes of this system, for the emulator and the
 # CE build's cabinet tool.
@@ -37,7 +35,7 @@ add_executable(qtp-home ${_home_sources} ${CMAKE_SOURCE_DIR}/host/regsvr/module_
   ${CMAKE_SOURCE_DIR}/host/regsvr/module_loader_windows.cpp)
 target_include_directories(qtp-home PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(qtp-home PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN QTP_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
-target_link_libraries(qtp-home PRIVATE qtp_contract qtp_cabinet_windows qtp_guarded_file_windows ${QTP_WINDOWS_LIBS})
+target_link_libraries(qtp-home PRIVATE qtp_contract qtp_cabinet qtp_guarded_file_windows ${QTP_WINDOWS_LIBS})
 target_link_options(qtp-home PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(qtp-home PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 add_dependencies(qtp-home QTP_HomePlugin qtp-player)

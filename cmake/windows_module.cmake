@@ -19,6 +19,27 @@ target_compile_options(qtp_module_objs PRIVATE -Wall -Wextra -Wno-unused-paramet
 # What the desktop programs of this build link (tests, host programs).
 set(QTP_WINDOWS_LIBS ole32 oleaut32 uuid msimg32 gdi32 user32 shell32)
 
+# The binary tools of the toolchain file's compiler (QTP_DLLTOOL_NAME,
+# QTP_OBJDUMP_NAME).
+find_program(QTP_DLLTOOL_PROGRAM NAMES ${QTP_DLLTOOL_NAME} REQUIRED)
+find_program(QTP_OBJDUMP NAMES ${QTP_OBJDUMP_NAME} REQUIRED)
+
+# qtp_import_library(TARGET DEF LIB WHAT [DLLTOOL OPTIONS...]): the imported
+# library TARGET, the import library LIB that dlltool makes from the .def
+# file DEF at build time; WHAT names it in the build's output.
+function(qtp_import_library target def lib what)
+  get_filename_component(_folder ${lib} DIRECTORY)
+  add_custom_command(OUTPUT ${lib}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
+    COMMAND ${QTP_DLLTOOL_PROGRAM} ${ARGN} -d ${def} -l ${lib}
+    DEPENDS ${def}
+    COMMENT "Import library of ${what}")
+  add_custom_target(${target}_imports DEPENDS ${lib})
+  add_library(${target} STATIC IMPORTED)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${lib})
+  add_dependencies(${target} ${target}_imports)
+endfunction()
+
 if(QTP_WINCE)
   include(wince_module)
 else()
@@ -36,16 +57,8 @@ else()
     string(APPEND _crt_text "    ${name}\n")
   endforeach()
   file(WRITE ${_crt_def} "${_crt_text}")
-  find_program(QTP_DLLTOOL_PROGRAM NAMES i686-w64-mingw32-dlltool REQUIRED)
-  set(_crt_lib ${CMAKE_BINARY_DIR}/module-lib/libmsvcrt_module.a)
-  add_custom_command(OUTPUT ${_crt_lib}
-    COMMAND ${QTP_DLLTOOL_PROGRAM} -d ${_crt_def} -l ${_crt_lib}
-    DEPENDS ${_crt_def}
-    COMMENT "Import library of the module's msvcrt.dll functions")
-  add_custom_target(module_msvcrt_imports DEPENDS ${_crt_lib})
-  add_library(module_msvcrt STATIC IMPORTED)
-  set_target_properties(module_msvcrt PROPERTIES IMPORTED_LOCATION ${_crt_lib})
-  add_dependencies(module_msvcrt module_msvcrt_imports)
+  qtp_import_library(module_msvcrt ${_crt_def} ${CMAKE_BINARY_DIR}/module-lib/libmsvcrt_module.a
+    "the module's msvcrt.dll functions")
   set(QTP_MODULE_IMPORT_LIBS ole32 oleaut32 msimg32 gdi32 user32 shell32 advapi32 kernel32 module_msvcrt)
   set(QTP_MODULE_LINK_OPTIONS -Wl,--disable-auto-import)
   set(QTP_MODULE_OBJECT_LIBS "")
@@ -66,7 +79,6 @@ target_link_options(QTP_HomePlugin PRIVATE -nostdlib -s -Wl,-e,_ModuleEntry@12
 target_link_libraries(QTP_HomePlugin PRIVATE ${QTP_MODULE_IMPORT_LIBS} uuid gcc)
 
 enable_testing()
-find_program(QTP_OBJDUMP NAMES i686-w64-mingw32-objdump REQUIRED)
 add_test(NAME windows_dll_exports
   COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_exports.sh ${QTP_OBJDUMP} $<TARGET_FILE:QTP_HomePlugin>)
 add_test(NAME windows_dll_resources

@@ -75,9 +75,7 @@ public:
             home::SaveRow(static_cast<IRowPlugin*>(configured), &saved);
             configured->Release();
             PlayerRowPlugin* shown = new PlayerRowPlugin;
-            IStream* stream = home::StreamOver(saved);
-            static_cast<IPersistStream*>(shown)->Load(stream);
-            stream->Release();
+            home::LoadRow(static_cast<IRowPlugin*>(shown), saved);
             rows_.push_back(shown);
         }
         rows_[2]->Indicator = IndicatorNext;

@@ -19,26 +19,40 @@ std::string Failure(const std::string& path, DWORD error) {
     return path + ": cannot be used (error " + std::to_string(error) + ")";
 }
 
-ReadResult Read(const std::string& path, std::uint64_t offset, std::uint64_t most, std::uint64_t limit) {
-    ReadResult result;
+std::string TooLarge(const std::string& path, std::uint64_t limit, std::uint64_t size) {
+    return path + ": larger than " + std::to_string(limit) + " bytes (" + std::to_string(size) + ")";
+}
+
+// The regular file at `path`, open for reading, and its size; or
+// INVALID_HANDLE_VALUE with `result`'s finding and reason set.
+HANDLE Open(const std::string& path, ReadResult* result, std::uint64_t* size) {
     HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        result.found = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Found::Absent : Found::Refused;
-        result.why = error == ERROR_ACCESS_DENIED ? path + ": cannot be read (a folder, or not allowed)" : Failure(path, error);
-        return result;
+        result->found = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Found::Absent : Found::Refused;
+        result->why = error == ERROR_ACCESS_DENIED ? path + ": cannot be read (a folder, or not allowed)" : Failure(path, error);
+        return INVALID_HANDLE_VALUE;
     }
     BY_HANDLE_FILE_INFORMATION info = {};
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-        result.why = path + ": not a regular file";
+        result->found = Found::Refused;
+        result->why = path + ": not a regular file";
         CloseHandle(file);
-        return result;
+        return INVALID_HANDLE_VALUE;
     }
-    std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    *size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return file;
+}
+
+ReadResult Read(const std::string& path, std::uint64_t offset, std::uint64_t most, std::uint64_t limit) {
+    ReadResult result;
+    std::uint64_t size = 0;
+    HANDLE file = Open(path, &result, &size);
+    if (file == INVALID_HANDLE_VALUE) return result;
     if (most == 0 && size > limit) {
-        result.why = path + ": larger than " + std::to_string(limit) + " bytes (" + std::to_string(size) + ")";
+        result.why = TooLarge(path, limit, size);
         CloseHandle(file);
         return result;
     }
@@ -77,16 +91,15 @@ ReadResult ReadPart(const std::string& path, std::uint64_t offset, std::size_t m
 }
 
 Found Examine(const std::string& path, std::uint64_t* size, std::string* why, std::uint64_t limit, Links) {
-    ReadResult result = Read(path, 0, 1, 0);
-    if (result.found != Found::File) {
+    ReadResult result;
+    HANDLE file = Open(path, &result, size);
+    if (file == INVALID_HANDLE_VALUE) {
         *why = result.why;
         return result.found;
     }
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data);
-    *size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    CloseHandle(file);
     if (*size <= limit) return Found::File;
-    *why = path + ": larger than " + std::to_string(limit) + " bytes (" + std::to_string(*size) + ")";
+    *why = TooLarge(path, limit, *size);
     return Found::Refused;
 }
 

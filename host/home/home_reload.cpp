@@ -9,23 +9,21 @@ namespace home {
 
 void HomeScreen::Reload() {
     DWORD at = trace_.Add("reload", "the layout " + options_.layout + " and the schemes read again");
-    std::string error;
     {
-        Layout check;
-        if (!check.Load(options_.layout, &error)) {
+        std::string error;
+        Layout fresh;
+        if (!fresh.Load(options_.layout, &error)) {
             trace_.Warn("reload: " + error + "; the rows stay as they are");
             return;
         }
-    }
-    ReleaseRows();
-    rows_.clear();
-    selected_ = -1;
-    if (!layout_.Load(options_.layout, &error)) {
-        trace_.Warn("reload: " + error);
-        return;
-    }
+        ReleaseRows();
+        rows_.clear();
+        selected_ = -1;
+        layout_.Swap(fresh);
+    }  // the old layout let go here, after the rows made from it
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
+    ReadSchemes();
     UseScheme(scheme_);
     reloading_ = true;
     CreateRows();
@@ -37,14 +35,10 @@ void HomeScreen::Reload() {
         if (!row.plugin) continue;
         std::vector<BYTE> saved;
         HRESULT hr = SaveRow(row.plugin, &saved);
-        IPersistStream* persist = nullptr;
-        IStream* stream = SUCCEEDED(hr) ? StreamOver(saved) : nullptr;
-        if (stream && SUCCEEDED(row.plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) {
-            hr = persist->Load(stream);
+        if (SUCCEEDED(hr)) {
+            hr = LoadRow(row.plugin, saved);
             row.restored = SUCCEEDED(hr);
-            persist->Release();
         }
-        if (stream) stream->Release();
         trace_.Add("call", "IPersistStream::Save and Load(" + std::to_string(saved.size()) + " bytes) on " + RowName(i) +
                                " -> " + HResultText(hr),
                    {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Load"),

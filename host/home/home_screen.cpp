@@ -135,10 +135,12 @@ int HomeScreen::Start(std::string* error) {
     for (const std::string& missing : MissingFonts(layout_)) trace_.Warn(missing);
     // Every scheme given, before it is used (one that cannot be read is
     // named when it is put in force).
-    for (const SchemeChoice& choice : options_.schemes) {
-        SchemeColors scheme;
-        std::string why, path = std::filesystem::absolute(choice.file).string();
-        if (!scheme.Load(choice.file, &why)) continue;
+    ReadSchemes();
+    for (std::size_t i = 0; i < schemes_.size(); ++i) {
+        const SchemeChoice& choice = options_.schemes[i];
+        const SchemeColors& scheme = schemes_[i].colours;
+        std::string path = std::filesystem::absolute(choice.file).string();
+        if (!schemes_[i].loaded) continue;
         for (const std::string& item : scheme.badValues())
             trace_.Warn("scheme " + choice.name + " (" + path + "): " + item +
                         ": the value is not #RRGGBB, so the scheme has no such colour");
@@ -191,12 +193,19 @@ bool HomeScreen::SetUpPlayer(std::string* error) {
     return true;
 }
 
+void HomeScreen::ReadSchemes() {
+    schemes_.assign(options_.schemes.size(), ReadScheme());
+    for (std::size_t i = 0; i < schemes_.size(); ++i)
+        schemes_[i].loaded = schemes_[i].colours.Load(options_.schemes[i].file, &schemes_[i].why);
+}
+
 bool HomeScreen::UseScheme(std::size_t index) {
     scheme_ = index;
     const SchemeChoice& choice = options_.schemes[index];
     std::string path = std::filesystem::absolute(choice.file).string();
-    std::string why;
-    bool loaded = colours_.Load(choice.file, &why);
+    const std::string& why = schemes_[index].why;
+    bool loaded = schemes_[index].loaded;
+    colours_ = schemes_[index].colours;
     // A home-screen file (<home><scheme>) is named by "Scheme", which the
     // row reads when "ColorScheme" holds no text; a colour-scheme file, and
     // a file that cannot be read, by "ColorScheme".
@@ -296,16 +305,9 @@ void HomeScreen::CreatePluginRow(std::size_t index, Row* row, const std::vector<
          row->plugin->InitFromLayout(handle, layout_.root(), row->entry->node));
     for (const CachedRow& cached : cache) {
         if (cached.row != index + 1 || !IsEqualCLSID(cached.clsid, row->entry->clsid)) continue;
-        IPersistStream* persist = nullptr;
-        IStream* stream = StreamOver(cached.bytes);
-        hr = row->plugin->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
-        if (SUCCEEDED(hr) && stream) {
-            hr = persist->Load(stream);
-            call("IPersistStream::Load(" + std::to_string(cached.bytes.size()) + " bytes from the cache)", hr);
-            row->restored = SUCCEEDED(hr);
-        }
-        if (persist) persist->Release();
-        if (stream) stream->Release();
+        hr = LoadRow(row->plugin, cached.bytes);
+        call("IPersistStream::Load(" + std::to_string(cached.bytes.size()) + " bytes from the cache)", hr);
+        row->restored = SUCCEEDED(hr);
         return;
     }
 }

@@ -84,6 +84,12 @@ private:
         bool empty = false;            // a plug-in row whose class could not be created
         bool restored = false;         // loaded from the settings cache after InitFromLayout
     };
+    // A scheme file as last read: its colours, or why it could not be read.
+    struct ReadScheme {
+        SchemeColors colours;
+        bool loaded = false;
+        std::string why;
+    };
     // An event that frames are painted for, and its time in the trace.
     struct Cause {
         std::string name;
@@ -92,6 +98,7 @@ private:
 
     bool CreateWindowOfHost();
     bool SetUpPlayer(std::string* error);
+    void ReadSchemes();
     bool UseScheme(std::size_t index);
     void CreateRows();
     void BootOnce();
@@ -133,7 +140,8 @@ private:
     std::vector<Row> rows_;
     int selected_ = -1;
     std::size_t scheme_ = 0;
-    SchemeColors colours_;
+    std::vector<ReadScheme> schemes_;  // one for each of options_.schemes
+    SchemeColors colours_;             // those of the scheme in force
     std::unique_ptr<Surface> screen_;
     std::unique_ptr<Surface> status_;
     std::unique_ptr<PlayerLog> playerLog_;

@@ -5,6 +5,7 @@
 #include "host/home/dom.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstdlib>
 
@@ -66,6 +67,15 @@ std::vector<int> ChildLines(const std::string& xml) {
 }
 
 Layout::~Layout() { Clear(); }
+
+void Layout::Swap(Layout& other) {
+    std::swap(file_, other.file_);
+    std::swap(document_, other.document_);
+    std::swap(root_, other.root_);
+    std::swap(rows_, other.rows_);
+    std::swap(background_, other.background_);
+    std::swap(highlight_, other.highlight_);
+}
 
 void Layout::Clear() {
     for (LayoutRow& row : rows_)

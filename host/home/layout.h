@@ -47,6 +47,9 @@ public:
     // A failure names the file and, where it can, the line. Whatever was
     // loaded before is let go first.
     bool Load(const std::string& path, std::string* error);
+    // Trades contents with `other`, so that a layout read in full can take
+    // the place of this one.
+    void Swap(Layout& other);
 
     const std::string& file() const { return file_; }
     IXMLDOMNode* root() const { return root_; }

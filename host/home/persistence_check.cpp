@@ -45,13 +45,8 @@ int HomeScreen::CheckPersistence() {
         }
         RowSite* site = new RowSite(window_, hostThread_, static_cast<int>(i));
         copy->SetSite(static_cast<IRowHost*>(site));
-        IPersistStream* persist = nullptr;
-        IStream* stream = StreamOver(saved);
-        if (SUCCEEDED(copy->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) && stream)
-            trace_.Add("call", "IPersistStream::Load(" + std::to_string(saved.size()) + " bytes) on a fresh copy of " + name +
-                                   " -> " + HResultText(persist->Load(stream)));
-        if (persist) persist->Release();
-        if (stream) stream->Release();
+        trace_.Add("call", "IPersistStream::Load(" + std::to_string(saved.size()) + " bytes) on a fresh copy of " + name +
+                               " -> " + HResultText(LoadRow(copy, saved)));
 
         for (int selected = 0; selected < 2; ++selected) {
             Surface original(screen_->width(), row.height), restored(screen_->width(), row.height);

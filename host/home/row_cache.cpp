@@ -128,14 +128,22 @@ HRESULT SaveRow(IUnknown* row, std::vector<BYTE>* bytes) {
     return hr;
 }
 
-IStream* StreamOver(const std::vector<BYTE>& bytes) {
+HRESULT LoadRow(IUnknown* row, const std::vector<BYTE>& bytes) {
+    IPersistStream* persist = nullptr;
+    HRESULT hr = row->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
+    if (FAILED(hr)) return hr;
     IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(NULL, TRUE, &stream))) return nullptr;
-    ULONG written = 0;
-    if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    LARGE_INTEGER zero = {};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    return stream;
+    hr = CreateStreamOnHGlobal(NULL, TRUE, &stream);
+    if (SUCCEEDED(hr)) {
+        ULONG written = 0;
+        if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+        LARGE_INTEGER zero = {};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        hr = persist->Load(stream);
+        stream->Release();
+    }
+    persist->Release();
+    return hr;
 }
 
 } // namespace home

@@ -37,8 +37,8 @@ std::string EncodeRowCache(const std::vector<CachedRow>& rows);
 // then moved into place.
 bool WriteRowCache(const std::string& path, const std::vector<CachedRow>& rows, std::string* error);
 
-// A row's settings, saved into memory; and a stream that reads them back.
+// A row's settings, saved into memory; and loaded back into a row.
 HRESULT SaveRow(IUnknown* row, std::vector<BYTE>* bytes);
-IStream* StreamOver(const std::vector<BYTE>& bytes);
+HRESULT LoadRow(IUnknown* row, const std::vector<BYTE>& bytes);
 
 } // namespace home

@@ -39,17 +39,32 @@ std::string RoundAt(const std::string& exact, int keep) {
     return keep > 0 ? digits.substr(0, wholeLength) + "." + digits.substr(wholeLength) : digits;
 }
 
-} // namespace
+// The exact expansion in scientific form: "d.ddd" and its power of ten.
+struct Expansion {
+    std::string mantissa;
+    int exponent = 0;
+};
 
-std::string FixedDigits(double magnitude, int decimals) {
-    return RoundAt(Exact(magnitude, std::chars_format::fixed), decimals);
-}
-
-std::string ScientificDigits(double magnitude, int decimals, int& exponent) {
+Expansion ExactScientific(double magnitude) {
     const std::string exact = Exact(magnitude, std::chars_format::scientific);
     const std::size_t e = exact.find('e');
-    exponent = std::atoi(exact.c_str() + e + 1);
-    std::string rounded = RoundAt(exact.substr(0, e), decimals);
+    if (e == std::string::npos) return {exact, 0};
+    return {exact.substr(0, e), std::atoi(exact.c_str() + e + 1)};
+}
+
+// The same digits as "ddd.ddd", the form that RoundAt takes.
+std::string FixedForm(const Expansion& exact) {
+    std::string digits = exact.mantissa;
+    if (digits.size() > 1 && digits[1] == '.') digits.erase(1, 1);
+    if (exact.exponent < 0) return "0." + std::string(static_cast<std::size_t>(-exact.exponent - 1), '0') + digits;
+    const std::size_t whole = static_cast<std::size_t>(exact.exponent) + 1;
+    if (digits.size() <= whole) return digits + std::string(whole - digits.size(), '0');
+    return digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+std::string ScientificOf(const Expansion& exact, double magnitude, int decimals, int& exponent) {
+    exponent = exact.exponent;
+    std::string rounded = RoundAt(exact.mantissa, decimals);
     if (rounded.find('.') == 2 || rounded.size() == 2) {
         // 9.99 rounded up to 10.0: the carry left only zeros behind the 1.
         ++exponent;
@@ -57,6 +72,16 @@ std::string ScientificDigits(double magnitude, int decimals, int& exponent) {
     }
     if (magnitude == 0) exponent = 0;
     return rounded;
+}
+
+} // namespace
+
+std::string FixedDigits(double magnitude, int decimals) {
+    return RoundAt(Exact(magnitude, std::chars_format::fixed), decimals);
+}
+
+std::string ScientificDigits(double magnitude, int decimals, int& exponent) {
+    return ScientificOf(ExactScientific(magnitude), magnitude, decimals, exponent);
 }
 
 std::string ExponentText(int exponent, int digits, bool upper) {
@@ -68,14 +93,16 @@ std::string ExponentText(int exponent, int digits, bool upper) {
 std::string GeneralDigits(double magnitude, int significant, int exponentDigits, bool upper, bool keepZeros,
                           bool point) {
     if (significant < 1) significant = 1;
+    // One expansion for both forms: the rounded power of ten chooses.
+    const Expansion exact = ExactScientific(magnitude);
     int exponent = 0;
-    std::string mantissa = ScientificDigits(magnitude, significant - 1, exponent);
+    std::string mantissa = ScientificOf(exact, magnitude, significant - 1, exponent);
     std::string text, tail;
     if (exponent < -4 || exponent >= significant) {
         text = mantissa;
         tail = ExponentText(exponent, exponentDigits, upper);
     } else {
-        text = FixedDigits(magnitude, significant - 1 - exponent);
+        text = RoundAt(FixedForm(exact), significant - 1 - exponent);
     }
     if (!keepZeros && text.find('.') != std::string::npos) {
         while (text.back() == '0') text.pop_back();
