@@ -92,3 +92,20 @@ function(qtp_add_test_module)
     target_link_libraries(${M_NAME} PRIVATE ceplatform)
   endif()
 endfunction()
+
+# qtp_add_test_program(NAME name SOURCES ...)
+# A program that tests start as another process, the one function of both
+# builds: on Linux against the stand-in, in the Windows build against the
+# system's own DLLs.
+function(qtp_add_test_program)
+  cmake_parse_arguments(P "" "NAME" "SOURCES" ${ARGN})
+  add_executable(${P_NAME} ${P_SOURCES})
+  target_include_directories(${P_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(QTP_WINDOWS_BUILD)
+    target_compile_definitions(${P_NAME} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+    target_link_libraries(${P_NAME} PRIVATE ${QTP_WINDOWS_LIBS})
+    target_link_options(${P_NAME} PRIVATE -static -static-libgcc -static-libstdc++)
+  else()
+    target_link_libraries(${P_NAME} PRIVATE ceplatform)
+  endif()
+endfunction()

@@ -8,3 +8,4 @@ const UINT PeerCallBack = WM_USER + 2;
 const UINT PeerHang = WM_USER + 3;
 const UINT PeerRename = WM_USER + 4;
 const UINT PeerDestroy = WM_USER + 5;
+const UINT PeerReport = WM_USER + 6;
