@@ -27,11 +27,11 @@ inline constexpr WORD HostKeyRight = VK_RIGHT;
 struct HostEvent {
     DWORD Kind;
     union {
-        WORD KeyCode;  // HostEventKey: the virtual-key code
-        HDC Dc;        // HostEventPaint: where to paint the row
+        WORD KeyCode; // HostEventKey: the virtual-key code
+        HDC Dc;       // HostEventPaint: where to paint the row
     };
-    BOOL Selected;  // HostEventPaint: nonzero when the row is the selected one
-    RECT Bounds;    // HostEventPaint: the row within Dc
+    BOOL Selected; // HostEventPaint: nonzero when the row is the selected one
+    RECT Bounds;   // HostEventPaint: the row within Dc
 };
 
 static_assert(offsetof(HostEvent, Kind) == 0, "kind at 0");

@@ -9,9 +9,7 @@
 
 namespace {
 
-void* Allocate(size_t size) {
-    return malloc(size != 0 ? size : 1);
-}
+void* Allocate(size_t size) { return malloc(size != 0 ? size : 1); }
 
 // A throwing allocation that finds no memory: with no exceptions the
 // process ends as the kernel's heap does, with STATUS_NO_MEMORY.

@@ -65,8 +65,7 @@ void CopyToField(const WCHAR* text, WCHAR* field, size_t units) {
 
 // A colour attribute: its text becomes the stored name (cut to the field),
 // which is then looked up into colour. An absent attribute changes nothing.
-void ReadColorName(IXMLDOMNamedNodeMap* attributes, UINT nameId, ColorScheme& scheme, WCHAR* name,
-                   COLORREF& colour) {
+void ReadColorName(IXMLDOMNamedNodeMap* attributes, UINT nameId, ColorScheme& scheme, WCHAR* name, COLORREF& colour) {
     AttributeText text;
     if (!text.Read(attributes, nameId)) return;
     CopyToField(text.Text(), name, ROW_COLOR_NAME_UNITS);

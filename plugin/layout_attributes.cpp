@@ -30,7 +30,7 @@ bool ReadAttributeValue(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, VART
 bool PlayerRowPlugin::GetAttributeText(IXMLDOMNamedNodeMap* attributes, const WCHAR* name, BSTR* text) {
     VARIANT value;
     if (!text || !ReadAttributeValue(attributes, name, VT_BSTR, value)) return false;
-    *text = value.bstrVal;  // handed on, not cleared
+    *text = value.bstrVal; // handed on, not cleared
     return true;
 }
 

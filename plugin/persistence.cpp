@@ -27,9 +27,7 @@ STDMETHODIMP PlayerRowPlugin::GetClassID(CLSID* out) {
 }
 
 // There is no dirty flag: the row always counts as changed.
-STDMETHODIMP PlayerRowPlugin::IsDirty() {
-    return S_OK;
-}
+STDMETHODIMP PlayerRowPlugin::IsDirty() { return S_OK; }
 
 // Restores the settings from the record at the stream's position and makes
 // the row's own font and icon; the handles that the record carries belonged

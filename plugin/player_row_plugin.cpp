@@ -20,11 +20,8 @@ struct InterfaceRow {
 };
 
 const InterfaceRow kInterfaces[] = {
-    {&IID_IUnknown, Face::Main},
-    {&IID_IObjectWithSite, Face::Main},
-    {&IID_IRowPlugin, Face::Main},
-    {&IID_IPersist, Face::Persistence},
-    {&IID_IPersistStream, Face::Persistence},
+    {&IID_IUnknown, Face::Main},        {&IID_IObjectWithSite, Face::Main},       {&IID_IRowPlugin, Face::Main},
+    {&IID_IPersist, Face::Persistence}, {&IID_IPersistStream, Face::Persistence},
 };
 
 constexpr LONG kRowHeight = 20;
@@ -71,9 +68,7 @@ STDMETHODIMP PlayerRowPlugin::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) PlayerRowPlugin::AddRef() {
-    return InterlockedIncrement(&RefCount);
-}
+STDMETHODIMP_(ULONG) PlayerRowPlugin::AddRef() { return InterlockedIncrement(&RefCount); }
 
 STDMETHODIMP_(ULONG) PlayerRowPlugin::Release() {
     const LONG count = InterlockedDecrement(&RefCount);

@@ -73,7 +73,7 @@ public:
     static void DrawNextGlyph(HDC dc, const RECT* rect, COLORREF colour);
     static void DrawPreviousGlyph(HDC dc, const RECT* rect, COLORREF colour);
 
-    LONG RefCount;  // changed only through InterlockedIncrement and InterlockedDecrement
+    LONG RefCount; // changed only through InterlockedIncrement and InterlockedDecrement
     // From the site; null without one. Written only under the lock of
     // Resets (by SetSite and the destructor), where reset threads read it.
     IRowHost* Host;

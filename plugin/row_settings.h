@@ -10,21 +10,21 @@
 #define ROW_COLOR_NAME_UNITS 50
 
 struct RowSettings {
-    COLORREF NormalTextColor;      // label and glyph of the unselected row
-    COLORREF SelectedTextColor;    // label and glyph of the selected row
-    COLORREF BackgroundTextColor;  // kept and saved, drawn with by nothing
-    LOGFONTW LogFont;              // the label's font, as the layout describes it
-    HFONT Font;                    // made from LogFont when settings are restored; owned
-    COLORREF BorderColor;          // the line along the bottom of the row
-    COLORREF HighlightColor;       // fill of the selected row
-    LONG BorderWidth;              // kept and saved, drawn with by nothing
-    LONG PaddingLeft;              // pixels before the icon and again after it
-    LONG PaddingTop;               // kept and saved, drawn with by nothing
+    COLORREF NormalTextColor;     // label and glyph of the unselected row
+    COLORREF SelectedTextColor;   // label and glyph of the selected row
+    COLORREF BackgroundTextColor; // kept and saved, drawn with by nothing
+    LOGFONTW LogFont;             // the label's font, as the layout describes it
+    HFONT Font;                   // made from LogFont when settings are restored; owned
+    COLORREF BorderColor;         // the line along the bottom of the row
+    COLORREF HighlightColor;      // fill of the selected row
+    LONG BorderWidth;             // kept and saved, drawn with by nothing
+    LONG PaddingLeft;             // pixels before the icon and again after it
+    LONG PaddingTop;              // kept and saved, drawn with by nothing
     WCHAR NormalTextColorName[ROW_COLOR_NAME_UNITS];
     WCHAR SelectedTextColorName[ROW_COLOR_NAME_UNITS];
     WCHAR BackgroundTextColorName[ROW_COLOR_NAME_UNITS];
     WCHAR BorderColorName[ROW_COLOR_NAME_UNITS];
-    HBITMAP IconBitmap;            // the icon at the left of the row; owned
+    HBITMAP IconBitmap; // the icon at the left of the row; owned
 };
 
 // The record's byte layout, the same on every build.

@@ -23,7 +23,7 @@ void DrawFrameLines(HDC dc, COLORREF colour, const FrameLine* lines, int count, 
     if (pen) DeleteObject(pen);
 }
 
-}  // namespace
+} // namespace
 
 int OffscreenBuffer::DrawBevelFrame(const RECT* rect, COLORREF outer, COLORREF innerTopLeft,
                                     COLORREF innerBottomRight) {

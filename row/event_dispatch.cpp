@@ -34,14 +34,9 @@ STDMETHODIMP PlayerRowPlugin::HandleEvent(HostEvent* event) {
             StartIndicatorReset();
         }
         break;
-    case HostEventPaint:
-        PaintRow(event->Selected, event->Dc, &event->Bounds);
-        break;
-    case HostEventSchemeChanged:
-        RefreshColors();
-        break;
-    default:
-        break;
+    case HostEventPaint: PaintRow(event->Selected, event->Dc, &event->Bounds); break;
+    case HostEventSchemeChanged: RefreshColors(); break;
+    default: break;
     }
     return S_OK;
 }

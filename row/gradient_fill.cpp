@@ -9,15 +9,11 @@ long long GradientSteps(const RECT& rect, int direction) {
     long long width = static_cast<long long>(rect.right) - rect.left;
     long long height = static_cast<long long>(rect.bottom) - rect.top;
     switch (direction) {
-    case GradientTopToBottom:
-        return height;
-    case GradientLeftToRight:
-        return width;
+    case GradientTopToBottom: return height;
+    case GradientLeftToRight: return width;
     case GradientTopLeftToBottomRight:
-    case GradientTopRightToBottomLeft:
-        return width + height - 1;
-    default:
-        return -1;
+    case GradientTopRightToBottomLeft: return width + height - 1;
+    default: return -1;
     }
 }
 
@@ -48,7 +44,7 @@ struct Channel {
     }
 };
 
-}  // namespace
+} // namespace
 
 int OffscreenBuffer::FillGradient(HDC dc, const RECT* rect, COLORREF start, COLORREF end, int direction) {
     if (!dc || !rect) return 87;
@@ -66,12 +62,8 @@ int OffscreenBuffer::FillGradient(HDC dc, const RECT* rect, COLORREF start, COLO
         COLORREF colour = red.At(i) | green.At(i) << 8 | blue.At(i) << 16;
         long long x0, y0, x1, y1;
         switch (direction) {
-        case GradientTopToBottom:
-            x0 = left, y0 = top + i, x1 = right, y1 = top + i;
-            break;
-        case GradientLeftToRight:
-            x0 = left + i, y0 = top, x1 = left + i, y1 = bottom;
-            break;
+        case GradientTopToBottom: x0 = left, y0 = top + i, x1 = right, y1 = top + i; break;
+        case GradientLeftToRight: x0 = left + i, y0 = top, x1 = left + i, y1 = bottom; break;
         case GradientTopLeftToBottomRight:
             if (left + i <= right) {
                 x0 = left + i, y0 = top;
@@ -84,7 +76,7 @@ int OffscreenBuffer::FillGradient(HDC dc, const RECT* rect, COLORREF start, COLO
                 x1 = left + ++b, y1 = bottom;
             }
             break;
-        default:  // GradientTopRightToBottomLeft
+        default: // GradientTopRightToBottomLeft
             if (right - i >= left) {
                 x0 = right - i, y0 = top;
             } else {
@@ -100,7 +92,8 @@ int OffscreenBuffer::FillGradient(HDC dc, const RECT* rect, COLORREF start, COLO
         if (pen) DeleteObject(pen);
         pen = CreatePen(PS_SOLID, 1, colour);
         HGDIOBJ replaced = SelectObject(dc, pen);
-        POINT line[2] = {{static_cast<LONG>(x0), static_cast<LONG>(y0)}, {static_cast<LONG>(x1), static_cast<LONG>(y1)}};
+        POINT line[2] = {{static_cast<LONG>(x0), static_cast<LONG>(y0)},
+                         {static_cast<LONG>(x1), static_cast<LONG>(y1)}};
         Polyline(dc, line, 2);
         SelectObject(dc, replaced);
     }

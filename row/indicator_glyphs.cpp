@@ -53,7 +53,7 @@ void DrawPolygons(HDC dc, COLORREF colour, const POINT* points, const int* count
     if (brush) DeleteObject(brush);
 }
 
-}  // namespace
+} // namespace
 
 void PlayerRowPlugin::DrawPlayPauseGlyph(HDC dc, const RECT* rect, COLORREF colour) {
     if (!rect) return;
@@ -61,9 +61,9 @@ void PlayerRowPlugin::DrawPlayPauseGlyph(HDC dc, const RECT* rect, COLORREF colo
     const long long top = m.T + m.h4, bottom = m.T + m.h4 + m.h2, tip = m.T + m.h2;
     const long long bar1 = m.L + m.w + m.w2, bar2 = bar1 + m.w2;
     const POINT points[] = {
-        At(m.L, top), At(m.L, bottom), At(m.L + m.w, tip),
-        At(bar1, top), At(bar1, bottom), At(bar1 + m.w4, bottom), At(bar1 + m.w4, top),
-        At(bar2, top), At(bar2, bottom), At(bar2 + m.w4, bottom), At(bar2 + m.w4, top),
+        At(m.L, top),     At(m.L, bottom),         At(m.L + m.w, tip),   At(bar1, top),
+        At(bar1, bottom), At(bar1 + m.w4, bottom), At(bar1 + m.w4, top), At(bar2, top),
+        At(bar2, bottom), At(bar2 + m.w4, bottom), At(bar2 + m.w4, top),
     };
     const int counts[] = {3, 4, 4};
     DrawPolygons(dc, colour, points, counts, 3);
@@ -75,8 +75,8 @@ void PlayerRowPlugin::DrawNextGlyph(HDC dc, const RECT* rect, COLORREF colour) {
     const long long top = m.T + m.h4, bottom = m.T + m.h4 + m.h2, tip = m.T + m.h2;
     const long long bar = m.L + m.w + m.h8;
     const POINT points[] = {
-        At(m.L, top), At(m.L, bottom), At(m.L + m.w, tip),
-        At(bar, top), At(bar, bottom), At(bar + m.w4, bottom), At(bar + m.w4, top),
+        At(m.L, top),    At(m.L, bottom),        At(m.L + m.w, tip),  At(bar, top),
+        At(bar, bottom), At(bar + m.w4, bottom), At(bar + m.w4, top),
     };
     const int counts[] = {3, 4};
     DrawPolygons(dc, colour, points, counts, 2);
@@ -89,8 +89,8 @@ void PlayerRowPlugin::DrawPreviousGlyph(HDC dc, const RECT* rect, COLORREF colou
     const long long tipX = m.L + m.w4 + m.h8;
     // The triangle comes first, although it stands to the right of the bar.
     const POINT points[] = {
-        At(tipX + m.w, top), At(tipX + m.w, bottom), At(tipX, tip),
-        At(m.L, top), At(m.L, bottom), At(m.L + m.w4, bottom), At(m.L + m.w4, top),
+        At(tipX + m.w, top), At(tipX + m.w, bottom), At(tipX, tip),       At(m.L, top),
+        At(m.L, bottom),     At(m.L + m.w4, bottom), At(m.L + m.w4, top),
     };
     const int counts[] = {3, 4};
     DrawPolygons(dc, colour, points, counts, 2);

@@ -34,9 +34,7 @@ OffscreenBuffer::~OffscreenBuffer() {
     DeleteDC(MemoryDC);
 }
 
-HDC OffscreenBuffer::GetMemoryDC() {
-    return MemoryDC;
-}
+HDC OffscreenBuffer::GetMemoryDC() { return MemoryDC; }
 
 int OffscreenBuffer::CopyToTarget() {
     if (!MemoryDC) return 0;

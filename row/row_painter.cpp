@@ -19,9 +19,7 @@ const LONG kMaxPadding = 0x4000;
 // positions below in range.
 const LONG kMaxCoordinate = 1 << 26;
 
-LONG Bounded(LONG value, LONG limit) {
-    return value < -limit ? -limit : value > limit ? limit : value;
-}
+LONG Bounded(LONG value, LONG limit) { return value < -limit ? -limit : value > limit ? limit : value; }
 
 LONG BoundedPadding(LONG padding) { return Bounded(padding, kMaxPadding); }
 
@@ -30,7 +28,7 @@ RECT BoundedRect(const RECT& rect) {
             Bounded(rect.bottom, kMaxCoordinate)};
 }
 
-}  // namespace
+} // namespace
 
 int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* hostRect) {
     if (!hostRect) return 0;
@@ -68,17 +66,10 @@ int PlayerRowPlugin::PaintRow(BOOL selected, HDC dc, const RECT* hostRect) {
     RECT glyph = label;
     glyph.left = label.left + extent.cx + kGlyphGap;
     switch (indicator) {
-    case IndicatorPlayPause:
-        DrawPlayPauseGlyph(memory, &glyph, textColor);
-        break;
-    case IndicatorNext:
-        DrawNextGlyph(memory, &glyph, textColor);
-        break;
-    case IndicatorPrevious:
-        DrawPreviousGlyph(memory, &glyph, textColor);
-        break;
-    default:
-        break;
+    case IndicatorPlayPause: DrawPlayPauseGlyph(memory, &glyph, textColor); break;
+    case IndicatorNext: DrawNextGlyph(memory, &glyph, textColor); break;
+    case IndicatorPrevious: DrawPreviousGlyph(memory, &glyph, textColor); break;
+    default: break;
     }
 
     HPEN border = CreatePen(PS_SOLID, 1, Settings.BorderColor);

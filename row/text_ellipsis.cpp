@@ -11,7 +11,7 @@ LONG TextWidth(HDC dc, LPCWSTR text, int length) {
     return extent.cx;
 }
 
-}  // namespace
+} // namespace
 
 // The caller's rectangle goes to DrawTextW as it is, so that DT_CALCRECT
 // gives the caller the rectangle of the text drawn.

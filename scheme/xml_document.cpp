@@ -2,9 +2,7 @@
 // attribute or text.
 #include "scheme/xml_document.h"
 
-XmlDocument::XmlDocument() : loaded(0), document(NULL) {
-    CreateDocument();
-}
+XmlDocument::XmlDocument() : loaded(0), document(NULL) { CreateDocument(); }
 
 XmlDocument::~XmlDocument() {
     if (document) document->Release();
@@ -15,7 +13,8 @@ XmlDocument::~XmlDocument() {
 void XmlDocument::CreateDocument() {
     document = NULL;
     IUnknown* object = NULL;
-    if (FAILED(CoCreateInstance(CLSID_DOMDocument, NULL, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object))) ||
+    if (FAILED(
+            CoCreateInstance(CLSID_DOMDocument, NULL, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object))) ||
         !object)
         return;
     IXMLDOMDocument* created = NULL;

@@ -17,9 +17,7 @@ int XmlDocument::LoadText(WideString& text, int decode) {
     return SUCCEEDED(result) && done == VARIANT_TRUE ? 1 : 0;
 }
 
-int XmlDocument::RewriteUtf8ToUtf16(WideString& text) {
-    return text.ReplaceAll(TEXT("utf-8"), TEXT("utf-16"));
-}
+int XmlDocument::RewriteUtf8ToUtf16(WideString& text) { return text.ReplaceAll(TEXT("utf-8"), TEXT("utf-16")); }
 
 void XmlDocument::DecodeEntitiesInPlace(WideString& text) {
     RewriteUtf8ToUtf16(text);
@@ -38,8 +36,8 @@ struct NamedReference {
 
 // In this order: "&amp;lt;" becomes "&lt;", not "<".
 const NamedReference kNamedReferences[] = {
-    {TEXT("&lt;"), TEXT("<")},     {TEXT("&gt;"), TEXT(">")},    {TEXT("&amp;"), TEXT("&")},
-    {TEXT("&quot;"), TEXT("\"")},  {TEXT("&apos;"), TEXT("'")},
+    {TEXT("&lt;"), TEXT("<")},    {TEXT("&gt;"), TEXT(">")},   {TEXT("&amp;"), TEXT("&")},
+    {TEXT("&quot;"), TEXT("\"")}, {TEXT("&apos;"), TEXT("'")},
 };
 
 // Replaces every occurrence of the first decimal reference ("&#" through the

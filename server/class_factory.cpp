@@ -22,9 +22,7 @@ STDMETHODIMP PluginClassFactory::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) PluginClassFactory::AddRef() {
-    return InterlockedIncrement(&RefCount);
-}
+STDMETHODIMP_(ULONG) PluginClassFactory::AddRef() { return InterlockedIncrement(&RefCount); }
 
 STDMETHODIMP_(ULONG) PluginClassFactory::Release() {
     const LONG count = InterlockedDecrement(&RefCount);

@@ -55,8 +55,8 @@ STDAPI DllRegisterServer() {
     for (int i = 0; written && i < kRegistrationRows; ++i) {
         const RegistrationRow& row = kRegistration[i];
         HKEY key = NULL;
-        written = RegCreateKeyExW(parent, row.key, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr) == ERROR_SUCCESS;
+        written = RegCreateKeyExW(parent, row.key, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr) == ERROR_SUCCESS;
         if (!written) break;
         keys[i] = key;
         LPCWSTR text = row.text;

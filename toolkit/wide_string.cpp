@@ -105,8 +105,7 @@ int WideString::ReplaceAll(const WCHAR* pattern, const WCHAR* replacement) {
     if (length == 0) return 0;
 
     int count = 0;
-    for (const WCHAR* match = wcsstr(buffer, pattern); match; match = wcsstr(match + patternLength, pattern))
-        ++count;
+    for (const WCHAR* match = wcsstr(buffer, pattern); match; match = wcsstr(match + patternLength, pattern)) ++count;
     if (count == 0) return 0;
 
     // Matches do not overlap, so the text holds count whole patterns.

@@ -23,21 +23,21 @@ void PutUtf8(std::string& out, char32_t cp) {
 }
 
 struct LeadByte {
-    std::size_t length;   // bytes of the whole sequence; 0 for a byte that leads none
-    unsigned char low;    // range of the second byte
+    std::size_t length; // bytes of the whole sequence; 0 for a byte that leads none
+    unsigned char low;  // range of the second byte
     unsigned char high;
-    char32_t bits;        // payload of the lead byte
+    char32_t bits; // payload of the lead byte
 };
 
 LeadByte ClassifyLead(unsigned char c) {
     if (c < 0x80) return {1, 0, 0, c};
     if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF, c & 0x1Fu};
     if (c == 0xE0) return {3, 0xA0, 0xBF, c & 0x0Fu};
-    if (c == 0xED) return {3, 0x80, 0x9F, c & 0x0Fu};  // no surrogates
+    if (c == 0xED) return {3, 0x80, 0x9F, c & 0x0Fu}; // no surrogates
     if (c >= 0xE1 && c <= 0xEF) return {3, 0x80, 0xBF, c & 0x0Fu};
     if (c == 0xF0) return {4, 0x90, 0xBF, c & 0x07u};
     if (c >= 0xF1 && c <= 0xF3) return {4, 0x80, 0xBF, c & 0x07u};
-    if (c == 0xF4) return {4, 0x80, 0x8F, c & 0x07u};  // nothing above U+10FFFF
+    if (c == 0xF4) return {4, 0x80, 0x8F, c & 0x07u}; // nothing above U+10FFFF
     return {0, 0, 0, 0};
 }
 

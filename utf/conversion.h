@@ -23,8 +23,8 @@ std::size_t Utf16Length(const char16_t* text);
 
 // Result of decoding one UTF-8 sequence.
 struct Utf8Step {
-    char32_t codePoint;  // U+FFFD when invalid
-    std::size_t bytes;   // bytes consumed (at least 1)
+    char32_t codePoint; // U+FFFD when invalid
+    std::size_t bytes;  // bytes consumed (at least 1)
     bool valid;
 };
 

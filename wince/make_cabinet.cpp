@@ -53,7 +53,8 @@ bool Collect(HKEY key, const std::string& path, const std::wstring& modulePath,
         value.name = Utf8(name);
         if (type == REG_SZ) {
             std::wstring text(reinterpret_cast<const WCHAR*>(data.data()));
-            std::string stored = lstrcmpiW(text.c_str(), modulePath.c_str()) == 0 ? kPhoneModulePath : Utf8(text.c_str());
+            std::string stored =
+                lstrcmpiW(text.c_str(), modulePath.c_str()) == 0 ? kPhoneModulePath : Utf8(text.c_str());
             value.type = cabinet::kValueString;
             value.data = Bytes(stored);
             value.data.push_back(0);
@@ -99,8 +100,8 @@ bool RecordRegistration(const std::string& module, std::vector<cabinet::SetupReg
     bool recorded = false;
     if (!registerServer) {
         error = module + ": no DllRegisterServer";
-    } else if (RegCreateKeyExW(HKEY_CURRENT_USER, scratchName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                               nullptr, &scratch, nullptr) != ERROR_SUCCESS) {
+    } else if (RegCreateKeyExW(HKEY_CURRENT_USER, scratchName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               KEY_ALL_ACCESS, nullptr, &scratch, nullptr) != ERROR_SUCCESS) {
         error = "cannot make a scratch registry key";
     } else {
         RegOverridePredefKey(HKEY_CLASSES_ROOT, scratch);
@@ -132,14 +133,17 @@ int main(int argc, char** argv) {
     if (!RecordRegistration(argv[1], package.registry, error)) return Fail(error);
     guarded::ReadResult module = guarded::ReadWhole(argv[1], guarded::kLargestGuardedFile, guarded::Links::Follow);
     guarded::ReadResult layout = guarded::ReadWhole(argv[2], guarded::kLargestGuardedFile, guarded::Links::Follow);
-    if (module.found != guarded::Found::File) return Fail(module.why.empty() ? std::string(argv[1]) + ": not found" : module.why);
-    if (layout.found != guarded::Found::File) return Fail(layout.why.empty() ? std::string(argv[2]) + ": not found" : layout.why);
+    if (module.found != guarded::Found::File)
+        return Fail(module.why.empty() ? std::string(argv[1]) + ": not found" : module.why);
+    if (layout.found != guarded::Found::File)
+        return Fail(layout.why.empty() ? std::string(argv[2]) + ": not found" : layout.why);
     package.files.push_back({kPhoneFolder, kModuleName, Bytes(module.bytes), kFileFlags});
     package.files.push_back({kHomeLayouts, kLayoutName, Bytes(layout.bytes), kFileFlags});
     std::vector<uint8_t> cabinetBytes;
     if (!cabinet::WritePackage(package, cabinetBytes, error)) return Fail(error);
     std::string why;
-    if (!guarded::WriteBeside(argv[3], std::string(cabinetBytes.begin(), cabinetBytes.end()), &why, 0644)) return Fail(why);
+    if (!guarded::WriteBeside(argv[3], std::string(cabinetBytes.begin(), cabinetBytes.end()), &why, 0644))
+        return Fail(why);
     std::printf("%s: %zu bytes, %zu registry values\n", argv[3], cabinetBytes.size(), package.registry.size());
     return 0;
 }

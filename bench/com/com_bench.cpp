@@ -42,7 +42,7 @@ public:
 HRESULT STDAPICALLTYPE GetClassObject(REFCLSID, REFIID riid, void** ppv) { return factory.QueryInterface(riid, ppv); }
 
 void CreateBuiltin(benchmark::State& state) {
-    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    static const bool com = SUCCEEDED(CoInitialize(nullptr)); // the benchmark thread makes objects
     (void)com;
     CeRegisterBuiltinClass(kBuiltinClass, GetClassObject);
     for (auto _ : state) {
@@ -58,7 +58,7 @@ BENCHMARK(CreateBuiltin);
 // Through HKEY_CLASSES_ROOT of an in-memory registry, the module already
 // loaded: the registry look-up, the module table and the module's factory.
 void CreateThroughRegistry(benchmark::State& state) {
-    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    static const bool com = SUCCEEDED(CoInitialize(nullptr)); // the benchmark thread makes objects
     (void)com;
     setenv("CE_REGISTRY_PATH", ":memory:", 1);
     CeRegistryReopen();

@@ -11,8 +11,7 @@ namespace {
 void BM_FormatDirectives(benchmark::State& state) {
     WCHAR buffer[64];
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            _snwprintf(buffer, 64, u"%s=%d (%05x) %S", u"padding-left", -42, 255u, "narrow"));
+        benchmark::DoNotOptimize(_snwprintf(buffer, 64, u"%s=%d (%05x) %S", u"padding-left", -42, 255u, "narrow"));
 }
 BENCHMARK(BM_FormatDirectives);
 
@@ -44,8 +43,8 @@ void BM_MultiByteToWideChar(benchmark::State& state) {
     while (text.size() < 1024) text += "Caf\xC3\xA9 \xF0\x9F\x8E\xB5 ";
     std::u16string buffer(text.size() + 1, 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(),
-                                                     static_cast<int>(buffer.size())));
+        benchmark::DoNotOptimize(
+            MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(), static_cast<int>(buffer.size())));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_MultiByteToWideChar);

@@ -52,7 +52,8 @@ public:
         const std::string path = SampleScheme();
         std::u16string scheme(path.begin(), path.end());
         HKEY key = NULL;
-        RegCreateKeyExW(HKEY_CURRENT_USER, u"ControlPanel\\Home", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"ControlPanel\\Home", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr);
         RegSetValueExW(key, u"ColorScheme", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme.c_str()),
                        static_cast<DWORD>((scheme.size() + 1) * 2));
         RegCloseKey(key);
@@ -164,7 +165,8 @@ BENCHMARK(PaintWholeScreen)->Unit(benchmark::kMicrosecond);
 void MoveSelection(benchmark::State& state) {
     ScreenOfRows rows;
     home::Surface screen(kWidth, kHeight);
-    if (!rows.ok() || !screen.ok() || rows.count() < 3) return state.SkipWithError("the rows or the screen cannot be made");
+    if (!rows.ok() || !screen.ok() || rows.count() < 3)
+        return state.SkipWithError("the rows or the screen cannot be made");
     rows.Paint(screen, 1);
     int selected = 1;
     for (auto _ : state) {
@@ -193,7 +195,8 @@ BENCHMARK(PaintWholeScreenAndWriteTheFrame)->Unit(benchmark::kMicrosecond);
 void MoveSelectionAndWriteTheFrame(benchmark::State& state) {
     ScreenOfRows rows;
     home::Surface screen(kWidth, kHeight);
-    if (!rows.ok() || !screen.ok() || rows.count() < 3) return state.SkipWithError("the rows or the screen cannot be made");
+    if (!rows.ok() || !screen.ok() || rows.count() < 3)
+        return state.SkipWithError("the rows or the screen cannot be made");
     rows.Paint(screen, 1);
     int selected = 1;
     FrameFiles frames;

@@ -42,7 +42,8 @@ BENCHMARK(BM_GetTickCount);
 // Start a thread, wait for it to end, close its handle.
 void BM_ThreadRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
-        HANDLE h = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+        HANDLE h = CreateThread(
+            nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
         WaitForSingleObject(h, INFINITE);
         CloseHandle(h);
     }

@@ -263,7 +263,8 @@ void BM_SocketRoundTripFloor(benchmark::State& state) {
             close(pair[0]);
             char packet[32];
             ssize_t n;
-            while ((n = recv(pair[1], packet, sizeof packet, 0)) > 0) send(pair[1], packet, static_cast<std::size_t>(n), 0);
+            while ((n = recv(pair[1], packet, sizeof packet, 0)) > 0)
+                send(pair[1], packet, static_cast<std::size_t>(n), 0);
             _exit(0);
         }
     });
@@ -340,7 +341,13 @@ void BM_LaunchToWindow(benchmark::State& state) {
         StopPlayer(player);
     }
 }
-BENCHMARK(BM_LaunchToWindow)->ArgName("cpus")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_LaunchToWindow)
+    ->ArgName("cpus")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 // A key press with no player running: the module launches it (from a thread
 // of its own, which the player's process takes its CPU from), waits for its

@@ -27,11 +27,12 @@ constexpr int kColours = 200;
 std::string ColourName(int index) { return "COLOR_SCHEME_ENTRY_" + std::to_string(index); }
 
 const std::string kLayout =
-    "<home><background><format fgcolor=\"" + ColourName(kColours - 5) + "\"/></background>"
+    "<home><background><format fgcolor=\"" + ColourName(kColours - 5) +
+    "\"/></background>"
     "<row font-face=\"Liberation Sans\" font-size=\"-13\" font-weight=\"bold\" font-style=\"normal\" "
-    "padding-left=\"4\" padding-top=\"2\" b-border-width=\"1\" b-border-color=\"" + ColourName(kColours - 4) +
-    "\" fgcolor=\"" + ColourName(kColours - 1) + "\"><format fgcolor=\"" + ColourName(kColours - 2) +
-    "\" bgcolor=\"" + ColourName(kColours - 3) + "\"/></row></home>";
+    "padding-left=\"4\" padding-top=\"2\" b-border-width=\"1\" b-border-color=\"" +
+    ColourName(kColours - 4) + "\" fgcolor=\"" + ColourName(kColours - 1) + "\"><format fgcolor=\"" +
+    ColourName(kColours - 2) + "\" bgcolor=\"" + ColourName(kColours - 3) + "\"/></row></home>";
 
 // A private in-memory registry naming a 200-colour scheme file, the
 // program's own resources, and the layout's nodes.
@@ -77,7 +78,7 @@ private:
 };
 
 void InitFromLayoutOver200Colours(benchmark::State& state) {
-    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    static const bool com = SUCCEEDED(CoInitialize(nullptr)); // the benchmark thread makes objects
     (void)com;
     Setting setting;
     PlayerRowPlugin* row = new PlayerRowPlugin;
@@ -89,7 +90,7 @@ void InitFromLayoutOver200Colours(benchmark::State& state) {
 BENCHMARK(InitFromLayoutOver200Colours)->Unit(benchmark::kMicrosecond);
 
 void RefreshColorsOver200Colours(benchmark::State& state) {
-    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    static const bool com = SUCCEEDED(CoInitialize(nullptr)); // the benchmark thread makes objects
     (void)com;
     Setting setting;
     PlayerRowPlugin* row = new PlayerRowPlugin;

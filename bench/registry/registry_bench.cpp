@@ -87,8 +87,7 @@ void SetValue(benchmark::State& state) {
     DWORD number = 0;
     for (auto _ : state) {
         ++number;
-        if (RegSetValueExW(key, u"Counter", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4) !=
-            ERROR_SUCCESS) {
+        if (RegSetValueExW(key, u"Counter", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4) != ERROR_SUCCESS) {
             return state.SkipWithError("set failed");
         }
     }

@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    DWORD* pixels_;  // the canvas's top-down rows
+    DWORD* pixels_; // the canvas's top-down rows
     size_t bytes_;
 };
 
@@ -144,4 +144,4 @@ const bool registered = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace

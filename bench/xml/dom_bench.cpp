@@ -23,11 +23,10 @@ std::u16string SchemeText() {
 }
 
 IXMLDOMDocument* NewDocument() {
-    static const bool com = SUCCEEDED(CoInitialize(nullptr));  // the benchmark thread makes objects
+    static const bool com = SUCCEEDED(CoInitialize(nullptr)); // the benchmark thread makes objects
     (void)com;
     IXMLDOMDocument* document = nullptr;
-    CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument,
-                     reinterpret_cast<void**>(&document));
+    CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument, reinterpret_cast<void**>(&document));
     return document;
 }
 

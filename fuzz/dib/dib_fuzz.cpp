@@ -15,8 +15,8 @@ CeBitmapResource resource = {kId, nullptr, 0};
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const CeResourceImage CeModuleResources = {
-    kCeResourceMagic, 0, nullptr, 1, &resource};
+extern "C" __attribute__((visibility("default")))
+const CeResourceImage CeModuleResources = {kCeResourceMagic, 0, nullptr, 1, &resource};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const HDC dc = CreateCompatibleDC(nullptr);
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DWORD objects = CeGdiObjectCount();
     if (HBITMAP bitmap = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kId))) {
         BITMAP info = {};
-        if (GetObjectW(bitmap, sizeof(info), &info) != sizeof(info) || info.bmWidth <= 0 || info.bmHeight <= 0) std::abort();
+        if (GetObjectW(bitmap, sizeof(info), &info) != sizeof(info) || info.bmWidth <= 0 || info.bmHeight <= 0)
+            std::abort();
         HBITMAP target = CreateCompatibleBitmap(dc, 8, 8);
         HGDIOBJ old = SelectObject(dc, target);
         HDC source = CreateCompatibleDC(dc);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (layout.Load(path, &error)) {
         for (std::size_t i = 0; i < layout.rows().size(); ++i) layout.Where(i);
     } else if (error.find(path) == std::string::npos) {
-        std::abort();  // a refusal names the file
+        std::abort(); // a refusal names the file
     }
     return 0;
 }

@@ -35,7 +35,7 @@ struct World {
 
     World() {
         CeSetClockScale(1000000);
-        moduleInstance = GetModuleHandleW(nullptr);  // the icon is in this program's resources
+        moduleInstance = GetModuleHandleW(nullptr); // the icon is in this program's resources
     }
 };
 
@@ -63,11 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (row->HandleEvent(&event) != S_OK) std::abort();
     }
 
-    while (InterlockedCompareExchange(&moduleResetThreads, 0, 0) != 0) std::this_thread::yield();  // the reset threads have ended
+    while (InterlockedCompareExchange(&moduleResetThreads, 0, 0) != 0)
+        std::this_thread::yield(); // the reset threads have ended
     row->SetSite(nullptr);
     row->Release();
-    if (world->host->References() != 1) std::abort();  // the row gave its host back
+    if (world->host->References() != 1) std::abort(); // the row gave its host back
     if (CeGdiObjectCount() != objects) std::abort();
-    world->player.Clear();  // a long run keeps no list of commands
+    world->player.Clear(); // a long run keeps no list of commands
     return 0;
 }

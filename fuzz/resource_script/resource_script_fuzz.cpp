@@ -24,10 +24,10 @@ void Put(const std::filesystem::path& path, const std::string& bytes) {
 // A 2 x 2 BMP file, 24 bits a pixel.
 std::string SmallBitmap() {
     const unsigned char bytes[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,              // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info header
-        16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0};
+        'B', 'M', 70,  0, 0,   0, 0, 0, 0,   0, 54, 0, 0,   0,                       // file header
+        40,  0,   0,   0, 2,   0, 0, 0, 2,   0, 0,  0, 1,   0,   24,  0, 0, 0, 0, 0, // info header
+        16,  0,   0,   0, 0,   0, 0, 0, 0,   0, 0,  0, 0,   0,   0,   0, 0, 0, 0, 0,
+        0,   0,   255, 0, 255, 0, 0, 0, 255, 0, 0,  0, 255, 255, 255, 0, 0, 0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ostringstream out;
         ceres::Emit(ceres::ReadScript(text, name), out);
     } catch (const ceres::ScriptError& error) {
-        if (!*error.what()) std::abort();  // a refusal always says why
+        if (!*error.what()) std::abort(); // a refusal always says why
     }
     return 0;
 }

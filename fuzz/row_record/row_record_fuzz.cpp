@@ -31,7 +31,7 @@ IStream* StreamOf(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Canvas* const surface = [] {
-        moduleInstance = GetModuleHandleW(nullptr);  // the icon is in this program's resources
+        moduleInstance = GetModuleHandleW(nullptr); // the icon is in this program's resources
         return new Canvas(kWidth, kHeight);
     }();
     const size_t record = size < sizeof(RowSettings) ? size : sizeof(RowSettings);
@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     stream->Release();
     row->Release();
-    if (CeGdiObjectCount() != objects) std::abort();  // the row's font and icon went with it
+    if (CeGdiObjectCount() != objects) std::abort(); // the row's font and icon went with it
     return 0;
 }

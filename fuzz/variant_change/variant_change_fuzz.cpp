@@ -11,9 +11,8 @@
 
 namespace {
 
-constexpr VARTYPE kSources[] = {VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR,
-                                VT_ERROR, VT_BOOL, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8,
-                                VT_UI8, VT_INT, VT_UINT};
+constexpr VARTYPE kSources[] = {VT_EMPTY, VT_NULL,    VT_I2, VT_I4,  VT_R4,  VT_R8,  VT_CY, VT_DATE, VT_BSTR, VT_ERROR,
+                                VT_BOOL,  VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8,  VT_INT,  VT_UINT};
 
 // A source variant: its type from the table, its value the next bytes.
 void MakeSource(FuzzedDataProvider& in, VARIANT& v) {
@@ -29,7 +28,7 @@ void MakeSource(FuzzedDataProvider& in, VARIANT& v) {
     } else {
         in.ConsumeData(&v.llVal, sizeof(v.llVal));
     }
-    v.vt = vt;  // after the value: a DECIMAL overlays the type field
+    v.vt = vt; // after the value: a DECIMAL overlays the type field
 }
 
 } // namespace
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VariantInit(&result);
         HRESULT hr = VariantChangeType(&result, &source, flags, to);
         if (SUCCEEDED(hr) && result.vt != to) std::abort();
-        if (FAILED(hr) && result.vt != VT_EMPTY) std::abort();  // a failure leaves the destination alone
+        if (FAILED(hr) && result.vt != VT_EMPTY) std::abort(); // a failure leaves the destination alone
         VariantClear(&result);
     }
     VariantClear(&source);

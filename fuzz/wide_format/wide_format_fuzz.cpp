@@ -16,7 +16,7 @@ namespace {
 enum class Arg { None, Int, Int64, Pointer, Narrow, Wide };
 
 struct Directive {
-    std::u16string text;  // from the '%' to the type
+    std::u16string text; // from the '%' to the type
     Arg arg = Arg::None;
     bool starWidth = false;
     bool starPrecision = false;
@@ -35,12 +35,16 @@ Directive MakeDirective(FuzzedDataProvider& in) {
     d.text = u"%";
     for (int flags = in.ConsumeIntegralInRange(0, 3); flags > 0; --flags)
         d.text.push_back(kFlags[in.ConsumeIntegralInRange(0, 4)]);
-    if ((d.starWidth = in.ConsumeBool())) d.text.push_back(u'*');
-    else Digits(in, d.text);
+    if ((d.starWidth = in.ConsumeBool()))
+        d.text.push_back(u'*');
+    else
+        Digits(in, d.text);
     if (in.ConsumeBool()) {
         d.text.push_back(u'.');
-        if ((d.starPrecision = in.ConsumeBool())) d.text.push_back(u'*');
-        else Digits(in, d.text);
+        if ((d.starPrecision = in.ConsumeBool()))
+            d.text.push_back(u'*');
+        else
+            Digits(in, d.text);
     }
     const std::u16string size = in.PickValueInArray(kSizes);
     const char16_t type = kTypes[in.ConsumeIntegralInRange<size_t>(0, 13)];
@@ -51,9 +55,15 @@ Directive MakeDirective(FuzzedDataProvider& in) {
     const bool longSize = size == u"l" || size == u"w" || size == u"I32";
     const bool size64 = size == u"ll" || size == u"I64" || size == u"I";
     switch (type) {
-    case u'd': case u'i': case u'u': case u'o': case u'x': case u'X': d.arg = size64 ? Arg::Int64 : Arg::Int; break;
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'o':
+    case u'x':
+    case u'X': d.arg = size64 ? Arg::Int64 : Arg::Int; break;
     case u'p': d.arg = Arg::Pointer; break;
-    case u'c': case u'C': d.arg = Arg::Int; break;
+    case u'c':
+    case u'C': d.arg = Arg::Int; break;
     case u's': d.arg = shortSize ? Arg::Narrow : Arg::Wide; break;
     case u'S': d.arg = longSize ? Arg::Wide : Arg::Narrow; break;
     default: d.arg = Arg::None; break;
@@ -72,14 +82,15 @@ std::u16string Literal(FuzzedDataProvider& in) {
 }
 
 template <class... Stars>
-int FormatWith(WCHAR* buffer, size_t count, const std::u16string& format, const Directive& d,
-               FuzzedDataProvider& in, const std::string& narrow, const std::u16string& wide, Stars... stars) {
+int FormatWith(WCHAR* buffer, size_t count, const std::u16string& format, const Directive& d, FuzzedDataProvider& in,
+               const std::string& narrow, const std::u16string& wide, Stars... stars) {
     const WCHAR* f = reinterpret_cast<const WCHAR*>(format.c_str());
     switch (d.arg) {
     case Arg::None: return _snwprintf(buffer, count, f, stars...);
     case Arg::Int: return _snwprintf(buffer, count, f, stars..., in.ConsumeIntegral<int>());
     case Arg::Int64: return _snwprintf(buffer, count, f, stars..., in.ConsumeIntegral<long long>());
-    case Arg::Pointer: return _snwprintf(buffer, count, f, stars..., reinterpret_cast<void*>(in.ConsumeIntegral<uintptr_t>()));
+    case Arg::Pointer:
+        return _snwprintf(buffer, count, f, stars..., reinterpret_cast<void*>(in.ConsumeIntegral<uintptr_t>()));
     case Arg::Narrow: return _snwprintf(buffer, count, f, stars..., in.ConsumeBool() ? nullptr : narrow.c_str());
     case Arg::Wide:
         return _snwprintf(buffer, count, f, stars...,
@@ -95,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = in.ConsumeIntegralInRange<size_t>(0, 300);
     const std::string narrow = in.ConsumeRandomLengthString(64);
     std::u16string wide;
-    for (char c : in.ConsumeRandomLengthString(64)) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c) * 0x0101));
+    for (char c : in.ConsumeRandomLengthString(64))
+        wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c) * 0x0101));
     const Directive d = MakeDirective(in);
     const std::u16string format = Literal(in) + d.text + Literal(in);
     const int width = in.ConsumeIntegralInRange(-1000, 1000);
@@ -105,10 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<WCHAR> buffer(count);
     WCHAR* out = count ? buffer.data() : nullptr;
     int result;
-    if (d.starWidth && d.starPrecision) result = FormatWith(out, count, format, d, in, narrow, wide, width, precision);
-    else if (d.starWidth) result = FormatWith(out, count, format, d, in, narrow, wide, width);
-    else if (d.starPrecision) result = FormatWith(out, count, format, d, in, narrow, wide, precision);
-    else result = FormatWith(out, count, format, d, in, narrow, wide);
+    if (d.starWidth && d.starPrecision)
+        result = FormatWith(out, count, format, d, in, narrow, wide, width, precision);
+    else if (d.starWidth)
+        result = FormatWith(out, count, format, d, in, narrow, wide, width);
+    else if (d.starPrecision)
+        result = FormatWith(out, count, format, d, in, narrow, wide, precision);
+    else
+        result = FormatWith(out, count, format, d, in, narrow, wide);
     if (result > static_cast<int>(count)) std::abort();
     if (result >= 0 && static_cast<size_t>(result) < count && buffer[result] != 0) std::abort();
     return 0;

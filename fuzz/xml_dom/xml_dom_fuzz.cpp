@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         document->load(source, &loaded);
         VariantClear(&source);
     } else {
-        BSTR xml = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(bytes.data()), static_cast<UINT>(bytes.size() / 2));
+        BSTR xml =
+            SysAllocStringLen(reinterpret_cast<const OLECHAR*>(bytes.data()), static_cast<UINT>(bytes.size() / 2));
         document->loadXML(xml, &loaded);
         SysFreeString(xml);
     }
@@ -121,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     document->Release();
-    if (CeComObjectCount() != objects) std::abort();  // every DOM object was given back
+    if (CeComObjectCount() != objects) std::abort(); // every DOM object was given back
     return 0;
 }

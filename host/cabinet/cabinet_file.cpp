@@ -10,13 +10,13 @@ namespace cabinet {
 
 namespace {
 
-const uint32_t kSignature = 0x4643534D;  // "MSCF"
+const uint32_t kSignature = 0x4643534D; // "MSCF"
 const size_t kHeaderBytes = 36;
 const size_t kFolderBytes = 8;
 const size_t kFileBytes = 16;
 const size_t kBlockHeaderBytes = 8;
 const size_t kBlockData = 32768;
-const size_t kNameLimit = 256;  // 255 bytes and the terminator
+const size_t kNameLimit = 256; // 255 bytes and the terminator
 const uint32_t kFlagPrevious = 0x0001;
 const uint32_t kFlagNext = 0x0002;
 const uint32_t kFlagReserve = 0x0004;
@@ -54,19 +54,19 @@ bool WriteCabinet(const std::vector<CabinetEntry>& entries, std::vector<uint8_t>
     PutU32(out, 0);
     PutU32(out, static_cast<uint32_t>(total));
     PutU32(out, 0);
-    PutU32(out, static_cast<uint32_t>(kHeaderBytes + kFolderBytes));  // the first file entry
+    PutU32(out, static_cast<uint32_t>(kHeaderBytes + kFolderBytes)); // the first file entry
     PutU32(out, 0);
-    out.push_back(3);  // format 1.3
+    out.push_back(3); // format 1.3
     out.push_back(1);
-    PutU16(out, 1);  // folders
+    PutU16(out, 1); // folders
     PutU16(out, static_cast<uint32_t>(entries.size()));
-    PutU16(out, 0);  // flags
-    PutU16(out, 0);  // set identifier
-    PutU16(out, 0);  // this cabinet's number in the set
+    PutU16(out, 0); // flags
+    PutU16(out, 0); // set identifier
+    PutU16(out, 0); // this cabinet's number in the set
 
     PutU32(out, static_cast<uint32_t>(kHeaderBytes + kFolderBytes + filesBytes));
     PutU16(out, static_cast<uint32_t>(blocks));
-    PutU16(out, 0);  // stored
+    PutU16(out, 0); // stored
 
     uint32_t offset = 0;
     for (const CabinetEntry& entry : entries) {
@@ -107,9 +107,11 @@ bool ReadCabinet(const uint8_t* data, size_t size, std::vector<CabinetEntry>& en
     whole.U16(26, folders);
     whole.U16(28, files);
     whole.U16(30, flags);
-    if (total > size) return Fail(error, "truncated cabinet: " + std::to_string(size) + " of its " +
-                                             std::to_string(total) + " bytes");
-    if ((version >> 8) != 1) return Fail(error, "cabinet format version " + std::to_string(version >> 8) + " is unknown");
+    if (total > size)
+        return Fail(error,
+                    "truncated cabinet: " + std::to_string(size) + " of its " + std::to_string(total) + " bytes");
+    if ((version >> 8) != 1)
+        return Fail(error, "cabinet format version " + std::to_string(version >> 8) + " is unknown");
     if (flags & (kFlagPrevious | kFlagNext)) return Fail(error, "a cabinet of a multi-part set is not supported");
     ByteSpan cab(data, total);
 
@@ -146,9 +148,10 @@ bool ReadCabinet(const uint8_t* data, size_t size, std::vector<CabinetEntry>& en
                 return Fail(error, "damaged cabinet: a data block lies outside the cabinet");
             size_t start = block + kBlockHeaderBytes + blockReserve;
             if (packed != unpacked || unpacked > kBlockData)
-                return Fail(error, "damaged cabinet: a stored data block of " + std::to_string(packed) + " bytes unpacks to " +
-                                       std::to_string(unpacked));
-            if (!cab.Has(start, packed)) return Fail(error, "damaged cabinet: a data block runs past the cabinet's end");
+                return Fail(error, "damaged cabinet: a stored data block of " + std::to_string(packed) +
+                                       " bytes unpacks to " + std::to_string(unpacked));
+            if (!cab.Has(start, packed))
+                return Fail(error, "damaged cabinet: a data block runs past the cabinet's end");
             folderData[i].insert(folderData[i].end(), cab.Data() + start, cab.Data() + start + packed);
             block = start + packed;
         }
@@ -167,7 +170,8 @@ bool ReadCabinet(const uint8_t* data, size_t size, std::vector<CabinetEntry>& en
         if (!cab.Text(offset + kFileBytes, kNameLimit, name) || name.empty())
             return Fail(error, "damaged cabinet: a file name without its end");
         if (folder >= folderList.size())
-            return Fail(error, "damaged cabinet: \"" + name + "\" lies in a folder that is not there (or in another cabinet)");
+            return Fail(error,
+                        "damaged cabinet: \"" + name + "\" lies in a folder that is not there (or in another cabinet)");
         const std::vector<uint8_t>& source = folderData[folder];
         if (start > source.size() || length > source.size() - start)
             return Fail(error, "damaged cabinet: \"" + name + "\" runs past its folder's data");

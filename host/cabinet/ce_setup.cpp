@@ -12,7 +12,7 @@ namespace cabinet {
 
 namespace {
 
-const uint32_t kSignature = 0x4543534D;  // "MSCE"
+const uint32_t kSignature = 0x4543534D; // "MSCE"
 const size_t kHeaderBytes = 100;
 const size_t kTextLimit = 0xFFFF;
 
@@ -233,7 +233,8 @@ bool ReadSetup(const uint8_t* data, size_t size, CeSetup& setup, std::string& er
     for (uint32_t i = 0; i < counts[1]; ++i) {
         uint32_t id = 0, listLength = 0;
         std::string path;
-        if (!span.U16(at, id) || !span.U16(at + 2, listLength) || !ReadPath(span, at + 4, listLength, strings, true, path))
+        if (!span.U16(at, id) || !span.U16(at + 2, listLength) ||
+            !ReadPath(span, at + 4, listLength, strings, true, path))
             return Fail(error, "the setup file's folders are damaged");
         directories[id] = path;
         at += 4 + listLength;
@@ -285,12 +286,23 @@ bool ReadSetup(const uint8_t* data, size_t size, CeSetup& setup, std::string& er
 }
 
 std::string StandardFolder(const std::string& shortcut) {
-    static const char* const kFolders[] = {
-        "\\Program Files", "\\Windows", "\\Windows\\Desktop", "\\Windows\\StartUp", "\\My Documents",
-        "\\Program Files\\Accessories", "\\Program Files\\Communications", "\\Program Files\\Games",
-        "\\Program Files\\Pocket Outlook", "\\Program Files\\Office", "\\Windows\\Start Menu\\Programs",
-        "\\Windows\\Start Menu\\Accessories", "\\Windows\\Start Menu\\Communications", "\\Windows\\Start Menu\\Games",
-        "\\Windows\\Fonts", "\\Windows\\Recent", "\\Windows\\Start Menu"};
+    static const char* const kFolders[] = {"\\Program Files",
+                                           "\\Windows",
+                                           "\\Windows\\Desktop",
+                                           "\\Windows\\StartUp",
+                                           "\\My Documents",
+                                           "\\Program Files\\Accessories",
+                                           "\\Program Files\\Communications",
+                                           "\\Program Files\\Games",
+                                           "\\Program Files\\Pocket Outlook",
+                                           "\\Program Files\\Office",
+                                           "\\Windows\\Start Menu\\Programs",
+                                           "\\Windows\\Start Menu\\Accessories",
+                                           "\\Windows\\Start Menu\\Communications",
+                                           "\\Windows\\Start Menu\\Games",
+                                           "\\Windows\\Fonts",
+                                           "\\Windows\\Recent",
+                                           "\\Windows\\Start Menu"};
     if (shortcut.size() < 5 || shortcut.compare(0, 3, "%CE") != 0 || shortcut.back() != '%') return "";
     std::string digits = shortcut.substr(3, shortcut.size() - 4);
     if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos) return "";

@@ -58,7 +58,8 @@ bool WritePackage(const Package& package, std::vector<uint8_t>& cabinet, std::st
     entries[0].name = ShortEntryName(package.appName, 0);
     if (!WriteSetup(setup, entries[0].data, error)) return false;
     for (size_t i = package.files.size(); i > 0; --i)
-        entries.push_back({ShortEntryName(package.files[i - 1].name, static_cast<unsigned>(i)), package.files[i - 1].data});
+        entries.push_back(
+            {ShortEntryName(package.files[i - 1].name, static_cast<unsigned>(i)), package.files[i - 1].data});
     return WriteCabinet(entries, cabinet, error);
 }
 
@@ -88,7 +89,8 @@ bool ReadPackage(const uint8_t* data, size_t size, Package& package, std::string
         for (const CabinetEntry& entry : entries)
             if (EntryNumber(entry.name) == file.number) found = &entry;
         if (!found || file.number == 0)
-            return Fail(error, "\"" + file.name + "\" (file " + std::to_string(file.number) + ") is not in the cabinet");
+            return Fail(error,
+                        "\"" + file.name + "\" (file " + std::to_string(file.number) + ") is not in the cabinet");
         package.files.push_back({file.directory, file.name, found->data, file.flags});
     }
     return true;

@@ -13,7 +13,7 @@
 namespace cabinet {
 
 struct PackageFile {
-    std::string directory;  // as in SetupFile
+    std::string directory; // as in SetupFile
     std::string name;
     std::vector<uint8_t> data;
     uint32_t flags = 0;

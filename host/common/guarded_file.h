@@ -25,8 +25,8 @@ enum class Found { File, Absent, Refused };
 
 struct ReadResult {
     Found found = Found::Refused;
-    std::string bytes;  // with File: the bytes read
-    std::string why;    // with Refused: why, naming the path ("P: a folder, not a file")
+    std::string bytes; // with File: the bytes read
+    std::string why;   // with Refused: why, naming the path ("P: a folder, not a file")
 };
 
 // Whether a link at the last step of the path is refused (files in a

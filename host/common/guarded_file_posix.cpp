@@ -182,8 +182,10 @@ bool WriteBeside(const std::string& path, const std::string& bytes, std::string*
             for (std::size_t done = 0; done < bytes.size() && error == 0;) {
                 ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) error = n < 0 ? errno : EIO;
-                else done += static_cast<std::size_t>(n);
+                if (n <= 0)
+                    error = n < 0 ? errno : EIO;
+                else
+                    done += static_cast<std::size_t>(n);
             }
             if (close(fd) != 0 && error == 0) error = errno;
             if (error != 0) *failure = "cannot write " + part + ": " + std::strerror(error);

@@ -31,7 +31,8 @@ HANDLE Open(const std::string& path, ReadResult* result, std::uint64_t* size) {
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         result->found = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Found::Absent : Found::Refused;
-        result->why = error == ERROR_ACCESS_DENIED ? path + ": cannot be read (a folder, or not allowed)" : Failure(path, error);
+        result->why =
+            error == ERROR_ACCESS_DENIED ? path + ": cannot be read (a folder, or not allowed)" : Failure(path, error);
         return INVALID_HANDLE_VALUE;
     }
     BY_HANDLE_FILE_INFORMATION info = {};

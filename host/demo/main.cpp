@@ -45,8 +45,9 @@ void ShowDefaultValue(const char* label, const WCHAR* key) {
         return;
     }
     std::string text = Utf8(data);
-    Line(what, std::string(type == REG_SZ ? "REG_SZ" : "type " + std::to_string(type)) + ", " +
-                   std::to_string(bytes) + " bytes: \"" + text + "\"",
+    Line(what,
+         std::string(type == REG_SZ ? "REG_SZ" : "type " + std::to_string(type)) + ", " + std::to_string(bytes) +
+             " bytes: \"" + text + "\"",
          type == REG_SZ && bytes == (text.size() + 1) * 2);
 }
 
@@ -58,7 +59,7 @@ void ShowInterfaces(IRowPlugin* row) {
     struct Query {
         const char* name;
         const IID* iid;
-        const char* face;  // null: not offered
+        const char* face; // null: not offered
     } const queries[] = {
         {"IUnknown", &IID_IUnknown, "main face"},
         {"IObjectWithSite", &IID_IObjectWithSite, "main face"},
@@ -72,10 +73,10 @@ void ShowInterfaces(IRowPlugin* row) {
     for (const Query& q : queries) {
         void* out = nullptr;
         HRESULT hr = row->QueryInterface(*q.iid, &out);
-        std::string face = !out                      ? ""
-                           : out == mainFace         ? ", main face"
-                           : out == persistenceFace  ? ", persistence face"
-                                                     : ", another pointer";
+        std::string face = !out                     ? ""
+                           : out == mainFace        ? ", main face"
+                           : out == persistenceFace ? ", persistence face"
+                                                    : ", another pointer";
         bool expected = q.face ? hr == S_OK && face == std::string(", ") + q.face : hr == E_NOINTERFACE && !out;
         Line(std::string("  ") + q.name, HResultText(hr) + face, expected);
         if (out) static_cast<IUnknown*>(out)->Release();

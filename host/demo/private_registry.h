@@ -19,5 +19,5 @@ public:
 
 private:
     std::string path_;
-    std::string directory_;  // removed again at the end of the run
+    std::string directory_; // removed again at the end of the run
 };

@@ -16,7 +16,8 @@ namespace {
 
 class WebPAnimation : public Animation {
 public:
-    explicit WebPAnimation(const std::string& folder) : path_((std::filesystem::path(folder) / "animation.webp").string()) {}
+    explicit WebPAnimation(const std::string& folder)
+        : path_((std::filesystem::path(folder) / "animation.webp").string()) {}
     ~WebPAnimation() override {
         if (encoder_) WebPAnimEncoderDelete(encoder_);
     }
@@ -27,7 +28,8 @@ public:
             return true;
         }
         int width = scale.Apply(screen.width()), height = scale.Apply(screen.height());
-        if (encoder_ && (width != width_ || height != height_)) return Fail("a frame of another size than the first", error);
+        if (encoder_ && (width != width_ || height != height_))
+            return Fail("a frame of another size than the first", error);
         if (!encoder_) {
             WebPAnimEncoderOptions options;
             if (!WebPAnimEncoderOptionsInit(&options)) return Fail("the WebP library is of another version", error);
@@ -40,15 +42,17 @@ public:
         }
         // Shown from the emulated time of its event, but after the frame
         // before it has had its least time.
-        shown_ = frames_ == 0 ? 0 : std::max<long long>(shown_ + kLeastShown, static_cast<long long>(info.at) - origin_);
+        shown_ =
+            frames_ == 0 ? 0 : std::max<long long>(shown_ + kLeastShown, static_cast<long long>(info.at) - origin_);
         if (frames_ == 0) origin_ = info.at;
         pixels_.resize(static_cast<std::size_t>(width) * height);
         DrawScaled(screen.pixels(), screen.width(), screen.height(), scale, pixels_.data(), width);
-        for (DWORD& pixel : pixels_) pixel |= 0xFF000000;  // ARGB, opaque
+        for (DWORD& pixel : pixels_) pixel |= 0xFF000000; // ARGB, opaque
 
         WebPConfig config;
         WebPPicture picture;
-        if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return Fail("the WebP library is of another version", error);
+        if (!WebPConfigInit(&config) || !WebPPictureInit(&picture))
+            return Fail("the WebP library is of another version", error);
         config.lossless = 1;
         config.method = 1;
         config.quality = 50;
@@ -58,7 +62,9 @@ public:
         picture.argb = reinterpret_cast<uint32_t*>(pixels_.data());
         picture.argb_stride = width;
         bool added = WebPAnimEncoderAdd(encoder_, &picture, static_cast<int>(shown_), &config) != 0;
-        if (!added) return Fail(std::string("cannot add a frame to the animation: ") + WebPAnimEncoderGetError(encoder_), error);
+        if (!added)
+            return Fail(std::string("cannot add a frame to the animation: ") + WebPAnimEncoderGetError(encoder_),
+                        error);
         ++frames_;
         return true;
     }

@@ -58,7 +58,9 @@ bool ContactSheet::Add(const FrameInfo& info, const Surface& screen, std::string
     }
     if (onPage_ == 0) {
         // One picture serves every page in turn.
-        if (!page_) page_.reset(new Surface(columns_ * cellWidth_ + kMargin, headerHeight_ + rowsPerPage_ * cellHeight_ + kMargin));
+        if (!page_)
+            page_.reset(
+                new Surface(columns_ * cellWidth_ + kMargin, headerHeight_ + rowsPerPage_ * cellHeight_ + kMargin));
         if (!page_->ok()) {
             *error = "cannot make a page of the contact sheet";
             return false;

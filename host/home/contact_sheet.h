@@ -43,13 +43,13 @@ private:
     std::vector<std::string> header_;
     int zoom_;
     PictureScale scale_;
-    int frameWidth_ = 0, frameHeight_ = 0;  // of the screen, before scaling
+    int frameWidth_ = 0, frameHeight_ = 0; // of the screen, before scaling
     int cellWidth_ = 0, cellHeight_ = 0;
     int headerHeight_ = 0;
     int columns_ = 0, rowsPerPage_ = 0;
     std::unique_ptr<Surface> page_;
-    int onPage_ = 0;          // frames on the page in progress
-    int firstOnPage_ = 0;     // the number of its first frame
+    int onPage_ = 0;      // frames on the page in progress
+    int firstOnPage_ = 0; // the number of its first frame
     int lastOnPage_ = 0;
     std::vector<std::string> pages_;
 };

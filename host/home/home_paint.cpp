@@ -116,7 +116,8 @@ void HomeScreen::Paint(const std::string& cause, DWORD at, const std::vector<std
         trace_.Warn("frame " + std::to_string(info.number) + ": " + error);
         return;
     }
-    trace_.Add("frame", "frame " + std::to_string(info.number) + " (" + cause + ")" + (where.empty() ? "" : ": " + where),
+    trace_.Add("frame",
+               "frame " + std::to_string(info.number) + " (" + cause + ")" + (where.empty() ? "" : ": " + where),
                {Number("frame", info.number), Number("boot", boot_), Number("at", at), Text("cause", cause),
                 Text("file", where)});
 }

@@ -20,7 +20,7 @@ void HomeScreen::Reload() {
         rows_.clear();
         selected_ = -1;
         layout_.Swap(fresh);
-    }  // the old layout let go here, after the rows made from it
+    } // the old layout let go here, after the rows made from it
     trace_.Add("layout", options_.layout + ": " + std::to_string(layout_.rows().size()) + " rows",
                {Text("file", options_.layout), Number("rows", static_cast<long long>(layout_.rows().size()))});
     ReadSchemes();
@@ -39,8 +39,9 @@ void HomeScreen::Reload() {
             hr = LoadRow(row.plugin, saved);
             row.restored = SUCCEEDED(hr);
         }
-        trace_.Add("call", "IPersistStream::Save and Load(" + std::to_string(saved.size()) + " bytes) on " + RowName(i) +
-                               " -> " + HResultText(hr),
+        trace_.Add("call",
+                   "IPersistStream::Save and Load(" + std::to_string(saved.size()) + " bytes) on " + RowName(i) +
+                       " -> " + HResultText(hr),
                    {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Load"),
                     Text("result", HResultText(hr))});
     }

@@ -40,9 +40,13 @@ std::string RectText(const RECT& r) {
 
 std::string EventText(const HostEvent& event) {
     switch (event.Kind) {
-    case HostEventKey: return event.KeyCode == HostKeyLeft ? "key VK_LEFT" : event.KeyCode == HostKeyRight ? "key VK_RIGHT" : "key " + std::to_string(event.KeyCode);
+    case HostEventKey:
+        return event.KeyCode == HostKeyLeft    ? "key VK_LEFT"
+               : event.KeyCode == HostKeyRight ? "key VK_RIGHT"
+                                               : "key " + std::to_string(event.KeyCode);
     case HostEventAction: return "action";
-    case HostEventPaint: return std::string("paint, ") + (event.Selected ? "selected" : "not selected") + ", " + RectText(event.Bounds);
+    case HostEventPaint:
+        return std::string("paint, ") + (event.Selected ? "selected" : "not selected") + ", " + RectText(event.Bounds);
     case HostEventSchemeChanged: return "scheme changed";
     }
     return "kind " + std::to_string(event.Kind);
@@ -70,7 +74,10 @@ std::string PlayerField(const std::string& line, const std::string& key) {
 } // namespace
 
 HomeScreen::HomeScreen(const Options& options, const WorldFiles& files, Trace& trace, FrameSink& sink)
-    : options_(options), files_(files), trace_(trace), sink_(sink),
+    : options_(options),
+      files_(files),
+      trace_(trace),
+      sink_(sink),
       repaintAll_(std::string_view(std::getenv("QTP_HOME_REPAINT") ? std::getenv("QTP_HOME_REPAINT") : "") == "full") {}
 
 bool HomeScreen::PostKey(HWND window, KeyKind kind, int scheme) {
@@ -107,13 +114,13 @@ int HomeScreen::Start(std::string* error) {
     }
     if (options_.date.empty() || !ParseCivilTime(options_.date, &clockStart_)) clockStart_ = LocalTimeNow();
     const RECT& rows = frame_->rows();
-    trace_.Add("device", "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
-                             std::to_string(options_.device.screenWidth) + "x" +
-                             std::to_string(options_.device.screenHeight) + " (rows " + RectText(rows) +
-                             " between the status bar and the soft keys), " +
-                             (options_.emulatedTime ? std::string("emulated time")
-                                                    : "clock at " + SpeedText(options_.speed) + " times real time") +
-                             " from " + DateText(clockStart_) + " " + ClockText(clockStart_),
+    trace_.Add("device",
+               "Windows CE " + options_.deviceName + " " + options_.device.platform + ", screen " +
+                   std::to_string(options_.device.screenWidth) + "x" + std::to_string(options_.device.screenHeight) +
+                   " (rows " + RectText(rows) + " between the status bar and the soft keys), " +
+                   (options_.emulatedTime ? std::string("emulated time")
+                                          : "clock at " + SpeedText(options_.speed) + " times real time") +
+                   " from " + DateText(clockStart_) + " " + ClockText(clockStart_),
                {Text("version", options_.device.version), Text("platform", options_.device.platform),
                 Number("width", options_.device.screenWidth), Number("height", options_.device.screenHeight),
                 Number("rows_top", rows.top), Number("rows_bottom", rows.bottom)});
@@ -165,11 +172,13 @@ int HomeScreen::Start(std::string* error) {
 }
 
 void HomeScreen::BootOnce() {
-    std::string what = boot_ == 1 ? "the rows from the settings cache if there is one, else from the layout"
-                                  : "the rows restored from the settings that boot " + std::to_string(boot_ - 1) + " saved";
+    std::string what = boot_ == 1
+                           ? "the rows from the settings cache if there is one, else from the layout"
+                           : "the rows restored from the settings that boot " + std::to_string(boot_ - 1) + " saved";
     bool last = boot_ == options_.boots;
-    DWORD at = trace_.Add("boot", "boot " + std::to_string(boot_) + " of " + std::to_string(options_.boots) + ": " + what +
-                                      (last && !options_.checkPersistence ? "; the keys go to this boot" : ""),
+    DWORD at = trace_.Add("boot",
+                          "boot " + std::to_string(boot_) + " of " + std::to_string(options_.boots) + ": " + what +
+                              (last && !options_.checkPersistence ? "; the keys go to this boot" : ""),
                           {Number("boot", boot_), Number("boots", options_.boots)});
     softKeysShown_ = false;
     shownClock_.clear();
@@ -359,7 +368,8 @@ void HomeScreen::Handle(const MSG& message) {
         if (!shot->ok())
             trace_.Warn("cannot make the screenshot's picture");
         else if (sink_.Picture(*shot, "screenshot-" + std::to_string(trace_.Now()), &where, &error))
-            trace_.Add("screenshot", where, {Text("file", where), Number("width", shot->width()), Number("height", shot->height())});
+            trace_.Add("screenshot", where,
+                       {Text("file", where), Number("width", shot->width()), Number("height", shot->height())});
         else
             trace_.Warn(error);
         delete shot;
@@ -373,9 +383,10 @@ void HomeScreen::Handle(const MSG& message) {
 }
 
 void HomeScreen::HandleKey(KeyKind kind, int scheme) {
-    std::string name = KeyName(kind, kind == KeyScheme && scheme >= 0 && static_cast<std::size_t>(scheme) < options_.schemes.size()
-                                         ? options_.schemes[scheme].name
-                                         : "");
+    std::string name =
+        KeyName(kind, kind == KeyScheme && scheme >= 0 && static_cast<std::size_t>(scheme) < options_.schemes.size()
+                          ? options_.schemes[scheme].name
+                          : "");
     std::string target = selected_ >= 0 ? RowName(static_cast<std::size_t>(selected_)) : "no row";
     DWORD at = trace_.Add("key", name + (kind == KeyUp || kind == KeyDown || kind == KeyScheme ? "" : " -> " + target),
                           {Text("key", name), Number("selected", selected_ + 1)});
@@ -430,18 +441,23 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
     if (event.Kind == HostEventPaint) {
         trace_.Add("paint", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr),
                    {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"),
-                    Text("event", "paint"), Number("selected", event.Selected ? 1 : 0), Text("result", HResultText(hr))});
+                    Text("event", "paint"), Number("selected", event.Selected ? 1 : 0),
+                    Text("result", HResultText(hr))});
         return;
     }
     HWND foreground = GetForegroundWindow();
     HWND player = FindWindowW(NULL, PLAYER_WINDOW_TITLE);
-    std::string front = foreground == window_ ? "home screen" : foreground && foreground == player ? "player" : foreground ? "another window" : "none";
+    std::string front = foreground == window_                ? "home screen"
+                        : foreground && foreground == player ? "player"
+                        : foreground                         ? "another window"
+                                                             : "none";
     DWORD took = trace_.Now() - begun;
-    trace_.Add("call", "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr) + ", " +
-                           std::to_string(took) + " ms; foreground: " + front,
-               {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"), Text("event", EventText(event)),
-                Text("result", HResultText(hr)), Number("took_ms", took), Number("took_wall_ms", real),
-                Text("foreground", front)});
+    trace_.Add("call",
+               "HandleEvent(" + EventText(event) + ") on " + RowName(index) + " -> " + HResultText(hr) + ", " +
+                   std::to_string(took) + " ms; foreground: " + front,
+               {Number("row", static_cast<long long>(index + 1)), Text("call", "HandleEvent"),
+                Text("event", EventText(event)), Text("result", HResultText(hr)), Number("took_ms", took),
+                Number("took_wall_ms", real), Text("foreground", front)});
     CheckPlayerCame(index, event, calls, player);
 }
 
@@ -449,9 +465,10 @@ void HomeScreen::SendToRow(std::size_t index, HostEvent& event, LONG cause) {
 // launch failed, brought no window, or there was none.
 void HomeScreen::CheckPlayerCame(std::size_t index, const HostEvent& event, const ModuleCallTally& calls, HWND player) {
     if (player || calls.looks == 0 || calls.found > 0) return;
-    std::string what = calls.launch.empty() ? "and launched nothing"
-                       : calls.launched    ? "but its launch " + calls.launch + " brought no window \"" + Utf8(PLAYER_WINDOW_TITLE) + "\""
-                                           : "but its launch failed: " + calls.launch;
+    std::string what =
+        calls.launch.empty() ? "and launched nothing"
+        : calls.launched ? "but its launch " + calls.launch + " brought no window \"" + Utf8(PLAYER_WINDOW_TITLE) + "\""
+                         : "but its launch failed: " + calls.launch;
     trace_.Warn(layout_.Where(index) + ": HandleEvent(" + EventText(event) + ") looked for the player " +
                 std::to_string(calls.looks) + (calls.looks == 1 ? " time " : " times ") + what +
                 "; the shell names map to " + std::filesystem::absolute(options_.player).string());
@@ -467,15 +484,18 @@ void HomeScreen::HandleInvalidation(const Invalidation& call) {
         if (seen == otherThreads_.end()) seen = otherThreads_.insert(seen, call.thread);
         number = static_cast<std::size_t>(seen - otherThreads_.begin()) + 1;
     }
-    std::string text = "InvalidateRow(handle " + std::to_string(call.handle) + ", " + std::to_string(call.value) +
-                       ") from " + RowName(static_cast<std::size_t>(call.row)) +
-                       (onHost ? " on the host thread" : " on thread " + std::to_string(number) + " of the run, not the host's");
+    std::string text =
+        "InvalidateRow(handle " + std::to_string(call.handle) + ", " + std::to_string(call.value) + ") from " +
+        RowName(static_cast<std::size_t>(call.row)) +
+        (onHost ? " on the host thread" : " on thread " + std::to_string(number) + " of the run, not the host's");
     DWORD at = trace_.Add("invalidate", text,
-               {Number("row", call.row + 1), Number("handle", call.handle), Number("value", call.value),
-                Text("thread", onHost ? "host" : "other"), Number("thread_number", static_cast<long long>(number))});
+                          {Number("row", call.row + 1), Number("handle", call.handle), Number("value", call.value),
+                           Text("thread", onHost ? "host" : "other"),
+                           Number("thread_number", static_cast<long long>(number))});
     if (!onHost) {
-        auto paid = std::find_if(owed_.begin(), owed_.end(),
-                                 [&](const OwedRepaint& owed) { return owed.row == static_cast<std::size_t>(call.row); });
+        auto paid = std::find_if(owed_.begin(), owed_.end(), [&](const OwedRepaint& owed) {
+            return owed.row == static_cast<std::size_t>(call.row);
+        });
         if (paid != owed_.end()) owed_.erase(paid);
     }
     if (done_) return;
@@ -488,7 +508,8 @@ void HomeScreen::HandleInvalidation(const Invalidation& call) {
 
 void HomeScreen::HandlePlayerLine(const std::string& line) {
     std::string event = line.substr(0, line.find(' '));
-    std::string track = PlayerField(line, "track"), state = PlayerField(line, "state"), title = PlayerField(line, "title");
+    std::string track = PlayerField(line, "track"), state = PlayerField(line, "state"),
+                title = PlayerField(line, "title");
     // The strip first, so that what the trace tells is already on show.
     playerState_ = event == "closing" ? "player closed" : track + " " + state + ": " + title;
     PaintStatus();
@@ -507,11 +528,14 @@ void HomeScreen::MoveSelection(int step, DWORD keyAt) {
         }
     }
     if (at == selected_) {
-        trace_.Add("select", "the selection stays on " + (selected_ >= 0 ? RowName(static_cast<std::size_t>(selected_)) : std::string("no row")),
+        trace_.Add("select",
+                   "the selection stays on " +
+                       (selected_ >= 0 ? RowName(static_cast<std::size_t>(selected_)) : std::string("no row")),
                    {Number("selected", selected_ + 1)});
     } else {
         selected_ = at;
-        trace_.Add("select", RowName(static_cast<std::size_t>(selected_)) + " is selected", {Number("selected", selected_ + 1)});
+        trace_.Add("select", RowName(static_cast<std::size_t>(selected_)) + " is selected",
+                   {Number("selected", selected_ + 1)});
     }
     std::vector<std::size_t> changed;
     if (selected_ != before) {

@@ -25,8 +25,8 @@
 namespace home {
 
 struct WorldFiles {
-    std::string cache;      // the rows' settings cache
-    std::string playerLog;  // where the player writes what it receives
+    std::string cache;     // the rows' settings cache
+    std::string playerLog; // where the player writes what it receives
 };
 
 // Exit statuses of the program.
@@ -76,13 +76,13 @@ public:
 
 private:
     struct Row {
-        const LayoutRow* entry = nullptr;  // the row in the layout
-        IRowPlugin* plugin = nullptr;  // null for a row of the host's, or one that could not be created
+        const LayoutRow* entry = nullptr; // the row in the layout
+        IRowPlugin* plugin = nullptr;     // null for a row of the host's, or one that could not be created
         RowSite* site = nullptr;
         LONG height = 20;
         bool selectable = true;
-        bool empty = false;            // a plug-in row whose class could not be created
-        bool restored = false;         // loaded from the settings cache after InitFromLayout
+        bool empty = false;    // a plug-in row whose class could not be created
+        bool restored = false; // loaded from the settings cache after InitFromLayout
     };
     // A scheme file as last read: its colours, or why it could not be read.
     struct ReadScheme {
@@ -140,8 +140,8 @@ private:
     std::vector<Row> rows_;
     int selected_ = -1;
     std::size_t scheme_ = 0;
-    std::vector<ReadScheme> schemes_;  // one for each of options_.schemes
-    SchemeColors colours_;             // those of the scheme in force
+    std::vector<ReadScheme> schemes_; // one for each of options_.schemes
+    SchemeColors colours_;            // those of the scheme in force
     std::unique_ptr<Surface> screen_;
     std::unique_ptr<Surface> status_;
     std::unique_ptr<PlayerLog> playerLog_;
@@ -149,22 +149,22 @@ private:
     std::vector<Cause> causes_;
     std::unique_ptr<PhoneFrame> frame_;
     CivilTime clockStart_;
-    std::string shownClock_;      // the time of day in the status bar, empty before its first paint
+    std::string shownClock_; // the time of day in the status bar, empty before its first paint
     bool softKeysShown_ = false;
     // Every paint repaints every row (QTP_HOME_REPAINT=full), to compare.
     const bool repaintAll_;
-    bool reloading_ = false;      // rows are made anew from a reloaded layout
+    bool reloading_ = false; // rows are made anew from a reloaded layout
     int boot_ = 1;
     int frames_ = 0;
     // A command's reset thread asks for one more repaint: those not come yet.
     struct OwedRepaint {
         std::size_t row;
-        std::string request;  // the key that sent the command
+        std::string request; // the key that sent the command
         DWORD at;
     };
     std::vector<OwedRepaint> owed_;
-    std::vector<DWORD> otherThreads_;  // the rows' threads that asked for repaints, in order
-    int commands_ = 0;    // Action, Left and Right keys that went to a plug-in row
+    std::vector<DWORD> otherThreads_; // the rows' threads that asked for repaints, in order
+    int commands_ = 0;                // Action, Left and Right keys that went to a plug-in row
     int runStatus_ = 0;
     bool ending_ = false;
     bool done_ = false;

@@ -36,7 +36,6 @@ void HomeScreen::Shutdown() {
     comInitialised_ = false;
 }
 
-
 // Every player is closed that this run started or found: one that comes up
 // after the first look (started just before the end, on a fast clock) too.
 // The looks go on while a process that this one started is still running
@@ -59,7 +58,8 @@ void HomeScreen::ClosePlayer() {
                 continue;
             }
             for (DWORD child : children) {
-                trace_.Warn("process " + std::to_string(child) + " that this run started is still running; it is ended");
+                trace_.Warn("process " + std::to_string(child) +
+                            " that this run started is still running; it is ended");
                 ended += EndProcess(child) ? 1 : 0;
             }
             break;
@@ -75,18 +75,20 @@ void HomeScreen::ClosePlayer() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (IsWindow(player)) {
-            trace_.Warn("the player (process " + std::to_string(process) + ") did not close within five seconds; it is ended");
+            trace_.Warn("the player (process " + std::to_string(process) +
+                        ") did not close within five seconds; it is ended");
             if (EndProcess(process)) ++ended;
             for (auto gone = Clock::now() + kAskedBound; IsWindow(player) && Clock::now() < gone;)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (IsWindow(player)) break;  // not ours to end: it was warned about
+            if (IsWindow(player)) break; // not ours to end: it was warned about
         } else {
             ++closed;
         }
     }
     if (closed + ended > 0)
-        trace_.Add("players", "closed " + std::to_string(closed) + (closed == 1 ? " player" : " players") +
-                                 (ended ? ", ended " + std::to_string(ended) : std::string()),
+        trace_.Add("players",
+                   "closed " + std::to_string(closed) + (closed == 1 ? " player" : " players") +
+                       (ended ? ", ended " + std::to_string(ended) : std::string()),
                    {Number("closed", closed), Number("ended", ended)});
     closedPlayers_ = closed + ended;
     if (playerLog_) playerLog_->Stop();
@@ -105,15 +107,17 @@ void HomeScreen::SaveCache() {
         saved.row = static_cast<DWORD>(i + 1);
         saved.clsid = rows_[i].entry->clsid;
         HRESULT hr = SaveRow(rows_[i].plugin, &saved.bytes);
-        trace_.Add("call", "IPersistStream::Save on " + RowName(i) + " -> " + HResultText(hr) + ", " +
-                               std::to_string(saved.bytes.size()) + " bytes",
+        trace_.Add("call",
+                   "IPersistStream::Save on " + RowName(i) + " -> " + HResultText(hr) + ", " +
+                       std::to_string(saved.bytes.size()) + " bytes",
                    {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"),
                     Text("result", HResultText(hr)), Number("bytes", static_cast<long long>(saved.bytes.size()))});
         if (SUCCEEDED(hr)) cache.push_back(std::move(saved));
     }
     std::string error;
     if (WriteRowCache(files_.cache, cache, &error))
-        trace_.Add("cache", "saved " + std::to_string(cache.size()) + " rows into " + files_.cache, {Text("file", files_.cache)});
+        trace_.Add("cache", "saved " + std::to_string(cache.size()) + " rows into " + files_.cache,
+                   {Text("file", files_.cache)});
     else
         trace_.Warn(error);
 }
@@ -124,7 +128,9 @@ void HomeScreen::ReleaseRows() {
         if (row.plugin) {
             HRESULT hr = row.plugin->SetSite(nullptr);
             ULONG left = row.plugin->Release();
-            trace_.Add("call", "SetSite(NULL) on " + RowName(i) + " -> " + HResultText(hr) + "; Release -> " + std::to_string(left),
+            trace_.Add("call",
+                       "SetSite(NULL) on " + RowName(i) + " -> " + HResultText(hr) + "; Release -> " +
+                           std::to_string(left),
                        {Number("row", static_cast<long long>(i + 1)), Text("call", "Release"), Number("left", left)});
             row.plugin = nullptr;
         }

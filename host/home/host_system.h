@@ -15,8 +15,8 @@
 namespace home {
 
 struct DeviceSettings {
-    std::string version;   // "3.0" or "4.20"
-    std::string platform;  // "SmartPhone"
+    std::string version;  // "3.0" or "4.20"
+    std::string platform; // "SmartPhone"
     int screenWidth = 176;
     int screenHeight = 220;
 };

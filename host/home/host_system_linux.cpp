@@ -34,9 +34,7 @@ std::string ProgramDirectory() {
     return std::filesystem::path(path).parent_path().string();
 }
 
-std::string ProgramBesideThis(const std::string& name) {
-    return ProgramDirectory() + "/" + name + "";
-}
+std::string ProgramBesideThis(const std::string& name) { return ProgramDirectory() + "/" + name + ""; }
 
 CivilTime LocalTimeNow() {
     std::time_t now = std::time(nullptr);
@@ -65,9 +63,8 @@ bool UseWorld(const std::string& directory, const DeviceSettings& device, std::s
         const char* name;
         const std::string& value;
     } const settings[] = {
-        {"CE_REGISTRY_PATH", registry},          {"CE_DESKTOP_DIR", desktop},
-        {"CE_DEVICE_VERSION", device.version},   {"CE_DEVICE_PLATFORM", device.platform},
-        {"CE_SCREEN_SIZE", screen},
+        {"CE_REGISTRY_PATH", registry},          {"CE_DESKTOP_DIR", desktop}, {"CE_DEVICE_VERSION", device.version},
+        {"CE_DEVICE_PLATFORM", device.platform}, {"CE_SCREEN_SIZE", screen},
     };
     for (const Setting& s : settings) {
         if (setenv(s.name, s.value.c_str(), 1) != 0) {
@@ -149,8 +146,8 @@ void OnStopRequest(std::function<void(const std::string& name, int status, int c
             int signal = 0;
             while (sigwait(&signals, &signal) != 0) {
             }
-            stop(sigabbrev_np(signal) ? std::string("SIG") + sigabbrev_np(signal) : std::to_string(signal), 128 + signal,
-                 count);
+            stop(sigabbrev_np(signal) ? std::string("SIG") + sigabbrev_np(signal) : std::to_string(signal),
+                 128 + signal, count);
         }
     }).detach();
 }
@@ -163,7 +160,8 @@ bool LockStateFolder(const std::string& folder, std::string* holder, std::string
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = path + ": cannot be used as the folder's lock (" + (fd < 0 ? std::strerror(errno) : "not a file") + ")";
+        *error =
+            path + ": cannot be used as the folder's lock (" + (fd < 0 ? std::strerror(errno) : "not a file") + ")";
         if (fd >= 0) close(fd);
         return false;
     }
@@ -184,7 +182,7 @@ bool LockStateFolder(const std::string& folder, std::string* holder, std::string
         close(fd);
         return false;
     }
-    return true;  // the descriptor stays open, and the lock with it, to the end
+    return true; // the descriptor stays open, and the lock with it, to the end
 }
 
 std::vector<DWORD> ChildProcesses() {

@@ -115,9 +115,7 @@ std::string ProgramDirectory() {
     return std::filesystem::path(Utf8(path)).parent_path().string();
 }
 
-std::string ProgramBesideThis(const std::string& name) {
-    return ProgramDirectory() + "/" + name + ".exe";
-}
+std::string ProgramBesideThis(const std::string& name) { return ProgramDirectory() + "/" + name + ".exe"; }
 
 std::string SamplesDirectory() {
     if (const char* given = getenv("QTP_SAMPLES_DIR")) return given;
@@ -147,8 +145,8 @@ bool UseEmulatedTime(std::string* error) {
 // system's shell would find nothing (and might ask on screen).
 bool MapPlayerShellNames(const std::string&, const std::string& logFile, std::string* error) {
     if (FindWindowW(nullptr, PLAYER_WINDOW_TITLE)) return true;
-    *error = "no player is running: this system's shell knows no :QTPLAYER, so start qtp-player --log " + logFile +
-             " first";
+    *error =
+        "no player is running: this system's shell knows no :QTPLAYER, so start qtp-player --log " + logFile + " first";
     return false;
 }
 
@@ -192,7 +190,7 @@ bool WritePng(HBITMAP bitmap, const std::string& path, std::string* error) {
     std::vector<unsigned char> header;
     for (int shift = 24; shift >= 0; shift -= 8) header.push_back(width >> shift & 0xFF);
     for (int shift = 24; shift >= 0; shift -= 8) header.push_back(height >> shift & 0xFF);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
     png.Chunk("IHDR", header);
     png.Chunk("IDAT", Stored(rows));
     png.Chunk("IEND", {});
@@ -215,7 +213,9 @@ BOOL WINAPI StopRequested(DWORD event) {
         stop = stopHandler;
     }
     if (!stop) return FALSE;
-    const char* name = event == CTRL_C_EVENT ? "Ctrl-C" : event == CTRL_BREAK_EVENT ? "Ctrl-Break" : "the console's close";
+    const char* name = event == CTRL_C_EVENT       ? "Ctrl-C"
+                       : event == CTRL_BREAK_EVENT ? "Ctrl-Break"
+                                                   : "the console's close";
     stop(name, 128 + 2, ++stopCount);
     return TRUE;
 }
@@ -253,7 +253,7 @@ bool LockStateFolder(const std::string& folder, std::string* holder, std::string
     DWORD written = 0;
     SetEndOfFile(file);
     WriteFile(file, self.data(), static_cast<DWORD>(self.size()), &written, nullptr);
-    return true;  // the handle stays open, and the lock with it, to the end
+    return true; // the handle stays open, and the lock with it, to the end
 }
 
 std::vector<DWORD> ChildProcesses() {

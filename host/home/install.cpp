@@ -34,8 +34,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 bool IsPlainPart(const std::string& part) {
     if (part.empty() || part == "." || part == ".." || part.size() > 255) return false;
     for (unsigned char c : part)
-        if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-            c == '>' || c == '|')
+        if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+            c == '|')
             return false;
     // Windows would take a trailing dot or space away, and a device's name
     // (NUL, COM1, ...) for the device.
@@ -102,7 +102,8 @@ bool ValueText(const cabinet::SetupRegistryValue& value, std::string* text) {
     for (size_t at = 0; at < text->size();) {
         size_t start = text->find("%CE", at);
         size_t end = start == std::string::npos ? std::string::npos : text->find('%', start + 1);
-        std::string folder = end == std::string::npos ? "" : cabinet::StandardFolder(text->substr(start, end - start + 1));
+        std::string folder =
+            end == std::string::npos ? "" : cabinet::StandardFolder(text->substr(start, end - start + 1));
         if (folder.empty()) {
             expanded += text->substr(at);
             break;
@@ -129,7 +130,7 @@ bool CheckCabinet(const std::string& path, const std::string& deviceVersion, Ins
         return *error = "the package needs Windows CE " + std::to_string(package.minMajor) + "." +
                         std::to_string(package.minMinor) + " or later; the device is " + deviceVersion,
                false;
-    std::vector<std::string> places;  // each target, in lower case
+    std::vector<std::string> places; // each target, in lower case
     for (size_t i = 0; i < package.files.size(); ++i) {
         const cabinet::PackageFile& entry = package.files[i];
         std::string folder;
@@ -152,9 +153,8 @@ bool CheckCabinet(const std::string& path, const std::string& deviceVersion, Ins
     for (const cabinet::SetupRegistryValue& value : package.registry) {
         std::string text;
         uint32_t type = value.type & cabinet::kValueTypeMask;
-        bool known = RootKey(value.root) != nullptr &&
-                     ((type == cabinet::kValueString && ValueText(value, &text)) ||
-                      (type == cabinet::kValueDword && value.data.size() == 4));
+        bool known = RootKey(value.root) != nullptr && ((type == cabinet::kValueString && ValueText(value, &text)) ||
+                                                        (type == cabinet::kValueDword && value.data.size() == 4));
         if (!known)
             return *error = "the registry value \"" + Printable(value.name) + "\" under " + Printable(value.key) +
                             " is of a kind this installer does not make",

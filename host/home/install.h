@@ -17,8 +17,8 @@ struct Installation {
     // Each file's place on the device, its folders from the device's root
     // (the last part is the file's name).
     std::vector<std::vector<std::string>> targets;
-    int layout = -1;  // the file that is a home layout (in \Application Data\Home)
-    int module = -1;  // the module's DLL
+    int layout = -1; // the file that is a home layout (in \Application Data\Home)
+    int module = -1; // the module's DLL
 };
 
 // Reads the cabinet at `path` and checks it against the emulated device's

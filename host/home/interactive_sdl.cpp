@@ -20,13 +20,14 @@ namespace home {
 namespace {
 
 const int kHelpLine = 14;
-const Uint32 kClockTick = 1000;  // ms
+const Uint32 kClockTick = 1000; // ms
 // Within GDI's bitmap limits at any screen size and zoom.
 const int kLargestScreenshot = 8192;
 const WCHAR* const kKeyMap[] = {
-    TEXT("Up, Down: the selection"), TEXT("Left, Right: the row's keys"), TEXT("Enter: Action"),
-    TEXT("C: the next colour scheme"), TEXT("S: a screenshot"), TEXT("R: reload the layout, schemes"),
-    TEXT("H: this key map"), TEXT("Esc, Q: quit"),
+    TEXT("Up, Down: the selection"), TEXT("Left, Right: the row's keys"),
+    TEXT("Enter: Action"),           TEXT("C: the next colour scheme"),
+    TEXT("S: a screenshot"),         TEXT("R: reload the layout, schemes"),
+    TEXT("H: this key map"),         TEXT("Esc, Q: quit"),
 };
 
 class SdlWindow : public InteractiveWindow {
@@ -49,7 +50,8 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             width_ = screen.width();
             height_ = screen.height() + status.height();
-            pixels_.assign(screen.pixels(), screen.pixels() + static_cast<std::size_t>(screen.width()) * screen.height());
+            pixels_.assign(screen.pixels(),
+                           screen.pixels() + static_cast<std::size_t>(screen.width()) * screen.height());
             pixels_.insert(pixels_.end(), status.pixels(),
                            status.pixels() + static_cast<std::size_t>(status.width()) * status.height());
         }
@@ -149,7 +151,8 @@ private:
         if (pixels_.empty()) return;
         if (!texture_ || textureWidth_ != width_ || textureHeight_ != height_) {
             if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
             textureWidth_ = width_;
             textureHeight_ = height_;
             SDL_SetWindowSize(window_, width_ * options_.zoom, height_ * options_.zoom);
@@ -190,8 +193,9 @@ std::unique_ptr<InteractiveWindow> InteractiveWindow::Open(const Options& option
     }
     int width = options.device.screenWidth * options.zoom;
     int height = (options.device.screenHeight + 18) * options.zoom;
-    SDL_Window* window = SDL_CreateWindow("qtp-home: arrows, Enter = Action, C = scheme, S = screenshot, R = reload, H = keys, Esc = quit",
-                                          SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    SDL_Window* window = SDL_CreateWindow(
+        "qtp-home: arrows, Enter = Action, C = scheme, S = screenshot, R = reload, H = keys, Esc = quit",
+        SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (!window) {
         *error = std::string("--interactive: the window cannot be opened (") + SDL_GetError() + ")";
         SDL_Quit();

@@ -14,7 +14,7 @@ namespace {
 
 // A colour counts when it covers at least this share of one of the row's
 // paints (a text's or an icon's pixels that happen to match are not meant).
-const int kShareOfRow = 10;  // per cent
+const int kShareOfRow = 10; // per cent
 
 std::string Hex(COLORREF colour) {
     char text[8];
@@ -35,7 +35,7 @@ void HomeScreen::NoteKeptColours(const SchemeColors& before, const std::string& 
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
         if (!row.plugin) continue;
-        std::map<DWORD, long> counts;  // over both paints
+        std::map<DWORD, long> counts; // over both paints
         const long paintPixels = static_cast<long>(screen_->width()) * row.height;
         for (int selected = 0; selected < 2; ++selected) {
             Surface picture(screen_->width(), row.height);
@@ -59,10 +59,10 @@ void HomeScreen::NoteKeptColours(const SchemeColors& before, const std::string& 
             if (found == counts.end() || found->second * 100 < paintPixels * kShareOfRow || Gives(colours_, colour))
                 continue;
             trace_.Add("scheme",
-                       RowName(i) + " keeps " + Hex(colour) + " (" + named.first + " of " + beforeName + "), which " + now +
-                           " does not give it",
-                       {Number("row", static_cast<long long>(i + 1)), Text("colour", Hex(colour)), Text("name", named.first),
-                        Text("from", beforeName), Text("scheme", now)});
+                       RowName(i) + " keeps " + Hex(colour) + " (" + named.first + " of " + beforeName + "), which " +
+                           now + " does not give it",
+                       {Number("row", static_cast<long long>(i + 1)), Text("colour", Hex(colour)),
+                        Text("name", named.first), Text("from", beforeName), Text("scheme", now)});
             counts.erase(found);
         }
     }

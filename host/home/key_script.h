@@ -20,11 +20,11 @@ enum KeyKind : DWORD {
     KeyLeft,
     KeyRight,
     KeyAction,
-    KeyScheme,  // a scheme change to the scheme named in ScriptedKey::scheme
+    KeyScheme, // a scheme change to the scheme named in ScriptedKey::scheme
 };
 
 struct ScriptedKey {
-    DWORD at = 0;  // emulated ms
+    DWORD at = 0; // emulated ms
     KeyKind kind = KeyUp;
     std::string scheme;
 };

@@ -36,17 +36,20 @@ std::size_t TagEnd(const std::string& xml, std::size_t at) {
     return std::string::npos;
 }
 
-bool StartsWith(const std::string& xml, std::size_t at, const char* prefix) { return xml.compare(at, std::char_traits<char>::length(prefix), prefix) == 0; }
+bool StartsWith(const std::string& xml, std::size_t at, const char* prefix) {
+    return xml.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
+}
 
 } // namespace
 
 std::vector<int> ChildLines(const std::string& xml) {
     std::vector<int> lines;
-    int depth = 0;  // 1: directly inside the document element
+    int depth = 0; // 1: directly inside the document element
     for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
-        const char* close = StartsWith(xml, at, "<!--") ? "-->" : StartsWith(xml, at, "<![CDATA[") ? "]]>"
-                            : StartsWith(xml, at, "<?")  ? "?>"
-                                                         : nullptr;
+        const char* close = StartsWith(xml, at, "<!--")        ? "-->"
+                            : StartsWith(xml, at, "<![CDATA[") ? "]]>"
+                            : StartsWith(xml, at, "<?")        ? "?>"
+                                                               : nullptr;
         if (close) {
             at = xml.find(close, at);
             if (at == std::string::npos) break;
@@ -91,7 +94,8 @@ void Layout::Clear() {
 
 std::string Layout::Where(std::size_t index) const {
     const LayoutRow& row = rows_[index];
-    return file_ + (row.line > 0 ? ":" + std::to_string(row.line) : std::string()) + ": row " + std::to_string(index + 1);
+    return file_ + (row.line > 0 ? ":" + std::to_string(row.line) : std::string()) + ": row " +
+           std::to_string(index + 1);
 }
 
 bool Layout::Load(const std::string& path, std::string* error) {
@@ -104,7 +108,7 @@ bool Layout::Load(const std::string& path, std::string* error) {
         *error = path + ": the document has no element";
         return false;
     }
-    root_ = element;  // an element is a node: the same object
+    root_ = element; // an element is a node: the same object
     std::string rootName = NodeName(root_);
     if (rootName != "home") {
         *error = path + ": the document element is <" + rootName + ">, not <home>";
@@ -173,7 +177,8 @@ bool Layout::Load(const std::string& path, std::string* error) {
                 added.height = value;
             }
         } else {
-            *error = where + ": <" + name + "> is not a row; rows are <plugin> and <text> (beside them <scheme> and <background>)";
+            *error = where + ": <" + name +
+                     "> is not a row; rows are <plugin> and <text> (beside them <scheme> and <background>)";
             children->Release();
             return false;
         }

@@ -27,14 +27,14 @@ namespace home {
 
 struct LayoutRow {
     enum Kind { Plugin, Text } kind = Text;
-    int line = 0;             // in the file; 0 when not known
-    std::string clsidText;    // Plugin
-    CLSID clsid = {};         // Plugin
-    std::string text;         // Text
-    std::string textColor;    // Text: a scheme colour name
+    int line = 0;          // in the file; 0 when not known
+    std::string clsidText; // Plugin
+    CLSID clsid = {};      // Plugin
+    std::string text;      // Text
+    std::string textColor; // Text: a scheme colour name
     std::string selectedTextColor;
-    LONG height = 20;         // Text
-    IXMLDOMNode* node = nullptr;  // the row's element, owned
+    LONG height = 20;            // Text
+    IXMLDOMNode* node = nullptr; // the row's element, owned
 };
 
 class Layout {

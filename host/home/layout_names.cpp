@@ -53,7 +53,7 @@ std::vector<NamedColour> ColoursNamed(const Layout& layout) {
 
 std::vector<std::string> MissingColours(const Layout& layout, const SchemeColors& scheme, const std::string& schemeName,
                                         const std::string& schemeFile) {
-    std::map<std::string, std::string> users;  // a missing colour: who names it
+    std::map<std::string, std::string> users; // a missing colour: who names it
     std::vector<std::string> order;
     for (const NamedColour& colour : ColoursNamed(layout)) {
         if (scheme.Has(colour.name)) continue;
@@ -90,8 +90,8 @@ std::vector<std::string> MissingFonts(const Layout& layout) {
         SelectObject(dc, before);
         DeleteObject(font);
         if (lstrcmpiW(given, log.lfFaceName) != 0)
-            warnings.push_back(layout.Where(i) + ": font-face \"" + *face + "\" is not a font of this system; its text is in \"" +
-                               Utf8(given) + "\"");
+            warnings.push_back(layout.Where(i) + ": font-face \"" + *face +
+                               "\" is not a font of this system; its text is in \"" + Utf8(given) + "\"");
     }
     DeleteDC(dc);
     return warnings;

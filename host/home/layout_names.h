@@ -12,9 +12,9 @@
 namespace home {
 
 struct NamedColour {
-    std::string name;   // a scheme colour's name, as the layout gives it
-    std::string where;  // "FILE:LINE: row N", or the layout's file for the screen's own colours
-    std::string role;   // "its text", "its highlight", ...
+    std::string name;  // a scheme colour's name, as the layout gives it
+    std::string where; // "FILE:LINE: row N", or the layout's file for the screen's own colours
+    std::string role;  // "its text", "its highlight", ...
 };
 
 std::vector<NamedColour> ColoursNamed(const Layout& layout);

@@ -36,10 +36,10 @@ const DWORD kStopBound = 20000;
 struct StopRequest {
     std::atomic<int> status{0};
     std::atomic<DWORD> at{0};
-    std::string name;  // set before status
+    std::string name; // set before status
     std::atomic<HWND> window{NULL};
     std::atomic<bool> hostEnded{false};
-    std::string privateWorld;  // set before any thread starts
+    std::string privateWorld; // set before any thread starts
 };
 StopRequest stopRequest;
 
@@ -56,8 +56,9 @@ bool PostUntilTaken(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HAN
     for (DWORD child : ChildProcesses()) ended += EndProcess(child) ? 1 : 0;
     std::error_code ec;
     if (!stopRequest.privateWorld.empty()) std::filesystem::remove_all(stopRequest.privateWorld, ec);
-    std::fprintf(stderr, "qtp-home: stopped at once by %s: ended %d processes of this run%s\n", stopRequest.name.c_str(),
-                 ended, stopRequest.privateWorld.empty() ? "" : (", removed " + stopRequest.privateWorld).c_str());
+    std::fprintf(stderr, "qtp-home: stopped at once by %s: ended %d processes of this run%s\n",
+                 stopRequest.name.c_str(), ended,
+                 stopRequest.privateWorld.empty() ? "" : (", removed " + stopRequest.privateWorld).c_str());
     std::fflush(stderr);
     _exit(stopRequest.status ? stopRequest.status.load() : 1);
 }
@@ -102,7 +103,8 @@ DWORD WINAPI HostThread(LPVOID parameter) {
     HostRun* run = static_cast<HostRun*>(parameter);
     run->status = run->home.Start(&run->error);
     // The script starts at the screen's first frame, at emulated 0.
-    if (run->status == ExitDone && run->script && !(run->driver = CreateThread(nullptr, 0, DriverThread, run, 0, nullptr))) {
+    if (run->status == ExitDone && run->script &&
+        !(run->driver = CreateThread(nullptr, 0, DriverThread, run, 0, nullptr))) {
         run->error = "cannot start the key script's thread (error " + std::to_string(GetLastError()) + ")";
         run->status = ExitBadInput;
     }
@@ -266,7 +268,8 @@ int main(int argc, char** argv) {
             error = "the cabinet installs no QTP_HomePlugin.dll";
             checked = false;
         }
-        if (!checked) return Fail("--install " + options.install + ": " + error + "; nothing is installed", ExitBadInput);
+        if (!checked)
+            return Fail("--install " + options.install + ": " + error + "; nothing is installed", ExitBadInput);
     }
     if (!std::filesystem::is_regular_file(options.player, ec))
         return Fail("--player " + options.player + ": no such program", ExitBadInput);
@@ -274,9 +277,9 @@ int main(int argc, char** argv) {
     if (!world.Check(options, &error)) return Fail(error, ExitBadInput);
     if (!CheckOutputFolder(options.out, &error)) return Fail(error, ExitBadInput);
     if (!options.trace.empty() && !CheckOutputFolder(std::filesystem::path(options.trace).parent_path().string().empty()
-                                                          ? "."
-                                                          : std::filesystem::path(options.trace).parent_path().string(),
-                                                      &error))
+                                                         ? "."
+                                                         : std::filesystem::path(options.trace).parent_path().string(),
+                                                     &error))
         return Fail("--trace " + options.trace + ": its folder cannot be written to", ExitBadInput);
     if (!options.trace.empty() && std::filesystem::is_directory(options.trace, ec))
         return Fail("--trace " + options.trace + ": a folder, not a file", ExitBadInput);
@@ -286,8 +289,10 @@ int main(int argc, char** argv) {
         window = InteractiveWindow::Open(options, &error);
         if (!window) {
             Fail(error, ExitBadInput);
-            std::fputs("The scripted mode needs no display, for example:\n  qtp-home --keys \"down@0 action@500 right@3000\"\n",
-                       stderr);
+            std::fputs(
+                "The scripted mode needs no display, for example:\n  qtp-home --keys \"down@0 action@500 "
+                "right@3000\"\n",
+                stderr);
             return ExitBadInput;
         }
     }
@@ -321,12 +326,13 @@ int main(int argc, char** argv) {
     if (!options.install.empty()) {
         const cabinet::Package& package = installation.package;
         trace.Add("install",
-                  options.install + ": \"" + Printable(package.appName) + "\" of " + Printable(package.provider) + ", " +
-                      std::to_string(installed.size()) + " files into " + DeviceFolder(world.directory()) + ", " +
-                      std::to_string(package.registry.size()) + " registry values; the layout " + options.layout,
+                  options.install + ": \"" + Printable(package.appName) + "\" of " + Printable(package.provider) +
+                      ", " + std::to_string(installed.size()) + " files into " + DeviceFolder(world.directory()) +
+                      ", " + std::to_string(package.registry.size()) + " registry values; the layout " + options.layout,
                   {Text("cabinet", options.install), Text("device", DeviceFolder(world.directory())),
                    Number("files", static_cast<long long>(installed.size())),
-                   Number("registry", static_cast<long long>(package.registry.size())), Text("layout", options.layout)});
+                   Number("registry", static_cast<long long>(package.registry.size())),
+                   Text("layout", options.layout)});
         if (!RunsInstalledModule())
             trace.Add("install",
                       "the cabinet's x86 CE DLL does not run on this system: the same module's build for it, " +
@@ -372,16 +378,19 @@ int main(int argc, char** argv) {
     if (!options.interactive) {
         if (!frames.Finish(&error)) return Fail(error, ExitBadInput);
         const std::vector<std::string>& pages = frames.sheetPages();
-        std::string more = pages.size() > 1 ? " and " + std::to_string(pages.size() - 1) + " more pages (contact-sheet-2.png ...)" : "";
+        std::string more = pages.size() > 1
+                               ? " and " + std::to_string(pages.size() - 1) + " more pages (contact-sheet-2.png ...)"
+                               : "";
         std::string animation = frames.animation().empty() ? "" : ", animation: " + frames.animation();
-        std::printf("\n%d frames in %s (frame-001.png ...), contact sheet: %s%s%s\n", frames.frameCount(), options.out.c_str(),
-                    pages.front().c_str(), more.c_str(), animation.c_str());
+        std::printf("\n%d frames in %s (frame-001.png ...), contact sheet: %s%s%s\n", frames.frameCount(),
+                    options.out.c_str(), pages.front().c_str(), more.c_str(), animation.c_str());
         if (!frames.animationNote().empty()) std::printf("animation: %s\n", frames.animationNote().c_str());
     }
     if (options.checkPersistence)
         std::printf("\npersistence check: %s\n",
-                    run.status == ExitDone ? "every restored row paints as its row"
-                                           : ("differences found (see the trace and the pictures in " + options.out + ")").c_str());
+                    run.status == ExitDone
+                        ? "every restored row paints as its row"
+                        : ("differences found (see the trace and the pictures in " + options.out + ")").c_str());
     if (!trace.CloseJson(&error)) return Fail(error, ExitBadInput);
     return status;
 }

@@ -22,11 +22,11 @@ enum HostMessage : UINT {
 
 // One InvalidateRow call, as the host thread learns of it.
 struct Invalidation {
-    int row;          // the screen row whose site was called
-    DWORD handle;     // the handle the row passed
+    int row;      // the screen row whose site was called
+    DWORD handle; // the handle the row passed
     LONG value;
-    DWORD thread;     // the calling thread
-    LONG cause;       // the host's event in progress when called on the host thread, else -1
+    DWORD thread; // the calling thread
+    LONG cause;   // the host's event in progress when called on the host thread, else -1
 };
 
 } // namespace home

@@ -17,10 +17,10 @@ struct ModuleCall {
     // FindWindowW, PostMessageW, SendMessageW, ShellExecuteEx
     enum Kind { Look, Post, Send, Launch };
     Kind kind = Look;
-    DWORD at = 0;             // emulated ms, as the trace counts them
-    std::string module;       // the calling module's file name
-    std::string text;         // the call with its arguments and its answer
-    bool answered = false;    // Look: a window found; Launch, Post: TRUE
+    DWORD at = 0;          // emulated ms, as the trace counts them
+    std::string module;    // the calling module's file name
+    std::string text;      // the call with its arguments and its answer
+    bool answered = false; // Look: a window found; Launch, Post: TRUE
 };
 
 // One call as the system reports it, before it is put into words.
@@ -32,20 +32,20 @@ struct ObservedCall {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    LPCWSTR className = nullptr;        // FindWindow
+    LPCWSTR className = nullptr; // FindWindow
     LPCWSTR windowName = nullptr;
-    LPCWSTR verb = nullptr;             // ShellExecute
+    LPCWSTR verb = nullptr; // ShellExecute
     LPCWSTR file = nullptr;
-    LRESULT result = 0;                 // PostMessage, ShellExecute: the BOOL; SendMessage: the answer
-    DWORD error = 0;                    // the last error after the call
+    LRESULT result = 0; // PostMessage, ShellExecute: the BOOL; SendMessage: the answer
+    DWORD error = 0;    // the last error after the call
 };
 
 // What the calls written since the last time did.
 struct ModuleCallTally {
-    int looks = 0;            // FindWindow calls
-    int found = 0;            // of them, those that found a window
-    std::string launch;       // the last ShellExecute call, as traced; empty when none
-    bool launched = false;    // it answered TRUE
+    int looks = 0;         // FindWindow calls
+    int found = 0;         // of them, those that found a window
+    std::string launch;    // the last ShellExecute call, as traced; empty when none
+    bool launched = false; // it answered TRUE
 };
 
 class ModuleCalls {

@@ -37,7 +37,8 @@ HWND WINAPI SeenFindWindow(LPCWSTR className, LPCWSTR windowName) {
     return found;
 }
 
-ObservedCall MessageCall(ModuleCall::Kind kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT result) {
+ObservedCall MessageCall(ModuleCall::Kind kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT result) {
     ObservedCall call;
     call.kind = kind;
     call.window = window;
@@ -92,7 +93,8 @@ bool Redirect(HMODULE module, const char* library, const char* name, void* by) {
             auto* named = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
             if (lstrcmpA(reinterpret_cast<const char*>(named->Name), name) != 0) continue;
             DWORD protection = 0;
-            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection)) return false;
+            if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection))
+                return false;
             slots->u1.Function = reinterpret_cast<std::uintptr_t>(by);
             VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
             return true;

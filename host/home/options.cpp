@@ -10,8 +10,7 @@
 
 namespace home {
 
-const char kDemoKeys[] =
-    "down@0 action@600 right@3400 left@6200 scheme:dark@9000 up@9800 down@10400";
+const char kDemoKeys[] = "down@0 action@600 right@3400 left@6200 scheme:dark@9000 up@9800 down@10400";
 
 const char kUsage[] =
     "usage: qtp-home [options]\n"
@@ -153,9 +152,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             bool control = std::any_of(choice.name.begin(), choice.name.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
             if (control || choice.name.find_first_of(" @,") != std::string::npos)
-                return fail("--scheme " + text + ": a scheme's name has no spaces, no @, no comma and no control characters");
+                return fail("--scheme " + text +
+                            ": a scheme's name has no spaces, no @, no comma and no control characters");
             for (const SchemeChoice& known : options.schemes)
-                if (known.name == choice.name) return fail("--scheme " + text + ": the name " + choice.name + " is given twice");
+                if (known.name == choice.name)
+                    return fail("--scheme " + text + ": the name " + choice.name + " is given twice");
             options.schemes.push_back(choice);
         } else if (option == "--device") {
             if (!value(&text)) return fail("--device needs 3.0 or 4.2");
@@ -178,7 +179,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             double whole = 0;
             double most = option == "--zoom" ? 8 : 9;
             if (!value(&text) || !ParseNumber(text, 1, most, &whole) || whole != std::floor(whole))
-                return fail(option + " " + text + ": give a whole number from 1 to " + std::to_string(static_cast<int>(most)));
+                return fail(option + " " + text + ": give a whole number from 1 to " +
+                            std::to_string(static_cast<int>(most)));
             (option == "--zoom" ? options.zoom : options.boots) = static_cast<int>(whole);
             if (option == "--zoom") options.zoomGiven = true;
         } else if (option == "--date") {

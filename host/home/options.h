@@ -10,7 +10,7 @@
 namespace home {
 
 struct SchemeChoice {
-    std::string name;  // what scheme:NAME in a key script and the trace call it
+    std::string name; // what scheme:NAME in a key script and the trace call it
     std::string file;
 };
 
@@ -21,13 +21,13 @@ struct Options {
     std::string keys;                  // the key script's text
     bool keysGiven = false;
     bool interactive = false;
-    int zoom = 2;                      // pixels per screen pixel in the pictures and the window
+    int zoom = 2; // pixels per screen pixel in the pictures and the window
     bool zoomGiven = false;
-    int boots = 2;                     // boots of the phone; the key script runs in the last
-    std::string date;                  // the clock's start, YYYY-MM-DDTHH:MM; empty: now
+    int boots = 2;    // boots of the phone; the key script runs in the last
+    std::string date; // the clock's start, YYYY-MM-DDTHH:MM; empty: now
     std::string out = "qtp-home-output";
-    std::string trace;                 // JSON lines, when given
-    std::string state;                 // keeps the world across runs, when given
+    std::string trace; // JSON lines, when given
+    std::string state; // keeps the world across runs, when given
     bool fresh = false;
     bool checkPersistence = false;
     DeviceSettings device;
@@ -36,9 +36,9 @@ struct Options {
     bool speedGiven = false;
     // A script without --speed runs on emulated time.
     bool emulatedTime = false;
-    std::string module;                // the module's file
-    std::string install;               // a CE installation cabinet to install first
-    std::string player;                // the stand-in player's program
+    std::string module;  // the module's file
+    std::string install; // a CE installation cabinet to install first
+    std::string player;  // the stand-in player's program
 };
 
 // The demo's key script: each glyph after its key and gone again, a scheme

@@ -34,10 +34,14 @@ int HomeScreen::CheckPersistence() {
         std::string name = RowName(i);
         std::vector<BYTE> saved;
         HRESULT hr = SaveRow(row.plugin, &saved);
-        trace_.Add("call", "IPersistStream::Save on " + name + " -> " + HResultText(hr) + ", " + std::to_string(saved.size()) + " bytes",
-                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"), Text("result", HResultText(hr))});
+        trace_.Add("call",
+                   "IPersistStream::Save on " + name + " -> " + HResultText(hr) + ", " + std::to_string(saved.size()) +
+                       " bytes",
+                   {Number("row", static_cast<long long>(i + 1)), Text("call", "IPersistStream::Save"),
+                    Text("result", HResultText(hr))});
         IRowPlugin* copy = nullptr;
-        hr = CoCreateInstance(row.entry->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin, reinterpret_cast<void**>(&copy));
+        hr = CoCreateInstance(row.entry->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowPlugin,
+                              reinterpret_cast<void**>(&copy));
         if (FAILED(hr) || !copy) {
             trace_.Warn(name + ": a second instance cannot be created (" + HResultText(hr) + ")");
             status = ExitDifference;
@@ -45,8 +49,8 @@ int HomeScreen::CheckPersistence() {
         }
         RowSite* site = new RowSite(window_, hostThread_, static_cast<int>(i));
         copy->SetSite(static_cast<IRowHost*>(site));
-        trace_.Add("call", "IPersistStream::Load(" + std::to_string(saved.size()) + " bytes) on a fresh copy of " + name +
-                               " -> " + HResultText(LoadRow(copy, saved)));
+        trace_.Add("call", "IPersistStream::Load(" + std::to_string(saved.size()) + " bytes) on a fresh copy of " +
+                               name + " -> " + HResultText(LoadRow(copy, saved)));
 
         for (int selected = 0; selected < 2; ++selected) {
             Surface original(screen_->width(), row.height), restored(screen_->width(), row.height);
@@ -68,7 +72,8 @@ int HomeScreen::CheckPersistence() {
             std::string state = selected ? "selected" : "not selected";
             if (differing == 0) {
                 trace_.Add("persistence", name + ", " + state + ": the restored copy paints the same pixels",
-                           {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", 0)});
+                           {Number("row", static_cast<long long>(i + 1)), Number("selected", selected),
+                            Number("differing", 0)});
                 continue;
             }
             status = ExitDifference;
@@ -82,14 +87,15 @@ int HomeScreen::CheckPersistence() {
                 trace_.Warn(difference.ok() ? error : "cannot make the picture of the difference");
             // The likely reason when the row was never restored: its font and
             // icon are made by Load alone.
-            std::string reason = row.restored ? "" : " (a row made from the layout has no font or icon until it is restored)";
+            std::string reason =
+                row.restored ? "" : " (a row made from the layout has no font or icon until it is restored)";
             trace_.Add("persistence",
                        name + ", " + state + ": the restored copy paints " + std::to_string(differing) + " of " +
-                           std::to_string(screen_->width() * row.height) + " pixels differently" + reason + "; the row: " +
-                           first + ", the restored copy: " + second + ", the difference: " + third,
-                       {Number("row", static_cast<long long>(i + 1)), Number("selected", selected), Number("differing", differing),
-                        Text("row_picture", first), Text("restored_picture", second), Text("difference_picture", third),
-                        Text("restored", row.restored ? "yes" : "no")});
+                           std::to_string(screen_->width() * row.height) + " pixels differently" + reason +
+                           "; the row: " + first + ", the restored copy: " + second + ", the difference: " + third,
+                       {Number("row", static_cast<long long>(i + 1)), Number("selected", selected),
+                        Number("differing", differing), Text("row_picture", first), Text("restored_picture", second),
+                        Text("difference_picture", third), Text("restored", row.restored ? "yes" : "no")});
         }
         copy->SetSite(nullptr);
         copy->Release();

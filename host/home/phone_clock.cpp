@@ -80,7 +80,7 @@ std::string ClockText(const CivilTime& time) {
 
 std::string DateText(const CivilTime& time) {
     long long days = DaysFromCivil(time.year, time.month, time.day);
-    int weekday = static_cast<int>(((days % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+    int weekday = static_cast<int>(((days % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
     return std::string(kWeekdays[weekday]) + ", " + std::to_string(time.day) + " " + kMonths[(time.month - 1) % 12];
 }
 

@@ -9,8 +9,8 @@ namespace home {
 
 struct CivilTime {
     int year = 2000;
-    int month = 1;   // 1-12
-    int day = 1;     // 1-31
+    int month = 1; // 1-12
+    int day = 1;   // 1-31
     int hour = 0;
     int minute = 0;
     int second = 0;

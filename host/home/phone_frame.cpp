@@ -19,7 +19,7 @@ const COLORREF kRule = RGB(60, 66, 76);
 // Of the four signal bars, three are lit; the battery is four fifths full.
 const int kSignalBars = 4, kSignalLit = 3;
 const int kBatteryFifths = 4;
-const int kLeastForIcons = 96;  // pixels of width
+const int kLeastForIcons = 96; // pixels of width
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 

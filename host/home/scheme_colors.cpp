@@ -57,7 +57,7 @@ bool SchemeColors::Load(const std::string& path, std::string* error) {
         auto name = Attribute(child, "name");
         auto value = Attribute(child, "value");
         if (NodeName(child) == "color" && name && value && ParseColour(*value, &colour)) {
-            colours_.emplace(Folded(*name), colour);  // the first of a name counts
+            colours_.emplace(Folded(*name), colour); // the first of a name counts
         } else if (NodeName(child) == "color" && name && value) {
             badValues_.push_back("<color name=\"" + *name + "\" value=\"" + *value + "\">");
         }

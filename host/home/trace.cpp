@@ -72,12 +72,12 @@ DWORD Trace::AddAt(DWORD now, const std::string& kind, const std::string& text, 
     if (!json_) return now;
     long long wall =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallStart_).count();
-    std::string line = "{\"t\":" + std::to_string(now) + ",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text);
+    std::string line =
+        "{\"t\":" + std::to_string(now) + ",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text);
     for (const TraceField& field : fields)
         line += "," + JsonString(field.key) + ":" + (field.number ? field.value : JsonString(field.value));
     line += ",\"wall_ms\":" + std::to_string(wall) + "}\n";
-    if ((std::fputs(line.c_str(), json_) < 0 || std::fflush(json_) != 0) && lost_.empty())
-        lost_ = std::strerror(errno);
+    if ((std::fputs(line.c_str(), json_) < 0 || std::fflush(json_) != 0) && lost_.empty()) lost_ = std::strerror(errno);
     return now;
 }
 

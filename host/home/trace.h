@@ -52,7 +52,7 @@ public:
 private:
     std::FILE* json_ = nullptr;
     std::string path_;
-    std::string lost_;  // why a line was lost, once one was
+    std::string lost_; // why a line was lost, once one was
     bool clockStarted_ = false;
     DWORD start_ = 0;
     std::chrono::steady_clock::time_point wallStart_;

@@ -52,7 +52,9 @@ int Send(const Options& options) {
     case Options::Command::Close: posted = PostMessageW(player, WM_CLOSE, 0, 0); break;
     }
     if (!posted)
-        return Fail("the player's window did not take " + options.commandName + " (error " + std::to_string(GetLastError()) + ")", 1);
+        return Fail("the player's window did not take " + options.commandName + " (error " +
+                        std::to_string(GetLastError()) + ")",
+                    1);
     std::printf("%s posted to the player\n", options.commandName.c_str());
     return 0;
 }

@@ -22,7 +22,7 @@ struct Options {
     enum class Action { Run, Register, Unregister, Send, Help };
     enum class Command { PlayPause, Next, Previous, Close };
     Action action = Action::Run;
-    Command command = Command::PlayPause;  // for Send
+    Command command = Command::PlayPause; // for Send
     std::string commandName;
     std::string log;
     bool quiet = false;

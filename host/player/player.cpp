@@ -10,15 +10,9 @@ std::string Player::Command(std::uint32_t id) {
     lastCommand_ = id;
     if (repeat) return Line("repeat");
     switch (id) {
-    case PlayerCommandPlayPause:
-        playing_ = !playing_;
-        return Line("playpause");
-    case PlayerCommandNextTrack:
-        playlist_.Next();
-        return Line("next");
-    case PlayerCommandPreviousTrack:
-        playlist_.Previous();
-        return Line("previous");
+    case PlayerCommandPlayPause: playing_ = !playing_; return Line("playpause");
+    case PlayerCommandNextTrack: playlist_.Next(); return Line("next");
+    case PlayerCommandPreviousTrack: playlist_.Previous(); return Line("previous");
     default: return Line("ignored-command id=" + std::to_string(id));
     }
 }

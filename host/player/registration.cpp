@@ -19,7 +19,9 @@ std::u16string Wide(const std::string& text) {
 
 std::u16string KeyPath(const char16_t* name) { return std::u16string(CE_SHELL_NAMES_KEY) + u"\\" + name; }
 
-std::string Failure(const char* what, LONG status) { return std::string(what) + " (error " + std::to_string(status) + ")"; }
+std::string Failure(const char* what, LONG status) {
+    return std::string(what) + " (error " + std::to_string(status) + ")";
+}
 
 LONG SetValue(HKEY key, LPCWSTR name, DWORD type, const std::u16string& data) {
     return RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.c_str()),

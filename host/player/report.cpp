@@ -24,7 +24,8 @@ std::string OneLine(std::string_view text) {
         ce::Utf8Step step = ce::DecodeUtf8(text);
         const char32_t c = step.codePoint;
         if (!step.valid) {
-            for (std::size_t i = 0; i < step.bytes; ++i) AppendEscape(out, "\\x%02X", static_cast<unsigned char>(text[i]));
+            for (std::size_t i = 0; i < step.bytes; ++i)
+                AppendEscape(out, "\\x%02X", static_cast<unsigned char>(text[i]));
         } else if (c == U'\n') {
             out += "\\n";
         } else if (c == U'\r') {

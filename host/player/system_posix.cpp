@@ -65,7 +65,8 @@ void CloseOnTermination(HWND window) {
             if (!posted) posted = PostMessageW(window, WM_CLOSE, 0, 0) != FALSE;
             auto left = deadline - std::chrono::steady_clock::now();
             if (left <= std::chrono::steady_clock::duration::zero()) break;
-            auto wait = posted ? left : std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20));
+            auto wait =
+                posted ? left : std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20));
             auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
             timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
             int again = sigtimedwait(&signals, nullptr, &timeout);

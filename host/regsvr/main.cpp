@@ -28,8 +28,8 @@ const char kUsage[] =
     "  4 the entry point is missing, 5 the call failed.\n";
 
 bool IsSwitch(const char* argument, char letter) {
-    return (argument[0] == '/' || argument[0] == '-') && std::tolower(static_cast<unsigned char>(argument[1])) == letter &&
-           argument[2] == '\0';
+    return (argument[0] == '/' || argument[0] == '-') &&
+           std::tolower(static_cast<unsigned char>(argument[1])) == letter && argument[2] == '\0';
 }
 
 } // namespace

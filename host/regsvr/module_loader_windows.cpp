@@ -5,10 +5,11 @@ HMODULE LoadModule(const WideText& path, std::string* reason, DWORD* error) {
     if (module) return module;
     *error = GetLastError();
     WCHAR* text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, *error, 0, reinterpret_cast<WCHAR*>(&text), 0, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ' ||
-                          text[length - 1] == '.'))
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, *error, 0, reinterpret_cast<WCHAR*>(&text), 0, nullptr);
+    while (length > 0 &&
+           (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' ' || text[length - 1] == '.'))
         --length;
     *reason = length ? Utf8(WideText(text, length)) : "the loader gave no reason";
     if (text) LocalFree(text);

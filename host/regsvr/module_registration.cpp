@@ -31,8 +31,9 @@ RegistrationOutcome RegisterModule(const std::string& path, bool unregister) {
             outcome.message = std::string(entryName) + " in " + path + " succeeded; it wrote into " + RegistryWritten();
         } else {
             outcome.status = RegistrationCallFailed;
-            outcome.message = std::string(entryName) + " in " + path + " failed with " + HResultNameAndValue(outcome.result) + "; " +
-                              RegistryWritten() + " may hold part of its work";
+            outcome.message = std::string(entryName) + " in " + path + " failed with " +
+                              HResultNameAndValue(outcome.result) + "; " + RegistryWritten() +
+                              " may hold part of its work";
         }
     }
     FreeLibrary(module);

@@ -17,8 +17,8 @@ enum RegistrationStatus {
 
 struct RegistrationOutcome {
     RegistrationStatus status = RegistrationDone;
-    HRESULT result = S_OK;  // what the entry point answered, when it was called
-    std::string message;    // one sentence naming the module and what happened
+    HRESULT result = S_OK; // what the entry point answered, when it was called
+    std::string message;   // one sentence naming the module and what happened
 };
 
 // `path` is UTF-8. COM must be initialised on the calling thread.

@@ -25,5 +25,4 @@ EXTERN_C UINT WINAPI SysStringByteLen(BSTR bstr);
 EXTERN_C void WINAPI VariantInit(VARIANTARG* pvarg);
 EXTERN_C HRESULT WINAPI VariantClear(VARIANTARG* pvarg);
 EXTERN_C HRESULT WINAPI VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
-EXTERN_C HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
-                                          VARTYPE vt);
+EXTERN_C HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt);

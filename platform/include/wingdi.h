@@ -187,7 +187,7 @@
 
 typedef struct tagLOGPEN {
     UINT lopnStyle;
-    POINT lopnWidth;  // only x counts
+    POINT lopnWidth; // only x counts
     COLORREF lopnColor;
 } LOGPEN, *PLOGPEN, *LPLOGPEN;
 
@@ -228,7 +228,7 @@ typedef struct tagRGBQUAD {
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
     LONG biWidth;
-    LONG biHeight;  // negative: rows stored top row first
+    LONG biHeight; // negative: rows stored top row first
     WORD biPlanes;
     WORD biBitCount;
     DWORD biCompression;
@@ -246,7 +246,7 @@ typedef struct tagBITMAPINFO {
 
 #pragma pack(push, 2)
 typedef struct tagBITMAPFILEHEADER {
-    WORD bfType;  // "BM"
+    WORD bfType; // "BM"
     DWORD bfSize;
     WORD bfReserved1;
     WORD bfReserved2;
@@ -346,8 +346,8 @@ static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD is 4 bytes");
 #define TMPF_DEVICE 0x08
 
 typedef struct tagLOGFONTW {
-    LONG lfHeight;  // < 0: character (em) height; > 0: cell height; 0: default
-    LONG lfWidth;   // 0: the face's own proportions
+    LONG lfHeight; // < 0: character (em) height; > 0: cell height; 0: default
+    LONG lfWidth;  // 0: the face's own proportions
     LONG lfEscapement;
     LONG lfOrientation;
     LONG lfWeight;
@@ -500,8 +500,8 @@ EXTERN_C BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, H
 EXTERN_C BOOL WINAPI TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                                     int srcWidth, int srcHeight, UINT transparent);
 // The device's name for the same operation; its source is a DC or a bitmap.
-BOOL WINAPI TransparentImage(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-                             int srcWidth, int srcHeight, COLORREF transparent);
+BOOL WINAPI TransparentImage(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
+                             int srcHeight, COLORREF transparent);
 BOOL WINAPI TransparentImage(HDC dest, int x, int y, int width, int height, HBITMAP src, int srcX, int srcY,
                              int srcWidth, int srcHeight, COLORREF transparent);
 

@@ -4,7 +4,7 @@
 // selectSingleNode with the query from the document, and every answer the
 // module reads: the root's name and text, each node's type, name, text and
 // value, its attributes' names and values. Texts are hex units, at most 64.
-#include "contract/ce_compat.h"  // the DOM class by the module's own name
+#include "contract/ce_compat.h" // the DOM class by the module's own name
 
 #include <cstdlib>
 #include <string>

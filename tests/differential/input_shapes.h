@@ -67,15 +67,30 @@ public:
         std::string document;
         if (Chance(2)) document += Pick(kDeclarations);
         if (Chance(3)) document += Pick(kSpaces);
-        if (Chance(4)) document += "<!DOCTYPE colorscheme [<!ENTITY e \"" + Text(false) + "\"><!ENTITY m \"<b>in</b>\">]>";
+        if (Chance(4))
+            document += "<!DOCTYPE colorscheme [<!ENTITY e \"" + Text(false) + "\"><!ENTITY m \"<b>in</b>\">]>";
         if (Chance(4)) document += "<!-- " + Text(false) + " -->";
         document += Element(0);
         if (Chance(6)) document += Pick(kSpaces);
         if (Chance(20)) document += Pick(kStrays);
-        static const char* kQueries[] = {"colorscheme/scheme/color", "//color", "//color[@name='COLOR_HOMETEXT']",
-                                         "*", "//@value", "colorscheme/scheme/color[2]", "//text()", "//*",
-                                         "colorscheme/scheme", "//b", "color[last()]", "//color/@name", "/", ".",
-                                         "colorscheme//color[@value]", "//scheme/*[1]", "//comment()", "x:y"};
+        static const char* kQueries[] = {"colorscheme/scheme/color",
+                                         "//color",
+                                         "//color[@name='COLOR_HOMETEXT']",
+                                         "*",
+                                         "//@value",
+                                         "colorscheme/scheme/color[2]",
+                                         "//text()",
+                                         "//*",
+                                         "colorscheme/scheme",
+                                         "//b",
+                                         "color[last()]",
+                                         "//color/@name",
+                                         "/",
+                                         ".",
+                                         "colorscheme//color[@value]",
+                                         "//scheme/*[1]",
+                                         "//comment()",
+                                         "x:y"};
         return HexOfBytes(document) + " " + HexOfBytes(Pick(kQueries));
     }
 
@@ -87,8 +102,8 @@ public:
     // CALL;CALL;... (registry_probe.cpp): keys made, values set, read,
     // listed and deleted, on a few names that share their parts.
     std::string RegistryLine() {
-        static const char* kKeys[] = {"a", "a", "a\\b", "A\\B", "a\\b\\c", "b", "", "a\\", "\\a",
-                                      "x y", "a/b", "\xC3\xA9"};
+        static const char* kKeys[] = {"a", "a",   "a\\b", "A\\B", "a\\b\\c", "b",
+                                      "",  "a\\", "\\a",  "x y",  "a/b",     "\xC3\xA9"};
         static const char* kNames[] = {"", "v", "V", "v2", "\xC3\xA9", "a\\b"};
         static const int kTypes[] = {0, 1, 1, 2, 3, 4, 4, 7, 11, 99};
         static const int kCounts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 64, 200};
@@ -96,14 +111,16 @@ public:
         const int calls = Between(2, 8);
         for (int i = 0; i < calls; ++i) {
             std::string key = Chance(30) ? std::string(Chance(2) ? 255 : 256, 'k') : Pick(kKeys);
-            if (Chance(40)) key = "a\\\\b";  // an empty key name between the backslashes
+            if (Chance(40)) key = "a\\\\b"; // an empty key name between the backslashes
             std::string name = Chance(30) ? std::string(Chance(2) ? 255 : 300, 'n') : Pick(kNames);
             const std::string k = HexOfBytes(key), n = HexOfBytes(name);
             std::string call;
             switch (i < 2 ? Between(0, 1) : Between(0, 7)) {
             case 0: call = "c," + k; break;
             case 1: call = "s," + k + "," + n + "," + std::to_string(Pick(kTypes)) + "," + ValueBytes(); break;
-            case 2: call = "q," + k + "," + n + "," + std::to_string(Pick(kCounts)) + "," + (Chance(4) ? "0" : "1"); break;
+            case 2:
+                call = "q," + k + "," + n + "," + std::to_string(Pick(kCounts)) + "," + (Chance(4) ? "0" : "1");
+                break;
             case 3: call = "o," + k; break;
             case 4: call = "d," + k; break;
             case 5: call = "v," + k + "," + n; break;
@@ -121,7 +138,7 @@ public:
         static const char* kClasses[] = {"A", "B", "a", "null"};
         static const char* kTitles[] = {"Quillon Tunes", "quillon tunes", "Quillon", "", "null", "x y", "\xC3\xA9"};
         std::string line = "r,A;r,B";
-        if (Chance(4)) line += ";r,A";  // the same class twice
+        if (Chance(4)) line += ";r,A"; // the same class twice
         const int calls = Between(2, 10);
         for (int i = 0; i < calls; ++i) {
             std::string cls = Pick(kClasses), title = Pick(kTitles);
@@ -137,10 +154,14 @@ public:
                 if (cls == "null" && (t == "null" || t == "-")) cls = "A";
                 call = "f," + cls + "," + t;
                 break;
-            case 3: call = "s," + index + "," + std::to_string(Between(0, 5)) + "," + std::to_string(Between(0, 9)) + "," +
-                           std::to_string(Between(-3, 9)); break;
-            case 4: call = "p," + index + "," + std::to_string(Between(0, 5)) + "," + std::to_string(Between(0, 9)) + "," +
-                           std::to_string(Between(-3, 9)); break;
+            case 3:
+                call = "s," + index + "," + std::to_string(Between(0, 5)) + "," + std::to_string(Between(0, 9)) + "," +
+                       std::to_string(Between(-3, 9));
+                break;
+            case 4:
+                call = "p," + index + "," + std::to_string(Between(0, 5)) + "," + std::to_string(Between(0, 9)) + "," +
+                       std::to_string(Between(-3, 9));
+                break;
             case 5: call = "g"; break;
             case 6: call = "d," + index; break;
             default: call = "t," + index; break;
@@ -197,11 +218,39 @@ private:
     }
 
     std::string LayoutText() {
-        static const char* kPieces[] = {
-            "a", "Quillon", "Tunes", "x", "WWW", "iiii", "Supercalifragilisticexpialidocious", " ", " ", "  ", "\t",
-            "\t\t", "&", "&&", "&T", "&&&x", "\n", "\r\n", "\r", "\n\n", "...", "\xE2\x80\xA6",
-            "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
-            "Caf\xC3\xA9", "\xC3\x9F", "e\xCC\x81", "\xC2\xA0", "-", "1,5", "(x)", "A.", "Ab-cd"};
+        static const char* kPieces[] = {"a",
+                                        "Quillon",
+                                        "Tunes",
+                                        "x",
+                                        "WWW",
+                                        "iiii",
+                                        "Supercalifragilisticexpialidocious",
+                                        " ",
+                                        " ",
+                                        "  ",
+                                        "\t",
+                                        "\t\t",
+                                        "&",
+                                        "&&",
+                                        "&T",
+                                        "&&&x",
+                                        "\n",
+                                        "\r\n",
+                                        "\r",
+                                        "\n\n",
+                                        "...",
+                                        "\xE2\x80\xA6",
+                                        "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
+                                        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                        "Caf\xC3\xA9",
+                                        "\xC3\x9F",
+                                        "e\xCC\x81",
+                                        "\xC2\xA0",
+                                        "-",
+                                        "1,5",
+                                        "(x)",
+                                        "A.",
+                                        "Ab-cd"};
         std::string text;
         const int pieces = Chance(10) ? 0 : Between(1, 10);
         for (int i = 0; i < pieces; ++i) text += Pick(kPieces);
@@ -210,8 +259,8 @@ private:
 
     unsigned TextFormat() {
         // The module's and the emulator's forms, then any mix of the others.
-        static const unsigned kUsed[] = {0x20 | 0x4, 0x20 | 0x4 | 0x800, 0x400, 0x8000, 0x8000 | 0x2, 0x8000 | 0x1,
-                                         0x20 | 0x4 | 0x8000, 0x10 | 0x400, 0x1};
+        static const unsigned kUsed[] = {0x20 | 0x4,   0x20 | 0x4 | 0x800,  0x400,        0x8000, 0x8000 | 0x2,
+                                         0x8000 | 0x1, 0x20 | 0x4 | 0x8000, 0x10 | 0x400, 0x1};
         static const unsigned kFlags[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x100, 0x400, 0x800, 0x8000};
         if (Chance(3)) return Pick(kUsed) | (Chance(3) ? 0x400u : 0u);
         unsigned format = 0;
@@ -234,28 +283,59 @@ private:
     // four bytes and others, or none.
     std::string ValueBytes() {
         switch (Between(0, 5)) {
-        case 0: return "610062006300";          // "abc" without a terminator
-        case 1: return "6100620063000000";      // "abc" with one
-        case 2: return "61006200630000000000";  // and a list's second one
-        case 3: return "610062";                // an odd count
+        case 0: return "610062006300";         // "abc" without a terminator
+        case 1: return "6100620063000000";     // "abc" with one
+        case 2: return "61006200630000000000"; // and a list's second one
+        case 3: return "610062";               // an odd count
         case 4: return Hex(random_(), 2 * Between(1, 8));
         default: return "-";
         }
     }
 
-    static constexpr const char* kDeclarations[] = {
-        "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
-        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<?xml version='1.0' standalone='yes'?>",
-        "<?xml version=\"2.0\"?>", " <?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"};
+    static constexpr const char* kDeclarations[] = {"<?xml version=\"1.0\"?>",
+                                                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+                                                    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
+                                                    "<?xml version='1.0' standalone='yes'?>",
+                                                    "<?xml version=\"2.0\"?>",
+                                                    " <?xml version=\"1.0\"?>",
+                                                    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"};
     static constexpr const char* kSpaces[] = {" ", "\n", "\r\n", "\t", "  \n  ", "\xC2\xA0"};
     static constexpr const char* kStrays[] = {"<x/>", "text", "&amp;", "</colorscheme>", "<!-- c -->", "<?pi?>"};
 
     // Text with references and white space; in an attribute no '<'.
     std::string Text(bool attribute) {
-        static const char* kPieces[] = {"a", "Caf\xC3\xA9", "#FF0000", " ", "  ", "\t", "\n", "\r\n", "&amp;",
-                                        "&lt;", "&gt;", "&quot;", "&apos;", "&#65;", "&#x263A;", "&#0;", "&#xD800;",
-                                        "&#x10FFFF;", "&#x110000;", "&e;", "&m;", "&undefined;", "&", "&#;", "]]>",
-                                        "\"", "'", "\x01", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80", "12", "-3"};
+        static const char* kPieces[] = {"a",
+                                        "Caf\xC3\xA9",
+                                        "#FF0000",
+                                        " ",
+                                        "  ",
+                                        "\t",
+                                        "\n",
+                                        "\r\n",
+                                        "&amp;",
+                                        "&lt;",
+                                        "&gt;",
+                                        "&quot;",
+                                        "&apos;",
+                                        "&#65;",
+                                        "&#x263A;",
+                                        "&#0;",
+                                        "&#xD800;",
+                                        "&#x10FFFF;",
+                                        "&#x110000;",
+                                        "&e;",
+                                        "&m;",
+                                        "&undefined;",
+                                        "&",
+                                        "&#;",
+                                        "]]>",
+                                        "\"",
+                                        "'",
+                                        "\x01",
+                                        "\xEF\xBF\xBE",
+                                        "\xF0\x9F\x98\x80",
+                                        "12",
+                                        "-3"};
         std::string text;
         const int pieces = Between(0, 4);
         for (int i = 0; i < pieces; ++i) {
@@ -291,7 +371,7 @@ private:
             out += Element(depth + 1);
         }
         out += Text(false);
-        if (Chance(40)) return out;  // never closed
+        if (Chance(40)) return out; // never closed
         return out + "</" + (Chance(60) ? std::string("other") : name) + ">";
     }
 
@@ -305,24 +385,70 @@ private:
     bool Chance(int in) { return Between(1, in) == 1; }
 
     long long EdgeInteger() {
-        static const long long kEdges[] = {0, 1, -1, 2, 127, 128, -128, -129, 255, 256, 32767, 32768, -32768, -32769,
-                                           65535, 65536, 2147483647LL, 2147483648LL, -2147483647LL - 1,
-                                           -2147483649LL, 4294967295LL, 4294967296LL, INT64_MAX, INT64_MIN};
+        static const long long kEdges[] = {0,
+                                           1,
+                                           -1,
+                                           2,
+                                           127,
+                                           128,
+                                           -128,
+                                           -129,
+                                           255,
+                                           256,
+                                           32767,
+                                           32768,
+                                           -32768,
+                                           -32769,
+                                           65535,
+                                           65536,
+                                           2147483647LL,
+                                           2147483648LL,
+                                           -2147483647LL - 1,
+                                           -2147483649LL,
+                                           4294967295LL,
+                                           4294967296LL,
+                                           INT64_MAX,
+                                           INT64_MIN};
         if (Chance(2)) return Pick(kEdges) + Between(-1, 1);
         return static_cast<long long>(random_()) >> Between(0, 63);
     }
 
     double EdgeReal() {
-        static const double kEdges[] = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.49999999999999994, 1e-300, 1e300,
-                                        127.5, 128.5, 255.5, -128.5, 32767.5, 32768.5, -32768.5, 65535.5,
-                                        2147483647.5, 2147483648.5, -2147483648.5, 4294967295.5, 9.2233720368547758e18,
-                                        1.8446744073709552e19, 1e15, 1e16, 123456789012345.6, 0.1, 1.0 / 3};
+        static const double kEdges[] = {0.0,
+                                        -0.0,
+                                        0.5,
+                                        -0.5,
+                                        1.5,
+                                        2.5,
+                                        -2.5,
+                                        0.49999999999999994,
+                                        1e-300,
+                                        1e300,
+                                        127.5,
+                                        128.5,
+                                        255.5,
+                                        -128.5,
+                                        32767.5,
+                                        32768.5,
+                                        -32768.5,
+                                        65535.5,
+                                        2147483647.5,
+                                        2147483648.5,
+                                        -2147483648.5,
+                                        4294967295.5,
+                                        9.2233720368547758e18,
+                                        1.8446744073709552e19,
+                                        1e15,
+                                        1e16,
+                                        123456789012345.6,
+                                        0.1,
+                                        1.0 / 3};
         switch (Between(0, 4)) {
         case 0: {
             std::uint64_t bits = random_();
             double value;
             std::memcpy(&value, &bits, sizeof value);
-            return value;  // any bits: NaNs, infinities, denormals
+            return value; // any bits: NaNs, infinities, denormals
         }
         case 1: return static_cast<double>(EdgeInteger()) + Between(-4, 4) * 0.25;
         case 2: return std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random_), Between(-60, 70));
@@ -333,12 +459,61 @@ private:
     // Text that a number parser has to judge: signs, digits, separators,
     // exponents, prefixes, words and white space in any order.
     std::string NumberText() {
-        static const char* kPieces[] = {"0", "1", "7", "9", "12", "255", "256", "65535", "2147483647", "2147483648",
-                                        "4294967295", "9223372036854775807", "18446744073709551616", "-", "+", ".",
-                                        ",", "e", "E", "e+", "e-", "d", "&H", "&h", "&O", "&", "0x", "FF", " ",
-                                        "\t", "\n", "\xC2\xA0", "\xE2\x88\x92", "\xD9\xA3", "\xEF\xBC\x95", "$",
-                                        "(", ")", "%", "True", "False", "true", "#", "1,000", "1.5", ".5", "5.",
-                                        "1e308", "1e309", "1e-320", "Inf", "NaN", "\xE3\x80\x80", "x", "00"};
+        static const char* kPieces[] = {"0",
+                                        "1",
+                                        "7",
+                                        "9",
+                                        "12",
+                                        "255",
+                                        "256",
+                                        "65535",
+                                        "2147483647",
+                                        "2147483648",
+                                        "4294967295",
+                                        "9223372036854775807",
+                                        "18446744073709551616",
+                                        "-",
+                                        "+",
+                                        ".",
+                                        ",",
+                                        "e",
+                                        "E",
+                                        "e+",
+                                        "e-",
+                                        "d",
+                                        "&H",
+                                        "&h",
+                                        "&O",
+                                        "&",
+                                        "0x",
+                                        "FF",
+                                        " ",
+                                        "\t",
+                                        "\n",
+                                        "\xC2\xA0",
+                                        "\xE2\x88\x92",
+                                        "\xD9\xA3",
+                                        "\xEF\xBC\x95",
+                                        "$",
+                                        "(",
+                                        ")",
+                                        "%",
+                                        "True",
+                                        "False",
+                                        "true",
+                                        "#",
+                                        "1,000",
+                                        "1.5",
+                                        ".5",
+                                        "5.",
+                                        "1e308",
+                                        "1e309",
+                                        "1e-320",
+                                        "Inf",
+                                        "NaN",
+                                        "\xE3\x80\x80",
+                                        "x",
+                                        "00"};
         std::string text;
         const int pieces = Between(0, 6);
         for (int i = 0; i < pieces; ++i) text += Pick(kPieces);
@@ -400,8 +575,8 @@ private:
         static const char* kFlags[] = {"", "", "-", "+", " ", "#", "0", "-0", "+ "};
         static const char* kWidths[] = {"", "", "1", "5", "12", "*"};
         static const char* kPrecisions[] = {"", "", ".0", ".2", ".10", ".*"};
-        static const char* kInts[] = {"d", "i", "u", "x", "X", "o", "hd", "hu", "ld", "lu", "lx", "I64d", "I64x",
-                                      "lld", "c", "hc", "lc", "C"};
+        static const char* kInts[] = {"d",  "i",  "u",    "x",    "X",   "o", "hd", "hu", "ld",
+                                      "lu", "lx", "I64d", "I64x", "lld", "c", "hc", "lc", "C"};
         static const char* kReals[] = {"f", "e", "E", "g", "G"};
         static const char* kTexts[] = {"s", "ls", "ws", "hs", "S"};
         std::string d = std::string("%") + Pick(kFlags);
@@ -417,7 +592,7 @@ private:
             const std::string kind = Pick(kInts);
             const bool wide = kind.find("I64") != std::string::npos || kind.find("ll") != std::string::npos;
             int value = static_cast<int>(EdgeInteger());
-            if (kind == "hc" || kind == "C") value &= ~0x80;  // a narrow character in ASCII
+            if (kind == "hc" || kind == "C") value &= ~0x80; // a narrow character in ASCII
             arg = star + (wide ? "l:" : "i:") + std::to_string(wide ? EdgeInteger() : value);
             return d + kind;
         }
@@ -436,7 +611,7 @@ private:
             return d + kind;
         }
         default:
-            arg.clear();  // no argument, and no width or precision to take one
+            arg.clear(); // no argument, and no width or precision to take one
             return Chance(2) ? "%%" : "%" + std::string(1, "yqkZ"[Between(0, 3)]);
         }
     }

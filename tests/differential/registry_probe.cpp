@@ -101,15 +101,15 @@ std::string Call(HKEY root, const std::vector<std::string>& f) {
         WCHAR name[64];
         DWORD length = 64, type = 0xEEEE, count = 64;
         BYTE data[64];
-        const LONG status = RegEnumValueW(key, std::strtoul(f[2].c_str(), nullptr, 10), name, &length, nullptr, &type,
-                                          data, &count);
+        const LONG status =
+            RegEnumValueW(key, std::strtoul(f[2].c_str(), nullptr, 10), name, &length, nullptr, &type, data, &count);
         out += ":" + Decimal(status) + ":" + (status == ERROR_SUCCESS ? HexFromUnits(name, length) : "-") + ":" +
                Decimal(type) + ":" + Decimal(count);
     } else if (op == "k" && f.size() == 3) {
         WCHAR name[64];
         DWORD length = 64;
-        const LONG status =
-            RegEnumKeyExW(key, std::strtoul(f[2].c_str(), nullptr, 10), name, &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG status = RegEnumKeyExW(key, std::strtoul(f[2].c_str(), nullptr, 10), name, &length, nullptr, nullptr,
+                                          nullptr, nullptr);
         out += ":" + Decimal(status) + ":" + (status == ERROR_SUCCESS ? HexFromUnits(name, length) : "-");
     } else {
         out += ":bad";

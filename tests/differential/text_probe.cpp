@@ -34,7 +34,8 @@ HDC dc;
 // The face at a height and quality, selected into the DC; made once.
 bool Select(const std::string& height, const std::string& quality) {
     static std::map<std::pair<long, long>, HFONT> fonts;
-    const std::pair<long, long> key{std::strtol(height.c_str(), nullptr, 10), std::strtol(quality.c_str(), nullptr, 10)};
+    const std::pair<long, long> key{std::strtol(height.c_str(), nullptr, 10),
+                                    std::strtol(quality.c_str(), nullptr, 10)};
     HFONT& font = fonts[key];
     if (!font) {
         LOGFONTW log{};

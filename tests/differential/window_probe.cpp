@@ -122,7 +122,8 @@ std::string Answer(const std::string& line) {
         if (window) DestroyWindow(window);
     windows.clear();
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {}
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
     return out;
 }
 

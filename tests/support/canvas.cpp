@@ -16,7 +16,7 @@ HBITMAP CreateTopDownSection(HDC dc, int width, int height, DWORD** bits) {
     return bitmap;
 }
 
-}  // namespace
+} // namespace
 
 Canvas::Canvas(int width, int height, COLORREF background) : width_(width), height_(height) {
     dc_ = CreateCompatibleDC(nullptr);
@@ -31,9 +31,7 @@ Canvas::~Canvas() {
     DeleteDC(dc_);
 }
 
-void Canvas::Fill(COLORREF colour) {
-    FillPixels(PixelOf(colour));
-}
+void Canvas::Fill(COLORREF colour) { FillPixels(PixelOf(colour)); }
 
 void Canvas::FillPixels(DWORD pixel) {
     background_ = pixel & 0xFFFFFF;

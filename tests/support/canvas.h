@@ -10,9 +10,7 @@
 #include <vector>
 
 // The DIB's own pixel word, 0x00RRGGBB, of a COLORREF (0x00BBGGRR).
-constexpr DWORD PixelOf(COLORREF colour) {
-    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
+constexpr DWORD PixelOf(COLORREF colour) { return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF); }
 
 class Canvas {
 public:
@@ -44,7 +42,7 @@ private:
     HDC dc_;
     HBITMAP bitmap_;
     HGDIOBJ previous_;
-    DWORD* bits_;  // top-down rows of pixel words
+    DWORD* bits_; // top-down rows of pixel words
     int width_;
     int height_;
     DWORD background_;

@@ -24,18 +24,18 @@ enum class ChildErrors { Inherited, WithOutput, Apart };
 
 struct ChildOptions {
     ChildEnvironment environment = {};
-    std::string directory = {};  // where the child starts; empty: this process's
+    std::string directory = {}; // where the child starts; empty: this process's
     ChildErrors errors = ChildErrors::Inherited;
-    unsigned long long addressSpace = 0;  // the child's limit, unless 0
+    unsigned long long addressSpace = 0; // the child's limit, unless 0
 };
 
 struct ChildResult {
-    int exitCode = -1;      // -1 when the child did not exit normally
-    int signal = 0;         // the signal that ended it, if one did
-    bool overran = false;   // killed at the bound, or its output not ended by then
-    long peakKiB = 0;       // its largest resident size
-    std::string output;     // its standard output
-    std::string errors;     // its standard error, with ChildErrors::Apart
+    int exitCode = -1;    // -1 when the child did not exit normally
+    int signal = 0;       // the signal that ended it, if one did
+    bool overran = false; // killed at the bound, or its output not ended by then
+    long peakKiB = 0;     // its largest resident size
+    std::string output;   // its standard output
+    std::string errors;   // its standard error, with ChildErrors::Apart
 };
 
 class ChildProcess {
@@ -46,8 +46,7 @@ public:
     ~ChildProcess();
 
     // False when the program cannot be started (then nothing runs).
-    bool Start(const std::string& program, const std::vector<std::string>& arguments,
-               const ChildOptions& options = {});
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, const ChildOptions& options = {});
 
     // The next line of output, or nothing when the program ends (or says
     // nothing for a long time: a bound, not a measurement).

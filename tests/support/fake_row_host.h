@@ -21,12 +21,12 @@
 namespace qtp::test {
 
 struct HostCall {
-    DWORD thread;     // where InvalidateRow was called
-    DWORD tick;       // GetTickCount() at the call
+    DWORD thread; // where InvalidateRow was called
+    DWORD tick;   // GetTickCount() at the call
     HROW row;
     LONG value;
-    LONG seen;        // what the probe answered during the call
-    bool delivered;   // handled on the host's thread (always, but for Delivery::Direct off it)
+    LONG seen;      // what the probe answered during the call
+    bool delivered; // handled on the host's thread (always, but for Delivery::Direct off it)
 };
 
 // Calls in the order they came, as "NAME.Method": the host's and, where a
@@ -78,7 +78,7 @@ public:
         Note("QueryInterface");
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRowHost)) {
             *out = static_cast<IRowHost*>(this);
-            Change(+1);  // noted as the query alone
+            Change(+1); // noted as the query alone
             return S_OK;
         }
         *out = nullptr;
@@ -145,7 +145,8 @@ public:
     // AddRef and Release calls made off the host's thread, and the last one's
     // thread (0 for none).
     LONG ForeignReferenceChanges() const {
-        return options_.counting == Counting::Plain ? foreignChanges_ : InterlockedCompareExchange(&foreignChanges_, 0, 0);
+        return options_.counting == Counting::Plain ? foreignChanges_
+                                                    : InterlockedCompareExchange(&foreignChanges_, 0, 0);
     }
     DWORD ForeignReferenceThread() const { return foreignThread_.load(std::memory_order_relaxed); }
     DWORD Thread() const { return thread_; }
@@ -220,8 +221,8 @@ private:
             return RegisterClassW(&windowClass) != 0;
         }();
         if (!registered) return NULL;
-        HWND window = CreateWindowExW(0, TEXT("FakeRowHostDelivery"), TEXT(""), WS_POPUP, 0, 0, 0, 0, NULL, NULL,
-                                      NULL, nullptr);
+        HWND window =
+            CreateWindowExW(0, TEXT("FakeRowHostDelivery"), TEXT(""), WS_POPUP, 0, 0, 0, 0, NULL, NULL, NULL, nullptr);
         if (window) Owner(window) = host;
         return window;
     }

@@ -78,8 +78,8 @@ private:
             windowClass.lpszClassName = TEXT("TestPlayerWindow");
             return RegisterClassW(&windowClass) != 0;
         }();
-        HWND window = registered ? CreateWindowExW(0, TEXT("TestPlayerWindow"), TEXT("Quillon Tunes"), WS_POPUP, 0,
-                                                   0, 0, 0, NULL, NULL, NULL, nullptr)
+        HWND window = registered ? CreateWindowExW(0, TEXT("TestPlayerWindow"), TEXT("Quillon Tunes"), WS_POPUP, 0, 0,
+                                                   0, 0, NULL, NULL, NULL, nullptr)
                                  : NULL;
         {
             std::lock_guard<std::mutex> hold(mutex_);

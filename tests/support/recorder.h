@@ -53,7 +53,8 @@ public:
     // Waits (within a generous bound) until the window has `count` records.
     static std::vector<Received> WaitFor(HWND window, std::size_t count) {
         std::unique_lock<std::mutex> lock(mutex());
-        changed().wait_for(lock, std::chrono::seconds(20), [&] { return records()[qtp::test::HandleValue(window)].size() >= count; });
+        changed().wait_for(lock, std::chrono::seconds(20),
+                           [&] { return records()[qtp::test::HandleValue(window)].size() >= count; });
         return records()[qtp::test::HandleValue(window)];
     }
 
@@ -66,7 +67,8 @@ private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_COMMAND || message == WM_EXITMENULOOP || message == WM_CLOSE || message >= WM_USER) {
             std::lock_guard<std::mutex> hold(mutex());
-            records()[qtp::test::HandleValue(window)].push_back(Received{message, wParam, lParam, InSendMessage() != FALSE});
+            records()[qtp::test::HandleValue(window)].push_back(
+                Received{message, wParam, lParam, InSendMessage() != FALSE});
             changed().notify_all();
         }
         if (message == WM_COMMAND) return static_cast<LRESULT>(wParam + 1000);

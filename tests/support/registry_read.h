@@ -8,10 +8,10 @@
 namespace qtp::test {
 
 struct RegistryValue {
-    LONG status = -1;     // of RegOpenKeyExW, else of RegQueryValueExW
-    DWORD type = 0xDEAD;  // as RegQueryValueExW left it
-    DWORD size = 0;       // the byte count it answered
-    std::vector<BYTE> bytes;  // the buffer, pre-filled with 0xAA, as it was left
+    LONG status = -1;        // of RegOpenKeyExW, else of RegQueryValueExW
+    DWORD type = 0xDEAD;     // as RegQueryValueExW left it
+    DWORD size = 0;          // the byte count it answered
+    std::vector<BYTE> bytes; // the buffer, pre-filled with 0xAA, as it was left
 };
 
 // The default value of `key` under HKEY_CLASSES_ROOT, read into a buffer of

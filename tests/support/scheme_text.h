@@ -14,8 +14,7 @@ using SchemeColors = std::vector<std::pair<std::string, std::string>>;
 // with one `scheme` child holding the colours.
 inline std::string SchemeText(const std::string& root, const SchemeColors& colors) {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + root + ">\n  <scheme>\n";
-    for (const auto& [name, value] : colors)
-        text += "    <color name=\"" + name + "\" value=\"" + value + "\"/>\n";
+    for (const auto& [name, value] : colors) text += "    <color name=\"" + name + "\" value=\"" + value + "\"/>\n";
     return text + "  </scheme>\n</" + root + ">\n";
 }
 

@@ -23,7 +23,8 @@ inline std::basic_string<WCHAR> Wide(const std::string& text) {
 // surrogate becomes U+FFFD.
 inline std::string Narrow(const std::basic_string<WCHAR>& text) {
 #ifdef _WIN32
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(bytes, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), bytes, nullptr, nullptr);
     return narrow;

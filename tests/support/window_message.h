@@ -11,7 +11,7 @@ struct WindowMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    bool sent;  // InSendMessage() while it was handled
+    bool sent; // InSendMessage() while it was handled
 
     friend bool operator==(const WindowMessage&, const WindowMessage&) = default;
 };

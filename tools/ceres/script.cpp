@@ -13,9 +13,7 @@ namespace ceres {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-    throw ScriptError(where + ": " + what);
-}
+[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw ScriptError(where + ": " + what); }
 
 // Headers included within headers: deeper than this is a loop.
 constexpr int kMaxIncludeDepth = 16;
@@ -48,15 +46,41 @@ public:
         std::vector<Token> out;
         while (pos_ < src_.size()) {
             char c = src_[pos_];
-            if (c == '\n') { ++line_; ++pos_; atLineStart_ = true; continue; }
-            if (std::isspace(static_cast<unsigned char>(c))) { ++pos_; continue; }
-            if (c == '/' && Peek(1) == '/') { SkipLine(); continue; }
-            if (c == '/' && Peek(1) == '*') { SkipBlockComment(); continue; }
-            if (c == '#' && atLineStart_) { Directive(defines); continue; }
+            if (c == '\n') {
+                ++line_;
+                ++pos_;
+                atLineStart_ = true;
+                continue;
+            }
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                ++pos_;
+                continue;
+            }
+            if (c == '/' && Peek(1) == '/') {
+                SkipLine();
+                continue;
+            }
+            if (c == '/' && Peek(1) == '*') {
+                SkipBlockComment();
+                continue;
+            }
+            if (c == '#' && atLineStart_) {
+                Directive(defines);
+                continue;
+            }
             atLineStart_ = false;
-            if (c == '"') { out.push_back({Tok::String, ReadString(), line_}); continue; }
-            if (std::isdigit(static_cast<unsigned char>(c))) { out.push_back({Tok::Number, ReadWord(), line_}); continue; }
-            if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') { out.push_back({Tok::Word, ReadWord(), line_}); continue; }
+            if (c == '"') {
+                out.push_back({Tok::String, ReadString(), line_});
+                continue;
+            }
+            if (std::isdigit(static_cast<unsigned char>(c))) {
+                out.push_back({Tok::Number, ReadWord(), line_});
+                continue;
+            }
+            if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+                out.push_back({Tok::Word, ReadWord(), line_});
+                continue;
+            }
             out.push_back({Tok::Punct, std::string(1, c), line_});
             ++pos_;
         }
@@ -69,7 +93,9 @@ public:
 private:
     char Peek(std::size_t ahead) const { return pos_ + ahead < src_.size() ? src_[pos_ + ahead] : '\0'; }
 
-    void SkipLine() { while (pos_ < src_.size() && src_[pos_] != '\n') ++pos_; }
+    void SkipLine() {
+        while (pos_ < src_.size() && src_[pos_] != '\n') ++pos_;
+    }
 
     void SkipBlockComment() {
         pos_ += 2;
@@ -114,7 +140,8 @@ private:
 
     std::string ReadWord() {
         std::size_t start = pos_;
-        while (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_')) ++pos_;
+        while (pos_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_'))
+            ++pos_;
         return src_.substr(start, pos_ - start);
     }
 
@@ -125,7 +152,11 @@ private:
             if (pos_ >= src_.size() || src_[pos_] == '\n') Fail(Where(line_), "unterminated string");
             char c = src_[pos_++];
             if (c == '"') {
-                if (Peek(0) == '"') { out.push_back('"'); ++pos_; continue; }
+                if (Peek(0) == '"') {
+                    out.push_back('"');
+                    ++pos_;
+                    continue;
+                }
                 return out;
             }
             if (c == '\\') {
@@ -198,7 +229,8 @@ private:
     const Token& Cur() const { return toks_[i_]; }
 
     void Expect(const char* p) {
-        if (Cur().kind != Tok::Punct || Cur().text != p) Fail(lex_.Where(Cur().line), std::string("'") + p + "' expected");
+        if (Cur().kind != Tok::Punct || Cur().text != p)
+            Fail(lex_.Where(Cur().line), std::string("'") + p + "' expected");
         ++i_;
     }
 
@@ -295,7 +327,8 @@ void Emit(const Script& s, std::ostream& out) {
             data.insert(data.end(), text.begin(), text.end());
         }
         out << "const char16_t stringBlock" << block << "[] = {";
-        for (std::size_t i = 0; i < data.size(); ++i) out << (i % 12 ? " " : "\n    ") << "0x" << std::hex << unsigned(data[i]) << std::dec << ",";
+        for (std::size_t i = 0; i < data.size(); ++i)
+            out << (i % 12 ? " " : "\n    ") << "0x" << std::hex << unsigned(data[i]) << std::dec << ",";
         out << "\n};\n\n";
     }
     for (const auto& [id, bytes] : s.bitmaps) {
@@ -308,12 +341,12 @@ void Emit(const Script& s, std::ostream& out) {
         out << "    {" << block << ", stringBlock" << block << ", " << data.size() << "},\n";
     if (blocks.empty()) out << "    {0, nullptr, 0},\n";
     out << "};\n\nconst CeBitmapResource bitmaps[] = {\n";
-    for (const auto& [id, bytes] : s.bitmaps) out << "    {" << id << ", bitmap" << id << ", " << bytes.size() << "},\n";
+    for (const auto& [id, bytes] : s.bitmaps)
+        out << "    {" << id << ", bitmap" << id << ", " << bytes.size() << "},\n";
     if (s.bitmaps.empty()) out << "    {0, nullptr, 0},\n";
     out << "};\n\n} // namespace\n\n"
            "extern \"C\" __attribute__((visibility(\"default\"))) const CeResourceImage CeModuleResources = {\n"
         << "    kCeResourceMagic, " << blocks.size() << ", stringBlocks, " << s.bitmaps.size() << ", bitmaps,\n};\n";
 }
-
 
 } // namespace ceres

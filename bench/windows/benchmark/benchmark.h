@@ -127,11 +127,11 @@ inline internal::Benchmark* RegisterBenchmark(const char* name, void (*function)
 
 #define QTP_BENCHMARK_CONCAT2(a, b) a##b
 #define QTP_BENCHMARK_CONCAT(a, b) QTP_BENCHMARK_CONCAT2(a, b)
-#define BENCHMARK(function)                                             \
+#define BENCHMARK(function)                                                                \
     static ::benchmark::internal::Benchmark* QTP_BENCHMARK_CONCAT(registered_, __LINE__) = \
         ::benchmark::RegisterBenchmark(#function, function)
-#define BENCHMARK_MAIN()                                                                  \
-    int main() {                                                                          \
+#define BENCHMARK_MAIN()                                                                                         \
+    int main() {                                                                                                 \
         for (const auto& benchmark : ::benchmark::internal::Registered()) ::benchmark::internal::Run(benchmark); \
-        return 0;                                                                         \
+        return 0;                                                                                                \
     }

@@ -21,7 +21,7 @@ struct CePixels {
     DWORD* top;
     LONG width;
     LONG height;
-    LONG stride;  // in DWORDs
+    LONG stride; // in DWORDs
 
     DWORD* Row(LONG y) const { return top + static_cast<std::ptrdiff_t>(y) * stride; }
     DWORD& At(LONG x, LONG y) const { return Row(y)[x]; }

@@ -34,19 +34,19 @@ EXTERN_C void WINAPI CeReportCall(CeObservedCall call, ULONG_PTR argument);
 // their work, on the calling thread, with the module whose code called them;
 // the last error is left as the call set it.
 typedef struct CeCallOutcome {
-    CeObservedCall call;  // CeCallFindWindow, CeCallPostMessage, CeCallSendMessage or CeCallShellExecute
-    HMODULE caller;       // the loaded module (or the program) whose code the call returns to: a call
-                          // made as a tail call names the caller's caller; NULL for other libraries
-    HWND window;          // FindWindowW: the window found, or NULL; PostMessageW, SendMessageW: the window addressed
-    UINT message;         // PostMessageW, SendMessageW
+    CeObservedCall call; // CeCallFindWindow, CeCallPostMessage, CeCallSendMessage or CeCallShellExecute
+    HMODULE caller;      // the loaded module (or the program) whose code the call returns to: a call
+                         // made as a tail call names the caller's caller; NULL for other libraries
+    HWND window;         // FindWindowW: the window found, or NULL; PostMessageW, SendMessageW: the window addressed
+    UINT message;        // PostMessageW, SendMessageW
     WPARAM wParam;
     LPARAM lParam;
-    LPCWSTR className;    // FindWindowW: the class asked for (NULL for none or an atom)
-    LPCWSTR windowName;   // FindWindowW: the title asked for, or NULL
-    LPCWSTR verb;         // ShellExecuteExW: the verb, or NULL
-    LPCWSTR file;         // ShellExecuteExW: the file or shell name
-    LRESULT result;       // PostMessageW, ShellExecuteExW: the BOOL; SendMessageW: the answer
-    DWORD error;          // the last error after the call
+    LPCWSTR className;  // FindWindowW: the class asked for (NULL for none or an atom)
+    LPCWSTR windowName; // FindWindowW: the title asked for, or NULL
+    LPCWSTR verb;       // ShellExecuteExW: the verb, or NULL
+    LPCWSTR file;       // ShellExecuteExW: the file or shell name
+    LRESULT result;     // PostMessageW, ShellExecuteExW: the BOOL; SendMessageW: the answer
+    DWORD error;        // the last error after the call
 } CeCallOutcome;
 
 typedef void (*CeOutcomeObserver)(const CeCallOutcome* outcome, void* context);

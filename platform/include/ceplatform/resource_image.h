@@ -12,9 +12,9 @@
 // (block n holds ids 16n-16 .. 16n-1), each string a 16-bit length followed by
 // that many UTF-16 units, without terminator. An absent id has length 0.
 struct CeStringBlock {
-    std::uint32_t blockId;  // id / 16 + 1
-    const char16_t* data;   // the 16 counted strings, one after another
-    std::uint32_t units;    // units in data
+    std::uint32_t blockId; // id / 16 + 1
+    const char16_t* data;  // the 16 counted strings, one after another
+    std::uint32_t units;   // units in data
 };
 
 // A bitmap resource: a BITMAPINFOHEADER, its colour table and its pixels, as
@@ -26,13 +26,13 @@ struct CeBitmapResource {
 };
 
 struct CeResourceImage {
-    std::uint32_t magic;  // kCeResourceMagic
+    std::uint32_t magic; // kCeResourceMagic
     std::uint32_t stringBlockCount;
     const CeStringBlock* stringBlocks;
     std::uint32_t bitmapCount;
     const CeBitmapResource* bitmaps;
 };
 
-constexpr std::uint32_t kCeResourceMagic = 0x53524543;  // "CERS"
+constexpr std::uint32_t kCeResourceMagic = 0x53524543; // "CERS"
 
 #define CE_RESOURCE_SYMBOL "CeModuleResources"

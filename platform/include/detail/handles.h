@@ -46,12 +46,12 @@ struct Handle {
 };
 
 namespace tag {
-struct Kernel {};          // HANDLE: threads, events, processes
-struct Module {};          // HINSTANCE, HMODULE
-struct Key {};             // HKEY
-struct Window {};          // HWND
-struct Dc {};              // HDC
-struct GdiObj {};          // HGDIOBJ
+struct Kernel {}; // HANDLE: threads, events, processes
+struct Module {}; // HINSTANCE, HMODULE
+struct Key {};    // HKEY
+struct Window {}; // HWND
+struct Dc {};     // HDC
+struct GdiObj {}; // HGDIOBJ
 struct Bitmap : GdiObj {};
 struct Brush : GdiObj {};
 struct Pen : GdiObj {};

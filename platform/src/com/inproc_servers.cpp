@@ -18,13 +18,13 @@ namespace ce::com {
 
 namespace {
 
-constexpr int kGuidTextUnits = 39;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its terminator
+constexpr int kGuidTextUnits = 39; // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its terminator
 
 struct Server {
     HMODULE module;
     LPFNGETCLASSOBJECT getClassObject;
-    LPFNCANUNLOADNOW canUnloadNow;  // null: the module stays loaded
-    DWORD loader;                   // the thread that loaded it
+    LPFNCANUNLOADNOW canUnloadNow; // null: the module stays loaded
+    DWORD loader;                  // the thread that loaded it
 };
 
 struct ServerTable {

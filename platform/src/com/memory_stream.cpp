@@ -52,7 +52,7 @@ private:
     ULONG TakeBytes(void* out, ULONG cb);
 
     std::shared_ptr<SharedBytes> data_;
-    ULONGLONG position_;  // guarded by data_->lock, which clones share
+    ULONGLONG position_; // guarded by data_->lock, which clones share
     std::atomic<ULONG> references_{1};
 };
 

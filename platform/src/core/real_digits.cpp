@@ -32,8 +32,10 @@ std::string RoundAt(const std::string& exact, int keep) {
     if (up) {
         std::size_t i = digits.size();
         while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) digits.insert(digits.begin(), '1');
-        else ++digits[i - 1];
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
     }
     const std::size_t wholeLength = digits.size() - static_cast<std::size_t>(keep);
     return keep > 0 ? digits.substr(0, wholeLength) + "." + digits.substr(wholeLength) : digits;

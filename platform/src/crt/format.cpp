@@ -61,7 +61,7 @@ struct Directive {
     bool alternate = false;
     bool zero = false;
     size_t width = 0;
-    int precision = -1;  // none
+    int precision = -1; // none
     Size size = Size::Default;
     WCHAR type = 0;
 };
@@ -78,12 +78,18 @@ int ReadCount(const WCHAR*& p) {
 Directive ReadDirective(const WCHAR*& p, Args& args) {
     Directive d;
     for (;; ++p) {
-        if (*p == u'-') d.left = true;
-        else if (*p == u'+') d.plus = true;
-        else if (*p == u' ') d.space = true;
-        else if (*p == u'#') d.alternate = true;
-        else if (*p == u'0') d.zero = true;
-        else break;
+        if (*p == u'-')
+            d.left = true;
+        else if (*p == u'+')
+            d.plus = true;
+        else if (*p == u' ')
+            d.space = true;
+        else if (*p == u'#')
+            d.alternate = true;
+        else if (*p == u'0')
+            d.zero = true;
+        else
+            break;
     }
     if (*p == u'*') {
         ++p;
@@ -110,9 +116,12 @@ Directive ReadDirective(const WCHAR*& p, Args& args) {
         d.size = p[1] == u'l' ? Size::Long64 : Size::Long32;
         p += d.size == Size::Long64 ? 2 : 1;
     } else if (*p == u'I') {
-        if (p[1] == u'6' && p[2] == u'4') d.size = Size::Long64, p += 3;
-        else if (p[1] == u'3' && p[2] == u'2') d.size = Size::Long32, p += 3;
-        else d.size = Size::Pointer, ++p;
+        if (p[1] == u'6' && p[2] == u'4')
+            d.size = Size::Long64, p += 3;
+        else if (p[1] == u'3' && p[2] == u'2')
+            d.size = Size::Long32, p += 3;
+        else
+            d.size = Size::Pointer, ++p;
     } else if (*p == u'w') {
         d.size = Size::Wide;
         ++p;
@@ -140,13 +149,16 @@ void EmitInteger(Sink& out, const Directive& d, std::uint64_t magnitude, bool ne
     // Precision is the least number of digits; 1 unless given, so a zero
     // value with precision 0 shows no digit at all.
     size_t minimum = d.precision < 0 ? 1 : static_cast<size_t>(d.precision);
-    if (d.alternate && radix == 8 && minimum <= count) minimum = count + 1;  // a leading 0
+    if (d.alternate && radix == 8 && minimum <= count) minimum = count + 1; // a leading 0
 
     WCHAR prefix[2];
     size_t prefixCount = 0;
-    if (negative) prefix[prefixCount++] = u'-';
-    else if (d.plus) prefix[prefixCount++] = u'+';
-    else if (d.space) prefix[prefixCount++] = u' ';
+    if (negative)
+        prefix[prefixCount++] = u'-';
+    else if (d.plus)
+        prefix[prefixCount++] = u'+';
+    else if (d.space)
+        prefix[prefixCount++] = u' ';
     if (d.alternate && radix == 16 && magnitude) {
         prefix[prefixCount++] = u'0';
         prefix[prefixCount++] = upper ? u'X' : u'x';
@@ -229,8 +241,10 @@ void EmitNarrowText(Sink& out, const Directive& d, const char* text) {
 }
 
 void EmitString(Sink& out, const Directive& d, Args& args, bool narrow) {
-    if (narrow) EmitNarrowText(out, d, va_arg(args.list, const char*));
-    else EmitWideText(out, d, va_arg(args.list, const WCHAR*));
+    if (narrow)
+        EmitNarrowText(out, d, va_arg(args.list, const char*));
+    else
+        EmitWideText(out, d, va_arg(args.list, const WCHAR*));
 }
 
 // A real: its sign (or the + and space flags), zeros after the sign under
@@ -269,7 +283,7 @@ void EmitDirective(Sink& out, const Directive& d, Args& args) {
     case u'C': EmitChar(out, d, args, !wideSize); break;
     case u's': EmitString(out, d, args, narrowSize); break;
     case u'S': EmitString(out, d, args, !wideSize); break;
-    default: out.Put(d.type); break;  // %% and unknown types stand for themselves
+    default: out.Put(d.type); break; // %% and unknown types stand for themselves
     }
 }
 
@@ -290,7 +304,7 @@ int _vsnwprintf(WCHAR* buffer, size_t count, const WCHAR* format, va_list list) 
         }
         ++p;
         Directive d = ReadDirective(p, args);
-        if (!d.type) break;  // a format that ends inside a directive
+        if (!d.type) break; // a format that ends inside a directive
         EmitDirective(out, d, args);
     }
     va_end(args.list);

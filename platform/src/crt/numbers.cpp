@@ -10,10 +10,10 @@ namespace {
 constexpr std::uint64_t kUnsignedMax = 0xFFFFFFFFu;
 
 struct Parsed {
-    std::uint64_t magnitude = 0;  // saturated just above kUnsignedMax
+    std::uint64_t magnitude = 0; // saturated just above kUnsignedMax
     bool negative = false;
-    bool valid = true;            // false for a radix outside 0 and 2..36
-    const WCHAR* end = nullptr;   // after the last digit, or the start when none
+    bool valid = true;          // false for a radix outside 0 and 2..36
+    const WCHAR* end = nullptr; // after the last digit, or the start when none
 };
 
 bool IsHexPrefix(const WCHAR* p) { return p[0] == u'0' && (p[1] == u'x' || p[1] == u'X'); }

@@ -26,8 +26,10 @@ std::string NonFinite(double value, char type, int precision, bool alternate) {
     fraction.resize(static_cast<std::size_t>(kept));
     std::string text = "1";
     if (next >= '5') {
-        if (fraction.empty()) text = "2";
-        else ++fraction.back();
+        if (fraction.empty())
+            text = "2";
+        else
+            ++fraction.back();
     }
     if (general && !alternate)
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();

@@ -11,7 +11,7 @@ namespace ce::crt {
 
 struct RealText {
     bool negative = false;
-    std::string body;  // without the sign
+    std::string body; // without the sign
 };
 
 // `type` is one of e E f g G; `precision` below 0 means the default of 6.

@@ -10,7 +10,7 @@ namespace ce::gdi {
 namespace {
 
 constexpr int kMaxSide = 16384;
-constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26;  // 256 MiB of pixels
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 26; // 256 MiB of pixels
 
 // A DIB section like the one selected into dc, or a device bitmap of the
 // DC's format.
@@ -68,7 +68,7 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, bool mono, bool dib, b
         BITMAPINFOHEADER& h = bitmap->header;
         h.biSize = sizeof(BITMAPINFOHEADER);
         h.biWidth = width;
-        h.biHeight = height;  // reported without its sign, as the recorded platform does
+        h.biHeight = height; // reported without its sign, as the recorded platform does
         h.biPlanes = 1;
         h.biBitCount = 32;
         h.biCompression = BI_RGB;

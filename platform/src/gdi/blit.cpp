@@ -16,7 +16,7 @@ namespace {
 
 struct Source {
     Surface surface;
-    Pixel bk;  // pixels of this colour become white on a monochrome destination
+    Pixel bk; // pixels of this colour become white on a monochrome destination
 };
 
 // What the transfer does with each converted source row.
@@ -109,8 +109,8 @@ void CopyUnscaled(const Surface& target, const Surface& source, Rect clip, std::
     if (r.Empty()) return;
     const bool same = convert.srcMono == convert.dstMono;
     // Whole rows of two surfaces stored row after row: one block.
-    if (same && op.Copies() && ox == 0 && r.left == 0 && r.Width() == target.width &&
-        target.width == source.width && target.stride == target.width && source.stride == source.width) {
+    if (same && op.Copies() && ox == 0 && r.left == 0 && r.Width() == target.width && target.width == source.width &&
+        target.stride == target.width && source.stride == source.width) {
         std::memmove(target.Row(r.top), source.Row(static_cast<int>(r.top + oy)),
                      sizeof(Pixel) * static_cast<std::size_t>(r.Width() * r.Height()));
         return;
@@ -140,8 +140,8 @@ void Transfer(const Dc& dst, Source src, int x, int y, int w, int h, int sx, int
     if (!mirrorX && !mirrorY && dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
         const std::int64_t ox = std::int64_t(srcRect.left) - dstRect.left, oy = std::int64_t(srcRect.top) - dstRect.top;
         const Rect written = clip.Intersect(srcBounds.Offset(-ox, -oy));
-        CopyUnscaled(op.ReadsDestination() ? dst.Target() : dst.TargetOverwriting(written), src.surface, clip, ox,
-                     oy, convert, op);
+        CopyUnscaled(op.ReadsDestination() ? dst.Target() : dst.TargetOverwriting(written), src.surface, clip, ox, oy,
+                     convert, op);
         return;
     }
     const Surface& target = dst.Target();

@@ -40,7 +40,7 @@ HGDIOBJ Swap(T*& slot, T* object) {
 HGDIOBJ SelectBitmap(Dc& dc, Bitmap* bitmap) {
     if (!dc.memory) return nullptr;
     if (bitmap == dc.bitmap) return HGDIOBJ(bitmap->handle);
-    if (bitmap->owner) return nullptr;  // selected into another DC
+    if (bitmap->owner) return nullptr; // selected into another DC
     Bitmap* previous = dc.bitmap;
     std::uint32_t handle = previous->handle;
     if (!bitmap->stock) bitmap->owner = &dc;

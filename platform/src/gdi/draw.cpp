@@ -14,7 +14,7 @@ struct Painter {
     void operator()(int y, int x0, int x1) const {
         Pixel* row = s.Row(y) + x0;
         if (x1 - x0 == 1)
-            *row = op.Apply(*row);  // the steps of a steep line
+            *row = op.Apply(*row); // the steps of a steep line
         else
             SolidRow(row, x1 - x0, op);
     }

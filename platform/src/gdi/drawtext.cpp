@@ -18,10 +18,10 @@ namespace {
 struct Line {
     std::u16string text;
     std::vector<int> advances;
-    std::vector<std::size_t> source;  // where each unit came from in the paragraph, and its end
-    std::vector<std::size_t> tabs;    // the units that are expanded tabs, in order
-    int prefix = -1;                  // the unit to underline, or -1
-    bool afterCut = false;            // empty, of the line end just after a DT_WORDBREAK cut
+    std::vector<std::size_t> source; // where each unit came from in the paragraph, and its end
+    std::vector<std::size_t> tabs;   // the units that are expanded tabs, in order
+    int prefix = -1;                 // the unit to underline, or -1
+    bool afterCut = false;           // empty, of the line end just after a DT_WORDBREAK cut
     int Width() const { return Saturated(std::accumulate(advances.begin(), advances.end(), std::int64_t(0))); }
 };
 
@@ -228,7 +228,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
         }
         return lineHeight;
     }
-    if (length == 0 && text[0] != 0) return lineHeight;  // nothing of a text: a line high, the rectangle as it was
+    if (length == 0 && text[0] != 0) return lineHeight; // nothing of a text: a line high, the rectangle as it was
     const Rect r = Rect::From(*rect);
     const std::vector<Line> lines = Layout(*font, format, r.Width()).Lines(std::u16string_view(text, length));
 

@@ -18,7 +18,7 @@ namespace {
 
 struct AddedFace {
     FaceFile face;
-    std::string family;  // lower case
+    std::string family; // lower case
     int weight = FW_NORMAL;
     bool italic = false;
 };
@@ -26,7 +26,7 @@ struct AddedFace {
 struct AddedFile {
     std::string path;
     DWORD flags = 0;
-    int uses = 0;  // AddFontResourceExW calls not yet undone
+    int uses = 0; // AddFontResourceExW calls not yet undone
     std::vector<AddedFace> faces;
 };
 

@@ -28,9 +28,9 @@ struct Glyph {
     int advance = 0;
     bool measured = false;
     bool rendered = false;
-    int left = 0, top = 0;  // of the bitmap, from the pen position on the baseline (top upwards)
+    int left = 0, top = 0; // of the bitmap, from the pen position on the baseline (top upwards)
     int width = 0, height = 0;
-    std::vector<std::uint8_t> coverage;  // width x height, 0 .. 255
+    std::vector<std::uint8_t> coverage; // width x height, 0 .. 255
 };
 
 class RealizedFont {
@@ -67,7 +67,7 @@ private:
     TEXTMETRICW metrics_{};
     bool charRangeKnown_ = false;
     std::unordered_map<char32_t, Glyph> glyphs_;
-    std::array<Glyph*, 128> ascii_{};  // glyphs_ of the first code points, found without hashing
+    std::array<Glyph*, 128> ascii_{}; // glyphs_ of the first code points, found without hashing
 };
 
 // The realization of a font object, made on first use; null when it cannot

@@ -14,11 +14,11 @@ constexpr int kMaxUnits = 256;
 constexpr std::int64_t kMaxMask = 64 * 1024;
 
 struct Kept {
-    std::weak_ptr<RealizedFont> owner;  // to tell a font that is gone from one made at its address
+    std::weak_ptr<RealizedFont> owner; // to tell a font that is gone from one made at its address
     const RealizedFont* font = nullptr;
     std::u16string text;
     std::vector<int> advances;
-    std::unique_ptr<LineCoverage> mask;  // null: the line has none
+    std::unique_ptr<LineCoverage> mask; // null: the line has none
 };
 
 std::unique_ptr<LineCoverage> Make(RealizedFont& font, const WCHAR* text, int count, const std::vector<int>& advances) {
@@ -60,7 +60,8 @@ std::unique_ptr<LineCoverage> Make(RealizedFont& font, const WCHAR* text, int co
     if (overlap) return nullptr;
     mask->rows.resize(static_cast<std::size_t>(mask->height));
     for (int y = 0; y < mask->height; ++y) {
-        const std::uint8_t* row = mask->coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(mask->width);
+        const std::uint8_t* row =
+            mask->coverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(mask->width);
         int first = 0, end = mask->width;
         while (first < end && row[first] == 0) ++first;
         while (end > first && row[end - 1] == 0) --end;

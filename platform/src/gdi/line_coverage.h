@@ -19,7 +19,7 @@ struct LineCoverage {
     // The mask's top left, from the pen's start on the baseline.
     int left = 0, top = 0;
     int width = 0, height = 0;
-    std::vector<std::uint8_t> coverage;  // width x height
+    std::vector<std::uint8_t> coverage; // width x height
     // The covered columns of each row: from first up to, not including, end
     // (first == end when the row is uncovered).
     struct Row {

@@ -18,13 +18,8 @@ int CopyRecord(const T& record, int count, LPVOID buffer) {
 int BitmapRecord(const Bitmap& b, int count, LPVOID buffer) {
     // A DIB section's record hands out its pixels.
     const Surface& s = b.dib ? b.Pixels() : b.Shape();
-    BITMAP bm{0,
-              s.width,
-              s.height,
-              b.WidthBytes(),
-              1,
-              static_cast<WORD>(b.BitsPixel()),
-              b.dib ? b.storage.data() : nullptr};
+    BITMAP bm{
+        0, s.width, s.height, b.WidthBytes(), 1, static_cast<WORD>(b.BitsPixel()), b.dib ? b.storage.data() : nullptr};
     if (!b.dib) return CopyRecord(bm, count, buffer);
     DIBSECTION ds{};
     ds.dsBm = bm;
@@ -41,7 +36,7 @@ HPEN AddPen(const LOGPEN& log) {
         return nullptr;
     }
     if (style != PS_SOLID && style != PS_NULL && style != PS_INSIDEFRAME) {
-        SetLastError(ERROR_NOT_SUPPORTED);  // dashed and dotted pens are not drawn here
+        SetLastError(ERROR_NOT_SUPPORTED); // dashed and dotted pens are not drawn here
         return nullptr;
     }
     auto pen = std::make_unique<Pen>();
@@ -52,7 +47,7 @@ HPEN AddPen(const LOGPEN& log) {
 
 HBRUSH AddBrush(const LOGBRUSH& log) {
     if (log.lbStyle != BS_SOLID && log.lbStyle != BS_NULL) {
-        SetLastError(ERROR_NOT_SUPPORTED);  // hatched and pattern brushes are not drawn here
+        SetLastError(ERROR_NOT_SUPPORTED); // hatched and pattern brushes are not drawn here
         return nullptr;
     }
     auto brush = std::make_unique<Brush>();
@@ -157,7 +152,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     }
     if (o->stock) return TRUE;
     if (o->selections > 0) {
-        o->deletePending = true;  // destroyed when the last DC lets it go
+        o->deletePending = true; // destroyed when the last DC lets it go
         return TRUE;
     }
     DestroyObject(o);

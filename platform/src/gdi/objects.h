@@ -36,8 +36,8 @@ struct Object {
     Kind kind;
     std::uint32_t handle = 0;
     bool stock = false;
-    bool deletePending = false;  // DeleteObject came while it was selected
-    int selections = 0;          // DCs that hold it
+    bool deletePending = false; // DeleteObject came while it was selected
+    int selections = 0;         // DCs that hold it
 };
 
 struct Pen : Object {
@@ -57,7 +57,7 @@ struct Brush : Object {
 struct Font : Object {
     Font() : Object(Kind::Font) {}
     LOGFONTW log{};
-    std::shared_ptr<RealizedFont> realized;  // made when first drawn or measured
+    std::shared_ptr<RealizedFont> realized; // made when first drawn or measured
 };
 
 // A new bitmap's pixels are black. Its memory is cleared when its pixels are
@@ -66,10 +66,10 @@ struct Font : Object {
 // once, not twice.
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
-    PixelStore storage;  // in memory order: a bottom-up DIB section's last row first
+    PixelStore storage; // in memory order: a bottom-up DIB section's last row first
     bool dib = false;
-    BITMAPINFOHEADER header{};  // of a DIB section
-    Dc* owner = nullptr;        // the memory DC it is selected into
+    BITMAPINFOHEADER header{}; // of a DIB section
+    Dc* owner = nullptr;       // the memory DC it is selected into
 
     // Size and format; the pixels behind it may not be ready yet.
     const Surface& Shape() const { return surface_; }
@@ -95,18 +95,18 @@ private:
     void Clear() const;
 
     Surface surface_;
-    mutable bool unwritten_ = false;  // the memory does not hold the pixels yet: they are all black
+    mutable bool unwritten_ = false; // the memory does not hold the pixels yet: they are all black
 };
 
 struct Region : Object {
     Region() : Object(Kind::Region) {}
-    Rect rect;  // normalized
+    Rect rect; // normalized
     int Complexity() const { return rect.Empty() ? NULLREGION : SIMPLEREGION; }
 };
 
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
-    bool memory = false;  // a memory DC, drawing into its bitmap; otherwise on the screen
+    bool memory = false; // a memory DC, drawing into its bitmap; otherwise on the screen
     Bitmap* bitmap = nullptr;
     Pen* pen = nullptr;
     Brush* brush = nullptr;
@@ -160,7 +160,7 @@ void Release(Object* object);
 
 // Stock objects.
 Object* Stock(int index);
-Bitmap* DefaultBitmap();  // the 1 x 1 monochrome bitmap of new memory DCs
+Bitmap* DefaultBitmap(); // the 1 x 1 monochrome bitmap of new memory DCs
 
 // The screen.
 const Surface& ScreenSurface();

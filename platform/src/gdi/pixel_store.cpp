@@ -77,7 +77,8 @@ PixelStore::PixelStore(std::size_t count) : size_(count) {
 PixelStore::~PixelStore() { GiveBack(); }
 
 PixelStore::PixelStore(PixelStore&& other) noexcept
-    : pixels_(std::exchange(other.pixels_, nullptr)), size_(std::exchange(other.size_, 0)),
+    : pixels_(std::exchange(other.pixels_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)) {}
 
 PixelStore& PixelStore::operator=(PixelStore&& other) noexcept {

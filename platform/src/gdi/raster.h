@@ -59,8 +59,9 @@ enum ScratchUse { kStrokeSpans, kWideSpans, kPolygonEdges, kBandEdges, kCrossing
 class SpanSink {
 public:
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, SpanSink>>>
-    SpanSink(const F& f)  // NOLINT(google-explicit-constructor): a sink stands for its callable
-        : self_(&f), call_([](const void* self, int y, int x0, int x1) { (*static_cast<const F*>(self))(y, x0, x1); }) {}
+    SpanSink(const F& f) // NOLINT(google-explicit-constructor): a sink stands for its callable
+        : self_(&f),
+          call_([](const void* self, int y, int x0, int x1) { (*static_cast<const F*>(self))(y, x0, x1); }) {}
     void operator()(int y, int x0, int x1) const { call_(self_, y, x0, x1); }
 
 private:

@@ -27,13 +27,13 @@ bool StepsMinorAtTie(int octant) { return octant == 3 || octant == 5 || octant =
 // stands on the corner between four pixels.
 void DiscSpans(POINT c, int width, const Rect& clip, std::vector<Span>& out) {
     const std::int64_t o = (width % 2 == 0) ? 1 : 0;
-    const std::int64_t limit = static_cast<std::int64_t>(width) * width - 1;  // (2dx+o)^2 + (2dy+o)^2 < limit
+    const std::int64_t limit = static_cast<std::int64_t>(width) * width - 1; // (2dx+o)^2 + (2dy+o)^2 < limit
     const std::int64_t reach = width / 2 + 1;
     std::int64_t yFrom = std::max<std::int64_t>(c.y - reach, clip.top);
     std::int64_t yTo = std::min<std::int64_t>(c.y + reach, clip.bottom - 1);
     for (std::int64_t y = yFrom; y <= yTo; ++y) {
         std::int64_t v = 2 * (y - c.y) + o;
-        std::int64_t room = limit - 1 - v * v;  // (2dx+o)^2 <= room
+        std::int64_t room = limit - 1 - v * v; // (2dx+o)^2 <= room
         if (room < 0) continue;
         auto q = static_cast<std::int64_t>(std::sqrt(static_cast<double>(room)));
         while (q * q > room) --q;
@@ -81,7 +81,7 @@ void LineSpans(POINT a, POINT b, const Rect& clip, SpanSink out) {
     // along the minor one; m(k) is what Bresenham's error term gives, in
     // closed form so that the part of the line inside the clip is reached
     // without walking to it.
-    std::int64_t kFrom, kTo;  // k in [kFrom, kTo)
+    std::int64_t kFrom, kTo; // k in [kFrom, kTo)
     if (majorStep > 0) {
         kFrom = std::max<std::int64_t>(0, lo - majorStart);
         kTo = std::min<std::int64_t>(major, hi - majorStart);
@@ -94,7 +94,8 @@ void LineSpans(POINT a, POINT b, const Rect& clip, SpanSink out) {
         // A horizontal line is one span.
         if (minorStart < minorLo || minorStart >= minorHi) return;
         const std::int64_t from = majorStart + kFrom * majorStep, to = majorStart + (kTo - 1) * majorStep;
-        out(static_cast<int>(minorStart), static_cast<int>(std::min(from, to)), static_cast<int>(std::max(from, to) + 1));
+        out(static_cast<int>(minorStart), static_cast<int>(std::min(from, to)),
+            static_cast<int>(std::max(from, to) + 1));
         return;
     }
     // m(k) = (2 minor k + major - 1 + tie) / (2 major): computed once at
@@ -112,7 +113,7 @@ void LineSpans(POINT a, POINT b, const Rect& clip, SpanSink out) {
     }
     for (std::int64_t k = kFrom; k < kTo; ++k) {
         if (k > kFrom) {
-            remainder += step;  // step <= denominator: m grows by one at most
+            remainder += step; // step <= denominator: m grows by one at most
             if (remainder >= denominator) remainder -= denominator, ++m;
         }
         std::int64_t minorAt = minorStart + m * minorStep;

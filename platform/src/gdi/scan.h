@@ -25,8 +25,8 @@ inline int ClampToInt(std::int64_t v) {
 }
 
 struct IntEdge {
-    std::int64_t x0, y0, x1, y1;  // y0 < y1
-    int direction;                // +1 downwards, -1 upwards
+    std::int64_t x0, y0, x1, y1; // y0 < y1
+    int direction;               // +1 downwards, -1 upwards
 
     std::int64_t Top() const { return y0; }
     std::int64_t Bottom() const { return y1; }
@@ -47,7 +47,7 @@ struct IntEdge {
                 const __int128 num = static_cast<__int128>(y - y0) * dx;
                 __int128 q = num / den;
                 if (num % den != 0 && num > 0) ++q;
-                at_.q = static_cast<std::int64_t>(q);  // |q| <= |dx|: y - y0 < den
+                at_.q = static_cast<std::int64_t>(q); // |q| <= |dx|: y - y0 < den
                 at_.rem = static_cast<std::int64_t>(q * den - num);
             }
             at_.stepQ = dx / den - (dx % den < 0 ? 1 : 0);
@@ -97,7 +97,7 @@ void Fill(const std::vector<Edge>& edges, bool winding, const Rect& clip, Emit&&
     bottom = std::min<std::int64_t>(bottom, clip.bottom);
     Scratch<std::pair<std::int64_t, int>, kCrossings> scratch;
     std::vector<std::pair<std::int64_t, int>>& crossings = *scratch;
-    crossings.resize(edges.size());  // room for a crossing of every edge, so that rows need no growing
+    crossings.resize(edges.size()); // room for a crossing of every edge, so that rows need no growing
     for (std::int64_t y = top; y < bottom; ++y) {
         std::size_t n = 0;
         for (const Edge& e : edges)

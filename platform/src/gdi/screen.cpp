@@ -11,7 +11,7 @@ namespace ce::gdi {
 
 namespace {
 
-constexpr SIZE kDefaultScreen{176, 220};  // the Smartphone screen
+constexpr SIZE kDefaultScreen{176, 220}; // the Smartphone screen
 
 SIZE SizeFromEnvironment() {
     const char* text = std::getenv("CE_SCREEN_SIZE");

@@ -32,7 +32,8 @@ public:
         }
     }
     friend bool operator==(const FigureKey& a, const FigureKey& b) {
-        return a.length_ == b.length_ && std::equal(a.values_.begin(), a.values_.begin() + a.length_, b.values_.begin());
+        return a.length_ == b.length_ &&
+               std::equal(a.values_.begin(), a.values_.begin() + a.length_, b.values_.begin());
     }
 
 private:
@@ -49,7 +50,7 @@ void WithSpans(const FigureKey& key, Make make, Paint paint);
 
 namespace memo {
 struct Entry {
-    FigureKey key{-1, {}};  // -1: unused
+    FigureKey key{-1, {}}; // -1: unused
     std::vector<Span> spans;
 };
 // The entry for `key`: the kept one (found = true), else one to fill.

@@ -50,17 +50,18 @@ public:
     }
 
 private:
-    enum : int { kFree, kHeld, kWaited };  // kWaited: held, and a thread may sleep on it
+    enum : int { kFree, kHeld, kWaited }; // kWaited: held, and a thread may sleep on it
 
     // The owner reads only its own id back: no other thread writes that.
     static std::uintptr_t Self() { return static_cast<std::uintptr_t>(pthread_self()); }
 
     void Wait() {
-        while (word_.exchange(kWaited, std::memory_order_acquire) != kFree) word_.wait(kWaited, std::memory_order_relaxed);
+        while (word_.exchange(kWaited, std::memory_order_acquire) != kFree)
+            word_.wait(kWaited, std::memory_order_relaxed);
     }
 
     std::atomic<std::uintptr_t> owner_{0};
-    int depth_ = 0;  // the owner's holds beyond the first
+    int depth_ = 0; // the owner's holds beyond the first
     std::atomic<int> word_{kFree};
 };
 

@@ -108,7 +108,8 @@ inline __attribute__((always_inline)) __m128i BlendFour(__m128i pixels, __m128i 
     for (int part = 0; part < 2; ++part) {
         const __m128i a = part == 0 ? _mm_unpacklo_epi8(spread, zero) : _mm_unpackhi_epi8(spread, zero);
         const __m128i d = part == 0 ? _mm_unpacklo_epi8(pixels, zero) : _mm_unpackhi_epi8(pixels, zero);
-        const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
+        const __m128i v =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))), half);
         result[part] = _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
     }
     return _mm_packus_epi16(result[0], result[1]);
@@ -152,8 +153,8 @@ inline __attribute__((always_inline)) std::uint64_t Eight(const std::uint8_t* co
 }
 
 // The pixels of a row from i on, four at a time, then the last one to three.
-inline __attribute__((always_inline)) void BlendRest(Pixel* dst, const std::uint8_t* coverage, int i, int n,
-                                                     __m128i c4, Pixel colour) {
+inline __attribute__((always_inline)) void BlendRest(Pixel* dst, const std::uint8_t* coverage, int i, int n, __m128i c4,
+                                                     Pixel colour) {
     for (; i + 4 <= n; i += 4) {
         std::uint32_t four;
         std::memcpy(&four, coverage + i, sizeof four);
@@ -196,8 +197,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlendEight(__m256i
         // in the high ones; the pack puts them back in order.
         const __m256i a = part == 0 ? _mm256_unpacklo_epi8(spread, zero) : _mm256_unpackhi_epi8(spread, zero);
         const __m256i d = part == 0 ? _mm256_unpacklo_epi8(pixels, zero) : _mm256_unpackhi_epi8(pixels, zero);
-        const __m256i v = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(c8, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))), half);
+        const __m256i v = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c8, a),
+                                                            _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))),
+                                           half);
         result[part] = _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
     }
     return _mm256_packus_epi16(result[0], result[1]);
@@ -221,7 +223,7 @@ __attribute__((target("avx2"))) void BlendRowWide(Pixel* dst, const std::uint8_t
     }
     const int rest = n - i;
     if (rest == 0) return;
-    std::uint64_t last = 0;  // the missing ones uncovered
+    std::uint64_t last = 0; // the missing ones uncovered
     for (int k = 0; k < rest; ++k) last |= std::uint64_t(coverage[i + k]) << (8 * k);
     if (last == 0) return;
     const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -340,7 +342,7 @@ void BlendRect(const Surface& s, const Rect& r, const std::uint8_t* coverage, st
     const RowBlend blend = RowBlendFor(steps);
     for (int y = r.top; y < r.bottom; ++y, coverage += pitch) blend(s.Row(y) + r.left, coverage, n, colour);
 #else
-    (void)steps;  // one kind of step here
+    (void)steps; // one kind of step here
     const std::uint16_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
     const Lanes c = {blue, green, red, 0, blue, green, red, 0};
     const Lanes channels = {255, 255, 255, 0, 255, 255, 255, 0};

@@ -16,10 +16,10 @@
 namespace ce::gdi {
 
 struct Surface {
-    Pixel* top = nullptr;  // row 0
+    Pixel* top = nullptr; // row 0
     int width = 0;
     int height = 0;
-    std::ptrdiff_t stride = 0;  // pixels from one row to the next; negative for bottom-up storage
+    std::ptrdiff_t stride = 0; // pixels from one row to the next; negative for bottom-up storage
     bool mono = false;
 
     Pixel* Row(int y) const {

@@ -10,7 +10,7 @@ namespace ce::gdi {
 
 namespace {
 
-constexpr std::size_t kMaxObjects = 0xFFFF;  // handle indices are 16 bits
+constexpr std::size_t kMaxObjects = 0xFFFF; // handle indices are 16 bits
 
 struct Slot {
     std::unique_ptr<Object> object;
@@ -22,7 +22,7 @@ struct Slot {
 constinit StateLock theLock;
 
 struct State {
-    std::vector<Slot> slots = std::vector<Slot>(1);  // index 0 is never used
+    std::vector<Slot> slots = std::vector<Slot>(1); // index 0 is never used
     std::vector<std::uint32_t> freeSlots;
     DWORD liveObjects = 0;
     DWORD liveDcs = 0;

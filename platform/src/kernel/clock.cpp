@@ -27,8 +27,8 @@ double ScaleFromEnvironment() {
     const char* text = std::getenv("CE_CLOCK_SCALE");
     if (!text || !*text) return 1.0;
     if (std::optional<double> scale = ParseClockScale(text)) return *scale;
-    std::fprintf(stderr, "ceplatform: CE_CLOCK_SCALE=\"%s\" is not a number from %g to %g; the clock runs at 1\n",
-                 text, CE_CLOCK_SCALE_MIN, CE_CLOCK_SCALE_MAX);
+    std::fprintf(stderr, "ceplatform: CE_CLOCK_SCALE=\"%s\" is not a number from %g to %g; the clock runs at 1\n", text,
+                 CE_CLOCK_SCALE_MIN, CE_CLOCK_SCALE_MAX);
     return 1.0;
 }
 

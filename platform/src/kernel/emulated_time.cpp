@@ -23,7 +23,7 @@ namespace ce::kernel::emulated {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x51435432;  // "QCT2"
+constexpr std::uint32_t kMagic = 0x51435432; // "QCT2"
 constexpr int kSlots = 64;
 constexpr int kEntries = 4096;
 constexpr PlatformTime kNoDeadline = INT64_MAX;
@@ -69,7 +69,7 @@ struct Page {
     std::uint64_t sequence;
     std::uint64_t tokens;
     std::int64_t lastChange;
-    std::int32_t used;  // entries at and after this index are free
+    std::int32_t used; // entries at and after this index are free
     std::uint32_t handles;
     Slot slots[kSlots];
     Entry entries[kEntries];
@@ -307,7 +307,7 @@ void AttachFromEnvironment() {
     int fd = parsed ? open(pageName.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW) : -1;
     struct stat status {};
     Page* page = fd >= 0 && fstat(fd, &status) == 0 && status.st_size >= static_cast<off_t>(sizeof(Page)) ? MapPage(fd)
-                                                                                                        : nullptr;
+                                                                                                          : nullptr;
     if (fd >= 0) close(fd);
     bool taken = false;
     if (page && page->magic == kMagic && page->size == sizeof(Page)) {
@@ -416,8 +416,10 @@ std::optional<bool> WaitInEntry(std::unique_lock<std::mutex>& lock, PlatformTime
         if (!waiter.entry) {
             static std::atomic<bool> said{false};
             if (!said.exchange(true))
-                std::fprintf(stderr, "ceplatform: more than %d threads wait at once on emulated time; the others "
-                                     "count as running until a place is free\n", kEntries);
+                std::fprintf(stderr,
+                             "ceplatform: more than %d threads wait at once on emulated time; the others "
+                             "count as running until a place is free\n",
+                             kEntries);
             return std::nullopt;
         }
         UncountSelfLocked(page);
@@ -633,7 +635,8 @@ std::optional<ChildPlace> ReserveChild() {
         place.slotVariable = "CE_CLOCK_SLOT=" + std::to_string(i) + "." + std::to_string(s.token);
         return place;
     }
-    std::fprintf(stderr, "ceplatform: more than %d programs on one emulated clock; this one runs in real time\n", kSlots);
+    std::fprintf(stderr, "ceplatform: more than %d programs on one emulated clock; this one runs in real time\n",
+                 kSlots);
     return std::nullopt;
 }
 

@@ -47,7 +47,7 @@ PlatformTime Now();
 // lock, held. Null when the process left emulated time meanwhile (or no
 // waiter record was free) before the wait was over.
 std::optional<bool> Wait(std::unique_lock<std::mutex>& lock, std::optional<PlatformTime> deadline,
-          const std::function<bool()>& ready);
+                         const std::function<bool()>& ready);
 // Lets every other thread that can run now go first: returns once all of
 // them wait, before time moves. lock is the dispatcher lock, held. A thread
 // that CreateThread made, and a program that the shell started, begin so:

@@ -31,10 +31,10 @@ constexpr std::uint32_t kModuleHandleStep = 0x10000;
 
 struct Module {
     std::uint32_t handle = 0;
-    void* library = nullptr;  // from dlopen
+    void* library = nullptr; // from dlopen
     link_map* object = nullptr;
-    std::u16string path;      // full path
-    unsigned references = 0;  // 0 for the program, which is never unloaded
+    std::u16string path;     // full path
+    unsigned references = 0; // 0 for the program, which is never unloaded
     EntryPoint entry = nullptr;
     const CeResourceImage* resources = nullptr;
 };
@@ -87,7 +87,8 @@ public:
     std::recursive_mutex lock;
 
     ModuleTable() {
-        modules_.push_back(Describe(kProgramHandle, dlopen(nullptr, RTLD_LAZY), FromUtf8(ProgramPath().string()), true));
+        modules_.push_back(
+            Describe(kProgramHandle, dlopen(nullptr, RTLD_LAZY), FromUtf8(ProgramPath().string()), true));
     }
 
     Module& Program() { return *modules_.front(); }
@@ -159,7 +160,7 @@ private:
         return next_;
     }
 
-    std::vector<std::unique_ptr<Module>> modules_;  // the program first
+    std::vector<std::unique_ptr<Module>> modules_; // the program first
     std::uint32_t next_ = kFirstModuleHandle - kModuleHandleStep;
 };
 

@@ -13,7 +13,7 @@ namespace {
 template <typename Observer>
 struct Observation {
     std::recursive_mutex mutex;
-    std::atomic<Observer> observer{nullptr};  // read without the lock to skip work when none is set
+    std::atomic<Observer> observer{nullptr}; // read without the lock to skip work when none is set
     void* context = nullptr;
 
     void Set(Observer to, void* with) {

@@ -114,8 +114,7 @@ HRESULT Commit(VARIANT& dest, VARIANT& result) {
 // to VT_EMPTY. Objects convert to VT_UNKNOWN and VT_DISPATCH through
 // QueryInterface and to other types through their value property, unless
 // VARIANT_NOVALUEPROP is set.
-EXTERN_C HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
-                                          VARTYPE vt) {
+EXTERN_C HRESULT WINAPI VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt) {
     using namespace ce::oleaut;
     if (!pvargDest || !pvarSrc) return E_INVALIDARG;
     if (!IsValidVariantType(pvarSrc->vt) || !IsValidVariantType(vt) || (vt & VT_BYREF)) return DISP_E_BADVARTYPE;

@@ -169,7 +169,7 @@ bool ReadDecimal(Cursor& in, ParsedNumber& number, bool exponentAllowed) {
     std::int64_t exponent = 0;
     if (exponentAllowed && (in.Peek() == u'e' || in.Peek() == u'E') && !ReadExponent(in, exponent)) return false;
 
-    std::size_t significant = number.digits.find_last_not_of('0') + 1;  // 0 when all are zeros
+    std::size_t significant = number.digits.find_last_not_of('0') + 1; // 0 when all are zeros
     std::int64_t trailingZeros = static_cast<std::int64_t>(number.digits.size() - significant);
     number.digits.resize(significant);
     number.exponent = number.digits.empty() ? 0 : exponent - fractionDigits + trailingZeros;
@@ -198,7 +198,7 @@ HRESULT ParseNumber(std::u16string_view text, ParsedNumber& number) {
     ReadTrailing(in, s);
     if (!in.AtEnd() || s.parenOpen != s.parenClosed) return DISP_E_TYPEMISMATCH;
     if (tooLarge) return DISP_E_OVERFLOW;
-    result.negative = s.negative && !radix;  // "&H" and "&O" numbers take no sign
+    result.negative = s.negative && !radix; // "&H" and "&O" numbers take no sign
     number = std::move(result);
     return S_OK;
 }

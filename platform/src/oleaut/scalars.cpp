@@ -100,7 +100,7 @@ IntegerRange RangeOf(VARTYPE vt) {
     case VT_UI2: return {0, 65535, 16};
     case VT_UI4:
     case VT_UINT: return {0, Wide{UINT32_MAX}, 32};
-    default: return {0, Wide{UINT64_MAX}, 64};  // VT_UI8
+    default: return {0, Wide{UINT64_MAX}, 64}; // VT_UI8
     }
 }
 
@@ -155,7 +155,7 @@ HRESULT TextToInteger(BSTR text, const IntegerRange& range, Wide& v) {
 // Rounded half to even; DISP_E_OVERFLOW outside [low, high].
 HRESULT RealToInteger(double real, const IntegerRange& range, Wide& v) {
     if (!std::isfinite(real)) return DISP_E_OVERFLOW;
-    double rounded = std::nearbyint(real);  // the default rounding mode: to nearest, ties to even
+    double rounded = std::nearbyint(real); // the default rounding mode: to nearest, ties to even
     // Both bounds are powers of two (or their negatives), exact in a double.
     if (rounded < static_cast<double>(range.low) || rounded >= static_cast<double>(range.high + 1))
         return DISP_E_OVERFLOW;
@@ -225,7 +225,7 @@ HRESULT RealText(const Scalar& value, VARIANT& result) {
     }
     if (std::isinf(real)) return StoreText(result, real < 0 ? "-INF" : "INF");
     std::string text = ce::GeneralDigits(std::fabs(real), value.type == VT_R4 ? 7 : 15, 2, true, false, false);
-    if (std::signbit(real) && real != 0) text.insert(text.begin(), '-');  // no "-0"
+    if (std::signbit(real) && real != 0) text.insert(text.begin(), '-'); // no "-0"
     return StoreText(result, text);
 }
 

@@ -12,13 +12,13 @@ namespace ce::oleaut {
 struct Scalar {
     enum class Kind { Empty, Null, Signed, Unsigned, Real, Bool, Text, Object, Other };
     Kind kind = Kind::Other;
-    VARTYPE type = VT_EMPTY;  // the value's own type, VT_BYREF removed
+    VARTYPE type = VT_EMPTY; // the value's own type, VT_BYREF removed
     LONGLONG signedValue = 0;
     ULONGLONG unsignedValue = 0;
     double realValue = 0;
-    bool boolValue = false;       // a boolean's value, its sixteen bits also in signedValue
-    BSTR text = nullptr;          // not owned
-    IUnknown* object = nullptr;   // not owned, no reference taken
+    bool boolValue = false;     // a boolean's value, its sixteen bits also in signedValue
+    BSTR text = nullptr;        // not owned
+    IUnknown* object = nullptr; // not owned, no reference taken
 };
 
 // The value of `source`, a VARIANT of a valid type. Fails with E_INVALIDARG

@@ -10,10 +10,8 @@ bool IsValidVariantType(VARTYPE vt) {
     if (vt & ~(VT_TYPEMASK | VT_BYREF)) return false;
     switch (vt & VT_TYPEMASK) {
     case VT_EMPTY:
-    case VT_NULL:
-        return !byRef;
-    case VT_VARIANT:
-        return byRef;
+    case VT_NULL: return !byRef;
+    case VT_VARIANT: return byRef;
     case VT_I2:
     case VT_I4:
     case VT_R4:
@@ -33,10 +31,8 @@ bool IsValidVariantType(VARTYPE vt) {
     case VT_I8:
     case VT_UI8:
     case VT_INT:
-    case VT_UINT:
-        return true;
-    default:
-        return false;
+    case VT_UINT: return true;
+    default: return false;
     }
 }
 

@@ -99,7 +99,7 @@ LONG MakeRegistryFile(const std::string& path) {
     }
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno == EEXIST ? ERROR_SUCCESS : ErrorFromErrno(errno);
-    LONG error = fchmod(fd, 0600) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);  // whatever the umask
+    LONG error = fchmod(fd, 0600) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno); // whatever the umask
     close(fd);
     return error;
 }

@@ -21,10 +21,10 @@ std::string RegistryPath();
 // owner's permission bits decide, also for a process that the system would
 // let past them: a registry made read-only stays read-only.
 struct FileAccess {
-    bool exists = false;    // the file is there
-    bool readable = false;  // it can be read, or made when it is not there
-    bool writable = false;  // it can be changed, and its folder can take the journal beside it
-    unsigned fileMode = 0;  // permission bits; 0 when missing
+    bool exists = false;   // the file is there
+    bool readable = false; // it can be read, or made when it is not there
+    bool writable = false; // it can be changed, and its folder can take the journal beside it
+    unsigned fileMode = 0; // permission bits; 0 when missing
     unsigned folderMode = 0;
 
     // "file mode 0400, folder mode 0700", for messages.

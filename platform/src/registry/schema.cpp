@@ -12,7 +12,7 @@ namespace {
 
 // Written into the database header: the application id says "this is a
 // registry", the user version which layout of the tables it has.
-constexpr int kApplicationId = 0x43455247;  // "CERG"
+constexpr int kApplicationId = 0x43455247; // "CERG"
 constexpr int kLayoutVersion = 1;
 
 // Key names are kept as given; name_folded is the form they are compared in
@@ -108,7 +108,8 @@ LONG PrepareSchema(sqlite3* db) {
     int rc = ReadHeader(db, header);
     if (rc == SQLITE_OK && header.Empty()) rc = LayOut(db, header);
     if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
-    if (header.applicationId != kApplicationId || header.layoutVersion != kLayoutVersion) return ERROR_NOT_REGISTRY_FILE;
+    if (header.applicationId != kApplicationId || header.layoutVersion != kLayoutVersion)
+        return ERROR_NOT_REGISTRY_FILE;
     bool sound = false;
     rc = QuickCheck(db, sound);
     if (rc != SQLITE_OK) return ErrorFromSqlite(rc);

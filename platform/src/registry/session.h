@@ -15,7 +15,7 @@ namespace ce::registry {
 
 struct Session {
     std::mutex lock;
-    std::unique_ptr<Store> store;  // null until opened
+    std::unique_ptr<Store> store; // null until opened
     HandleTable handles;
 };
 

@@ -67,7 +67,7 @@ constexpr long long kMaxRegistryBytes = 32ll << 20;
 
 std::int64_t FileTimeNow() {
     using namespace std::chrono;
-    constexpr std::int64_t kFrom1601To1970 = 116444736000000000LL;  // in 100 ns units
+    constexpr std::int64_t kFrom1601To1970 = 116444736000000000LL; // in 100 ns units
     return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100 + kFrom1601To1970;
 }
 
@@ -88,11 +88,12 @@ public:
         return *this;
     }
     Cursor& Bind(int index, const std::string& text) {
-        if (rc_ == SQLITE_OK) rc_ = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc_ == SQLITE_OK)
+            rc_ = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         return *this;
     }
     Cursor& BindBytes(int index, const BYTE* data, DWORD size) {
-        static const BYTE none = 0;  // a null pointer would bind NULL, not an empty blob
+        static const BYTE none = 0; // a null pointer would bind NULL, not an empty blob
         if (rc_ == SQLITE_OK) rc_ = sqlite3_bind_blob64(stmt_, index, size ? data : &none, size, SQLITE_STATIC);
         return *this;
     }
@@ -102,7 +103,8 @@ public:
     std::int64_t Number(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) const {
         const unsigned char* text = sqlite3_column_text(stmt_, column);
-        return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column)) : std::string();
+        return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt_, column))
+                    : std::string();
     }
     std::vector<BYTE> Bytes(int column) const {
         const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
@@ -144,13 +146,13 @@ private:
 void ReportUnusable(const std::string& path, LONG error) {
     static std::atomic<bool> reported{false};
     if (reported.exchange(true)) return;
-    std::string what = error == ERROR_NOT_REGISTRY_FILE ? "is not a registry file (or one of another layout)"
+    std::string what = error == ERROR_NOT_REGISTRY_FILE  ? "is not a registry file (or one of another layout)"
                        : error == ERROR_REGISTRY_CORRUPT ? "is damaged"
                        : error == ERROR_ACCESS_DENIED
                            ? "cannot be used with its permissions (" + ProbeRegistryFile(path).Describe() + ")"
                            : "cannot be used";
-    std::fprintf(stderr, "ceplatform: the registry %s %s (error %d); it is left as it is\n", path.c_str(),
-                 what.c_str(), static_cast<int>(error));
+    std::fprintf(stderr, "ceplatform: the registry %s %s (error %d); it is left as it is\n", path.c_str(), what.c_str(),
+                 static_cast<int>(error));
 }
 
 void ReportReadOnly(const std::string& path) {
@@ -192,7 +194,7 @@ std::string ReadOnlyUri(const std::string& path) {
 
 LONG Store::Open(const std::string& path, std::unique_ptr<Store>& out) {
     bool inMemory = path == kInMemory;
-    if (path.empty()) return ERROR_ENVVAR_NOT_FOUND;  // no CE_REGISTRY_PATH and no home directory
+    if (path.empty()) return ERROR_ENVVAR_NOT_FOUND; // no CE_REGISTRY_PATH and no home directory
     // A file that this process may read but not change (by its mode or its
     // folder's) is opened read-only and left exactly as it is.
     bool readOnly = false;
@@ -207,8 +209,8 @@ LONG Store::Open(const std::string& path, std::unique_ptr<Store>& out) {
     sqlite3* db = nullptr;
     int rc = readOnly ? sqlite3_open_v2(ReadOnlyUri(path).c_str(), &db,
                                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
-                      : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                        nullptr);
+                      : sqlite3_open_v2(path.c_str(), &db,
+                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         int err = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
@@ -332,7 +334,8 @@ LONG Store::CreateKey(std::int64_t base, const std::vector<Name>& path, std::int
     }
     std::int64_t now = FileTimeNow();
     for (std::size_t i = depth; i < path.size(); ++i) {
-        int rc = Cursor(*this, kInsertKey).Bind(1, found).Bind(2, path[i].text).Bind(3, path[i].folded).Bind(4, now).Step();
+        int rc =
+            Cursor(*this, kInsertKey).Bind(1, found).Bind(2, path[i].text).Bind(3, path[i].folded).Bind(4, now).Step();
         if (rc != SQLITE_DONE) return Fail(rc);
         found = sqlite3_last_insert_rowid(db_);
     }
@@ -350,7 +353,7 @@ LONG Store::DeleteKey(std::int64_t base, const std::vector<Name>& path) {
     if (LONG error = Walk(base, path, depth, key)) return error;
     if (depth < path.size()) return ERROR_FILE_NOT_FOUND;
     if (LONG error = Exists(key, parent)) return error;
-    if (parent == 0) return ERROR_ACCESS_DENIED;  // a root
+    if (parent == 0) return ERROR_ACCESS_DENIED; // a root
     int rc = Cursor(*this, kHasChild).Bind(1, key).Step();
     if (rc == SQLITE_ROW) return ERROR_ACCESS_DENIED;
     if (rc != SQLITE_DONE) return Fail(rc);

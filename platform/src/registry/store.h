@@ -90,7 +90,7 @@ private:
 
     sqlite3* db_;
     std::string path_;
-    bool readOnly_;  // every write is refused with ERROR_ACCESS_DENIED
+    bool readOnly_; // every write is refused with ERROR_ACCESS_DENIED
     std::vector<sqlite3_stmt*> statements_;
 };
 

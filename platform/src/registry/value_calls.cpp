@@ -33,7 +33,6 @@ void ReadInto(const StoredValue& value, BYTE* out) {
     if (NeedsTerminator(value)) out[value.data.size()] = out[value.data.size() + 1] = 0;
 }
 
-
 } // namespace
 
 EXTERN_C LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
@@ -49,8 +48,8 @@ EXTERN_C LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserv
 
 // The buffer is written only when the whole value fits; lpType and lpcbData
 // are written whenever the value exists.
-EXTERN_C LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
-                                      LPBYTE lpData, LPDWORD lpcbData) {
+EXTERN_C LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                                      LPDWORD lpcbData) {
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     StoredValue value;
     LONG error = WithKey(hKey, [&](Session&, Store& store, std::int64_t key) -> LONG {

@@ -101,7 +101,8 @@ DWORD StartProgram(const Launch& launch, HANDLE* process) {
     std::optional<kernel::emulated::ChildPlace> place = kernel::emulated::ReserveChild();
     std::vector<char*> environment = ChildEnvironment(place);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, launch.program.c_str(), &actions, &attributes.attributes, argv.data(), environment.data());
+    int rc =
+        posix_spawn(&pid, launch.program.c_str(), &actions, &attributes.attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         if (place) kernel::emulated::ChildEnded(*place);

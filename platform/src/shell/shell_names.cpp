@@ -41,7 +41,7 @@ std::vector<std::string> SplitMulti(const std::u16string& texts) {
     while (start < texts.size()) {
         std::size_t end = texts.find(u'\0', start);
         if (end == std::u16string::npos) end = texts.size();
-        if (end == start) break;  // the empty text ends the list
+        if (end == start) break; // the empty text ends the list
         out.push_back(ToUtf8(std::u16string_view(texts).substr(start, end - start)));
         start = end + 1;
     }
@@ -68,9 +68,12 @@ DWORD LookUpShellName(const std::u16string& name, ShellProgram* out) {
     std::u16string arguments;
     LONG status = ReadText(key.key, u"Arguments", &type, &arguments);
     if (status == ERROR_SUCCESS) {
-        if (type == REG_SZ) result.arguments = SplitArguments(ToUtf8(std::u16string_view(arguments)));
-        else if (type == REG_MULTI_SZ) result.arguments = SplitMulti(arguments);
-        else return ERROR_NO_ASSOCIATION;
+        if (type == REG_SZ)
+            result.arguments = SplitArguments(ToUtf8(std::u16string_view(arguments)));
+        else if (type == REG_MULTI_SZ)
+            result.arguments = SplitMulti(arguments);
+        else
+            return ERROR_NO_ASSOCIATION;
     } else if (status != ERROR_FILE_NOT_FOUND) {
         return ERROR_NO_ASSOCIATION;
     }

@@ -29,8 +29,9 @@ int OpenDesktopDirectory(const std::string& path) {
     std::string why;
     int fd = guarded::OpenOwnFolder(path, &why);
     if (fd < 0) {
-        std::fprintf(stderr, "ceplatform: the desktop directory %s; windows are not shown through it (or set "
-                             "CE_DESKTOP_DIR to another one)\n",
+        std::fprintf(stderr,
+                     "ceplatform: the desktop directory %s; windows are not shown through it (or set "
+                     "CE_DESKTOP_DIR to another one)\n",
                      why.c_str());
         SetLastError(ERROR_ACCESS_DENIED);
     }

@@ -52,8 +52,7 @@ DesktopListing* DesktopListing::Get() {
     return listing;
 }
 
-DesktopListing::DesktopListing(DesktopFolder& folder)
-    : folder_(folder), watches_(std::make_unique<ProcessWatches>()) {
+DesktopListing::DesktopListing(DesktopFolder& folder) : folder_(folder), watches_(std::make_unique<ProcessWatches>()) {
     changes_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     char self[40];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", folder_.DirFd());
@@ -103,8 +102,10 @@ void DesktopListing::Forget(std::uint32_t hwnd) {
 void DesktopListing::Reread(const char* name) {
     std::uint32_t hwnd = 0;
     if (!ParseEntryName(name, hwnd)) return;
-    if (std::optional<WindowEntry> entry = folder_.ReadEntry(name)) Keep(std::move(*entry));
-    else Forget(hwnd);
+    if (std::optional<WindowEntry> entry = folder_.ReadEntry(name))
+        Keep(std::move(*entry));
+    else
+        Forget(hwnd);
 }
 
 void DesktopListing::Rescan() {

@@ -32,10 +32,14 @@ bool IsSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 void EscapeUtf8(std::u16string_view text, std::string& out) {
     for (char c : ToUtf8(text)) {
-        if (c == '%') out += "%25";
-        else if (c == '\n') out += "%0A";
-        else if (c == '\r') out += "%0D";
-        else out += c;
+        if (c == '%')
+            out += "%25";
+        else if (c == '\n')
+            out += "%0A";
+        else if (c == '\r')
+            out += "%0D";
+        else
+            out += c;
     }
 }
 
@@ -116,7 +120,7 @@ std::optional<WindowEntry> ParseEntry(std::string_view text) {
     bool first = true;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) return std::nullopt;  // cut short
+        if (end == std::string_view::npos) return std::nullopt; // cut short
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
         if (first) {

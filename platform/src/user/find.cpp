@@ -27,7 +27,8 @@ HWND FindTopLevel(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
     }
     // The first in Z order: the one made last.
     std::uint32_t found = listing->FindTopmost([&](const WindowEntry& entry) {
-        return entry.ready && entry.topLevel && (!lpClassName || lstrcmpiW(className.c_str(), entry.className.c_str()) == 0) &&
+        return entry.ready && entry.topLevel &&
+               (!lpClassName || lstrcmpiW(className.c_str(), entry.className.c_str()) == 0) &&
                (!lpWindowName || lstrcmpiW(lpWindowName, entry.title.c_str()) == 0);
     });
     return HWND(found);

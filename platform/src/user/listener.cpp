@@ -48,8 +48,10 @@ public:
         for (;;) {
             int n = epoll_wait(epollFd_, events, 64, -1);
             for (int i = 0; i < n; ++i) {
-                if (events[i].data.u64 == 0) Accept();
-                else Serve(events[i].data.u64, events[i].events);
+                if (events[i].data.u64 == 0)
+                    Accept();
+                else
+                    Serve(events[i].data.u64, events[i].events);
             }
         }
     }

@@ -40,8 +40,7 @@ DWORD Failed(DWORD error) {
 
 EXTERN_C DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                                 DWORD dwMilliseconds, DWORD dwWakeMask) {
-    if (fWaitAll || nCount >= MAXIMUM_WAIT_OBJECTS || (nCount > 0 && !pHandles))
-        return Failed(ERROR_INVALID_PARAMETER);
+    if (fWaitAll || nCount >= MAXIMUM_WAIT_OBJECTS || (nCount > 0 && !pHandles)) return Failed(ERROR_INVALID_PARAMETER);
     std::vector<std::shared_ptr<KernelObject>> objects;
     for (DWORD i = 0; i < nCount; ++i) {
         objects.push_back(ReferenceObject(pHandles[i]));

@@ -155,8 +155,7 @@ LRESULT Send(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     ResolvedWindow target = ResolveWindow(hWnd, false);
     if (target.remote) return wire::Send(*target.remote, Msg, wParam, lParam);
     if (!target.local) return 0;
-    if (target.local->threadId == GetCurrentThreadId())
-        return CallProcedure(*target.local, false, Msg, wParam, lParam);
+    if (target.local->threadId == GetCurrentThreadId()) return CallProcedure(*target.local, false, Msg, wParam, lParam);
     return SendToThread(*target.local, Msg, wParam, lParam);
 }
 

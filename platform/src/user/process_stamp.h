@@ -20,9 +20,9 @@ const ProcessStamp& SelfStamp();
 
 enum class ProcessState {
     Running,
-    Stopped,   // by a signal: alive, but answers nothing until continued
-    Ended,     // gone, or ended and not yet reaped
-    Replaced,  // ended, and its id taken by another process since
+    Stopped,  // by a signal: alive, but answers nothing until continued
+    Ended,    // gone, or ended and not yet reaped
+    Replaced, // ended, and its id taken by another process since
 };
 ProcessState CheckProcess(const ProcessStamp& process);
 bool IsAlive(const ProcessStamp& process);

@@ -253,11 +253,12 @@ int ThreadQueue::TakeEvents(int timeout) {
             // Posted through another process's connection while this thread
             // waited: taken, queued and answered here, one wake fewer.
             std::shared_ptr<PostLink> link = FindPostLink(tag >> 1);
-            if (link && !link->TakePosts(woken)) DropPostLink(link);  // the listener closes it
+            if (link && !link->TakePosts(woken)) DropPostLink(link); // the listener closes it
         } else {
             std::lock_guard<std::mutex> hold(mutex_);
-            auto it = std::find_if(links_.begin(), links_.end(), [&](const auto& link) { return link->id == tag >> 1; });
-            if (it == links_.end()) continue;  // dropped since it was reported
+            auto it =
+                std::find_if(links_.begin(), links_.end(), [&](const auto& link) { return link->id == tag >> 1; });
+            if (it == links_.end()) continue; // dropped since it was reported
             if (events[i].events & (EPOLLHUP | EPOLLERR)) {
                 // A sender that has gone: no longer waited on; the listener
                 // closes the link.
@@ -334,8 +335,10 @@ std::vector<SentMessage> ThreadQueue::Close() {
     ReceiveLocked(true);
     std::vector<SentMessage> pending;
     for (SentMessage& message : sent_) {
-        if (message.link) Complete(message, 0);
-        else pending.push_back(std::move(message));
+        if (message.link)
+            Complete(message, 0);
+        else
+            pending.push_back(std::move(message));
     }
     sent_.clear();
     // The listener sees the hang-up, and closes the links.

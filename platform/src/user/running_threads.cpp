@@ -17,7 +17,7 @@ namespace ce::user {
 
 namespace {
 
-constexpr std::uint32_t kPageMagic = 0x51434c31;  // "QCL1"
+constexpr std::uint32_t kPageMagic = 0x51434c31; // "QCL1"
 constexpr int kSlots = 64;
 
 struct Slot {
@@ -125,7 +125,8 @@ void GiveUpRunningLockSlot() {
 }
 
 std::unique_ptr<RunningLocksView> RunningLocksView::Open(int dirFd, const ProcessStamp& owner) {
-    int fd = openat(dirFd, RunningLocksName(owner.pid).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd =
+        openat(dirFd, RunningLocksName(owner.pid).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
     void* mapped = MAP_FAILED;

@@ -32,7 +32,8 @@ std::optional<WindowClass> FindClass(LPCWSTR nameOrAtom) {
     std::lock_guard<std::mutex> hold(table.mutex);
     bool byAtom = IS_INTRESOURCE(nameOrAtom);
     for (const WindowClass& c : table.classes) {
-        if (byAtom ? c.atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(nameOrAtom)) : SameName(c.name, nameOrAtom))
+        if (byAtom ? c.atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(nameOrAtom))
+                   : SameName(c.name, nameOrAtom))
             return c;
     }
     return std::nullopt;
@@ -151,7 +152,8 @@ std::uint64_t NewCreationStamp() {
     static std::atomic<std::uint64_t> last{0};
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::uint64_t stamp = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+    std::uint64_t stamp =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
     std::uint64_t seen = last.load(std::memory_order_relaxed);
     for (;;) {
         std::uint64_t next = stamp > seen ? stamp : seen + 1;

@@ -67,8 +67,9 @@ EXTERN_C HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWS
     WindowTable::Get().Insert(window);
 
     HWND hwnd(entry.hwnd);
-    CREATESTRUCTW create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
-                         lpWindowName, lpClassName, dwExStyle};
+    CREATESTRUCTW create{
+        lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+        lpWindowName, lpClassName, dwExStyle};
     if (!window->proc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
         Discard(*window);
         return NULL;
@@ -129,8 +130,8 @@ EXTERN_C int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
     lpString[0] = 0;
     ResolvedWindow target = ResolveWindow(hWnd);
     if (target.local && target.local->threadId == GetCurrentThreadId())
-        return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
-                                             reinterpret_cast<LPARAM>(lpString)));
+        return static_cast<int>(
+            SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
     if (target.local) return CopyText(WindowTable::Get().Title(*target.local), lpString, nMaxCount);
     if (target.remote) return CopyText(target.remote->title, lpString, nMaxCount);
     return 0;

@@ -140,7 +140,8 @@ void DrainUnread(int fd) {
 
 void SocketSendLink::Answer(std::uint32_t sequence, LRESULT result) {
     std::lock_guard<std::mutex> hold(mutex);
-    if (!closed) SendAnswer(fd, AnswerRecord{kAnswerMagic, sequence, ERROR_SUCCESS, 0, static_cast<std::int64_t>(result)});
+    if (!closed)
+        SendAnswer(fd, AnswerRecord{kAnswerMagic, sequence, ERROR_SUCCESS, 0, static_cast<std::int64_t>(result)});
 }
 
 } // namespace ce::user::wire

@@ -7,9 +7,9 @@
 
 namespace ce::user::wire {
 
-constexpr std::uint32_t kHelloMagic = 0x51434831;    // "QCH1"
-constexpr std::uint32_t kRequestMagic = 0x51434d32;  // "QCM2"
-constexpr std::uint32_t kAnswerMagic = 0x51434132;   // "QCA2"
+constexpr std::uint32_t kHelloMagic = 0x51434831;   // "QCH1"
+constexpr std::uint32_t kRequestMagic = 0x51434d32; // "QCM2"
+constexpr std::uint32_t kAnswerMagic = 0x51434132;  // "QCA2"
 
 enum LinkKind : std::uint32_t { kPostLink = 1, kSendLink = 2 };
 

@@ -123,7 +123,11 @@ BOOL Unreachable(const WindowEntry& target, int fd) {
 }
 
 Request MakeRequest(const WindowEntry& target, std::uint32_t sequence, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Request{kRequestMagic, sequence, target.hwnd, message, static_cast<std::uint64_t>(wParam),
+    return Request{kRequestMagic,
+                   sequence,
+                   target.hwnd,
+                   message,
+                   static_cast<std::uint64_t>(wParam),
                    static_cast<std::int64_t>(lParam)};
 }
 
@@ -136,8 +140,7 @@ int SendRequest(const WindowEntry& target, LinkKind kind, Request& request, int 
         int fd = connections.Get(target, kind, fresh);
         if (fd < 0) return -1;
         request.sequence = connections.NextSequence();
-        if (send(fd, &request, sizeof request, MSG_NOSIGNAL | flags) == static_cast<ssize_t>(sizeof request))
-            return fd;
+        if (send(fd, &request, sizeof request, MSG_NOSIGNAL | flags) == static_cast<ssize_t>(sizeof request)) return fd;
         if (errno == EAGAIN) {
             // The receiving process has not read its connection for long
             // enough to fill it.

@@ -70,7 +70,7 @@ std::vector<std::size_t> DeclarationPositions(const xmlChar* begin, const xmlCha
     while (at > begin && *at != '<') --at;
     if (*at != '<') return positions;
     ++at;
-    while (at < end && !IsSpace(*at)) ++at;  // the element's name
+    while (at < end && !IsSpace(*at)) ++at; // the element's name
     std::size_t others = 0;
     while (at < end) {
         while (at < end && IsSpace(*at)) ++at;

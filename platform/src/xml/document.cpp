@@ -41,9 +41,7 @@ public:
     STDMETHODIMP createTextNode(BSTR, IXMLDOMText**) override { return E_NOTIMPL; }
     STDMETHODIMP createComment(BSTR, IXMLDOMComment**) override { return E_NOTIMPL; }
     STDMETHODIMP createCDATASection(BSTR, IXMLDOMCDATASection**) override { return E_NOTIMPL; }
-    STDMETHODIMP createProcessingInstruction(BSTR, BSTR, IXMLDOMProcessingInstruction**) override {
-        return E_NOTIMPL;
-    }
+    STDMETHODIMP createProcessingInstruction(BSTR, BSTR, IXMLDOMProcessingInstruction**) override { return E_NOTIMPL; }
     STDMETHODIMP createAttribute(BSTR, IXMLDOMAttribute**) override { return E_NOTIMPL; }
     STDMETHODIMP createEntityReference(BSTR, IXMLDOMEntityReference**) override { return E_NOTIMPL; }
     STDMETHODIMP getElementsByTagName(BSTR, IXMLDOMNodeList**) override { return E_NOTIMPL; }
@@ -64,9 +62,7 @@ public:
     STDMETHODIMP get_resolveExternals(VARIANT_BOOL* resolve) override { return Flag(resolve, resolveExternals_); }
     STDMETHODIMP put_resolveExternals(VARIANT_BOOL resolve) override { return SetFlag(resolveExternals_, resolve); }
     // Applies to the loads that follow.
-    STDMETHODIMP get_preserveWhiteSpace(VARIANT_BOOL* preserve) override {
-        return Flag(preserve, preserveWhiteSpace_);
-    }
+    STDMETHODIMP get_preserveWhiteSpace(VARIANT_BOOL* preserve) override { return Flag(preserve, preserveWhiteSpace_); }
     STDMETHODIMP put_preserveWhiteSpace(VARIANT_BOOL preserve) override {
         return SetFlag(preserveWhiteSpace_, preserve);
     }
@@ -96,8 +92,8 @@ private:
     HRESULT Adopt(TreeRef parsed, const ParseFailure& failure, VARIANT_BOOL* loaded);
 
     std::mutex lock_;
-    TreeRef tree_;           // guarded by lock_; never null
-    ParseFailure failure_;   // guarded by lock_
+    TreeRef tree_;         // guarded by lock_; never null
+    ParseFailure failure_; // guarded by lock_
     std::atomic<bool> async_{true};
     std::atomic<bool> resolveExternals_{false};
     std::atomic<bool> preserveWhiteSpace_{false};

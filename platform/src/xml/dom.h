@@ -173,8 +173,7 @@ public:
     }
 
 protected:
-    HRESULT AnswerFromTable(const InterfaceEntry* table, std::size_t count, DOMNodeType kind, REFIID riid,
-                            void** ppv) {
+    HRESULT AnswerFromTable(const InterfaceEntry* table, std::size_t count, DOMNodeType kind, REFIID riid, void** ppv) {
         if (!ppv) return E_POINTER;
         for (std::size_t i = 0; i < count; ++i) {
             if (*table[i].iid != riid) continue;

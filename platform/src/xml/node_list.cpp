@@ -57,7 +57,7 @@ private:
     const TreeRef tree_;
     const std::vector<xmlNodePtr> nodes_;
     std::mutex lock_;
-    std::size_t cursor_ = 0;  // guarded by lock_
+    std::size_t cursor_ = 0; // guarded by lock_
 };
 
 } // namespace

@@ -139,7 +139,8 @@ TreeRef Parse(std::string_view bytes, const char* encoding, bool preserveWhiteSp
     context->sax->entityDecl = DeclareEntity;
     context->sax->startElementNs = StartElement;
     int options = kParseOptions | (encoding ? XML_PARSE_IGNORE_ENC : 0);
-    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, options);
     bool sound = doc && context->wellFormed && context->nsWellFormed;
     xmlFreeParserCtxt(context);
     if (!sound) {

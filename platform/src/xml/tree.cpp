@@ -116,9 +116,7 @@ DOMNodeType NodeType(xmlNodePtr node) {
 xmlNodePtr FirstChild(xmlNodePtr node) { return HasShownChildren(node) ? FirstShown(node->children) : nullptr; }
 
 // Attributes are not siblings of one another in the DOM.
-xmlNodePtr NextSibling(xmlNodePtr node) {
-    return node->type == XML_ATTRIBUTE_NODE ? nullptr : FirstShown(node->next);
-}
+xmlNodePtr NextSibling(xmlNodePtr node) { return node->type == XML_ATTRIBUTE_NODE ? nullptr : FirstShown(node->next); }
 
 // Attributes and the document have no parent.
 xmlNodePtr ParentNode(xmlNodePtr node) {
@@ -140,7 +138,8 @@ std::vector<xmlNodePtr> Attributes(const Tree& tree, xmlNodePtr element) {
     std::vector<xmlNodePtr> attributes;
     if (element->type != XML_ELEMENT_NODE) return attributes;
     auto declared = tree.declarations.find(element);
-    auto declaration = declared != tree.declarations.end() ? declared->second.begin() : std::vector<Declaration>::const_iterator();
+    auto declaration =
+        declared != tree.declarations.end() ? declared->second.begin() : std::vector<Declaration>::const_iterator();
     auto declarationsEnd = declared != tree.declarations.end() ? declared->second.end() : declaration;
     std::size_t others = 0;
     for (xmlAttrPtr a = element->properties; a; a = a->next, ++others) {

@@ -15,8 +15,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 uint32_t U32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
-void Put32(Bytes& b, size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i)); }
-void Put16(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v); b[at + 1] = uint8_t(v >> 8); }
+void Put32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+void Put16(Bytes& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
 
 // Where the header, folder and file entries of the sample lie.
 const size_t kFolder = 36;
@@ -38,7 +43,11 @@ struct Damage {
 TEST(DamagedCabinet, EachFaultIsRefusedWithItsReason) {
     const Damage damages[] = {
         {"empty file", [](Bytes& b) { b.clear(); }, "not a cabinet"},
-        {"a zip archive", [](Bytes& b) { b.assign({'P', 'K', 3, 4, 20, 0, 0, 0}); }, "not a cabinet"},
+        {"a zip archive",
+         [](Bytes& b) {
+             b.assign({'P', 'K', 3, 4, 20, 0, 0, 0});
+         },
+         "not a cabinet"},
         {"header cut short", [](Bytes& b) { b.resize(20); }, "truncated"},
         {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, "truncated"},
         {"size beyond the file", [](Bytes& b) { Put32(b, 8, U32(b, 8) + 1); }, "truncated"},
@@ -56,7 +65,8 @@ TEST(DamagedCabinet, EachFaultIsRefusedWithItsReason) {
         {"block larger than stored", [](Bytes& b) { Put16(b, U32(b, kFolder) + 6, 40000); }, "unpacks"},
         {"file past its folder", [](Bytes& b) { Put32(b, FileEntry(b, 2) + 4, 1 << 20); }, "runs past"},
         {"file in a missing folder", [](Bytes& b) { Put16(b, FileEntry(b, 1) + 8, 3); }, "not there"},
-        {"files sharing their bytes", [](Bytes& b) { Put32(b, FileEntry(b, 0), U32(b, FileEntry(b, 2)) + 100); }, "overlap"},
+        {"files sharing their bytes", [](Bytes& b) { Put32(b, FileEntry(b, 0), U32(b, FileEntry(b, 2)) + 100); },
+         "overlap"},
         {"no setup file", [](Bytes& b) { b[FileEntry(b, 0) + 16 + 11] = '9'; }, "no setup file"},
         {"two setup files", [](Bytes& b) { b[FileEntry(b, 1) + 16 + 11] = '0'; }, "two setup files"},
         {"a listed file missing", [](Bytes& b) { b[FileEntry(b, 2) + 16 + 11] = '5'; }, "not in the cabinet"},
@@ -64,7 +74,8 @@ TEST(DamagedCabinet, EachFaultIsRefusedWithItsReason) {
         {"setup for ARM", [](Bytes& b) { Put32(b, SetupAt(b) + 20, 2577); }, "processor type 2577, not x86"},
         {"setup longer than its entry", [](Bytes& b) { Put32(b, SetupAt(b) + 8, 100000); }, "says 100000 bytes"},
         {"setup with too many strings", [](Bytes& b) { Put16(b, SetupAt(b) + 48, 0xFFFF); }, "strings are damaged"},
-        {"setup folder of a missing string", [](Bytes& b) { Put16(b, SetupAt(b) + 50, 0xFFFF); }, "folders are damaged"},
+        {"setup folder of a missing string", [](Bytes& b) { Put16(b, SetupAt(b) + 50, 0xFFFF); },
+         "folders are damaged"},
         {"setup registry key of a missing string", [](Bytes& b) { Put32(b, SetupAt(b) + 72, U32(b, SetupAt(b) + 60)); },
          "registry keys are damaged"},
         {"setup name past its end", [](Bytes& b) { Put16(b, SetupAt(b) + 84, 0xFFF0); }, "application name"},

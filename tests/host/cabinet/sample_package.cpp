@@ -25,11 +25,12 @@ cabinet::Package SamplePackage() {
     package.files.push_back({"%CE2%", "QTP_HomePlugin.dll", dll, 0x40000002});
     package.files.push_back({"\\Application Data\\Home", "QuillonTunes.home.xml", Text("<home/>\n"), 0});
     const std::string clsid = "CLSID\\{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}";
-    package.registry.push_back({cabinet::kRootClassesRoot, clsid, "", cabinet::kValueString, Text("QTP_Plugin"), false});
+    package.registry.push_back(
+        {cabinet::kRootClassesRoot, clsid, "", cabinet::kValueString, Text("QTP_Plugin"), false});
     package.registry.push_back({cabinet::kRootClassesRoot, clsid + "\\InprocServer32", "", cabinet::kValueString,
                                 Text("\\Windows\\QTP_HomePlugin.dll"), false});
-    package.registry.push_back({cabinet::kRootCurrentUser, "ControlPanel\\Home", "Count", cabinet::kValueDword,
-                                {7, 0, 0, 0}, false});
+    package.registry.push_back(
+        {cabinet::kRootCurrentUser, "ControlPanel\\Home", "Count", cabinet::kValueDword, {7, 0, 0, 0}, false});
     return package;
 }
 

@@ -29,7 +29,7 @@ struct Hostile {
     const char* name;
     std::function<void(const std::string& path)> make;
     Found found;
-    const char* why;  // part of the refusal
+    const char* why; // part of the refusal
 };
 
 const std::vector<Hostile>& HostileFiles() {
@@ -40,7 +40,11 @@ const std::vector<Hostile>& HostileFiles() {
         {"folder", [](const std::string& p) { mkdir(p.c_str(), 0700); }, Found::Refused, "a folder, not a file"},
         {"link to /dev/zero", [](const std::string& p) { symlink("/dev/zero", p.c_str()); }, Found::Refused,
          "symbolic link"},
-        {"link to a regular file", [](const std::string& p) { Write(p + ".target", "x"); symlink((p + ".target").c_str(), p.c_str()); },
+        {"link to a regular file",
+         [](const std::string& p) {
+             Write(p + ".target", "x");
+             symlink((p + ".target").c_str(), p.c_str());
+         },
          Found::Refused, "symbolic link"},
         {"sparse file of 3 GiB",
          [](const std::string& p) {
@@ -110,12 +114,18 @@ TEST(GuardedFile, AWriteNeverGoesThroughALinkAtTheNameOrBesideIt) {
 
     // A write that fails leaves the old file and nothing beside it.
     EXPECT_FALSE(guarded::WriteBeside(
-        path, [](const std::string&, std::string* failure) { *failure = "refused"; return false; }, &why));
+        path,
+        [](const std::string&, std::string* failure) {
+            *failure = "refused";
+            return false;
+        },
+        &why));
     EXPECT_EQ(why, "refused");
     EXPECT_EQ(Read(path), "new");
     int entries = 0;
-    for (auto& entry : std::filesystem::directory_iterator(dir.path())) entries += entry.is_regular_file() && !entry.is_symlink() ? 1 : 0;
-    EXPECT_EQ(entries, 2);  // victim and cache
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        entries += entry.is_regular_file() && !entry.is_symlink() ? 1 : 0;
+    EXPECT_EQ(entries, 2); // victim and cache
 }
 
 TEST(GuardedFile, RefusesAFolderThatOthersCanWrite) {
@@ -128,22 +138,36 @@ TEST(GuardedFile, RefusesAFolderThatOthersCanWrite) {
     } const cases[] = {
         {"missing, made owner-only", [](const std::string&) {}, true, ""},
         {"own, owner-only", [](const std::string& p) { mkdir(p.c_str(), 0700); }, true, ""},
-        {"writable by the group", [](const std::string& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 0770); }, false,
-         "chmod 700"},
-        {"shared with the sticky bit", [](const std::string& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 01777); },
+        {"writable by the group",
+         [](const std::string& p) {
+             mkdir(p.c_str(), 0700);
+             chmod(p.c_str(), 0770);
+         },
+         false, "chmod 700"},
+        {"shared with the sticky bit",
+         [](const std::string& p) {
+             mkdir(p.c_str(), 0700);
+             chmod(p.c_str(), 01777);
+         },
          false, "use a folder of your own"},
         {"a file", [](const std::string& p) { Write(p, "x"); }, false, "not a folder"},
         {"a link to a folder", [](const std::string& p) { symlink("/tmp", p.c_str()); }, false, "symbolic link"},
-        {"another user's", [](const std::string& p) { mkdir(p.c_str(), 0700); chown(p.c_str(), 65534, 65534); },
+        {"another user's",
+         [](const std::string& p) {
+             mkdir(p.c_str(), 0700);
+             chown(p.c_str(), 65534, 65534);
+         },
          false, "another user"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.path() + "/f" + std::to_string(n++) + "/inner";
-        if (std::string(c.name).starts_with("missing")) path += "/deeper";
-        else mkdir(std::filesystem::path(path).parent_path().c_str(), 0700);
-        if (std::string(c.name) == "another user's" && geteuid() != 0) continue;  // needs chown
+        if (std::string(c.name).starts_with("missing"))
+            path += "/deeper";
+        else
+            mkdir(std::filesystem::path(path).parent_path().c_str(), 0700);
+        if (std::string(c.name) == "another user's" && geteuid() != 0) continue; // needs chown
         c.make(path);
         std::string why;
         EXPECT_EQ(guarded::CheckOwnFolder(path, &why), c.used) << why;

@@ -17,7 +17,8 @@ std::string LineOf(const std::string& output, const std::string& what) {
     if (at == std::string::npos) return "";
     size_t begin = output.rfind('\n', at);
     size_t end = output.find('\n', at);
-    return output.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
+    return output.substr(begin == std::string::npos ? 0 : begin + 1,
+                         end - (begin == std::string::npos ? 0 : begin + 1));
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {

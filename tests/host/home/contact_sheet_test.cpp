@@ -20,7 +20,6 @@ using namespace home_test;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-
 std::string Keys(int count) {
     std::string keys;
     for (int i = 0; i < count; ++i) keys += i % 2 ? " up@0" : " down@0";
@@ -48,10 +47,12 @@ TEST(ContactSheet, MemoryStaysFlatAcrossTwoThousandFrames) {
     for (int i = 0; i < 2; ++i) {
         std::string out = "run" + std::to_string(counts[i]);
         Finished run = RunProgram(BuiltProgram("qtp-home"),
-                                  {"--keys", Keys(counts[i]), "--speed", "1000", "--screen", "120x150", "--zoom", "1", "--out", out},
+                                  {"--keys", Keys(counts[i]), "--speed", "1000", "--screen", "120x150", "--zoom", "1",
+                                   "--out", out},
                                   dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.errors;
-        EXPECT_NE(run.output.find(std::to_string(counts[i] + 2) + " frames in " + out), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(std::to_string(counts[i] + 2) + " frames in " + out), std::string::npos)
+            << run.output;
         peak[i] = run.peakKiB;
         std::vector<std::string> pages = Pages(dir.path() + "/" + out);
         EXPECT_EQ(pages.size() > 1, i == 1) << "the long run's sheet is in pages";
@@ -73,8 +74,8 @@ TEST(ContactSheet, MemoryStaysFlatAcrossTwoThousandFrames) {
 // stays within the bitmap limits.
 TEST(ContactSheet, TheLargestScreenFitsOnAPage) {
     qtp::test::TempDir dir;
-    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--screen", "4096x4096", "--boots", "1", "--keys", "", "--out", "out"},
-                              dir.path());
+    Finished run = RunProgram(BuiltProgram("qtp-home"),
+                              {"--screen", "4096x4096", "--boots", "1", "--keys", "", "--out", "out"}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     Picture frame(dir.path() + "/out/frame-001.png"), sheet(dir.path() + "/out/contact-sheet.png");
     ASSERT_TRUE(frame.ok() && sheet.ok());
@@ -117,9 +118,10 @@ WebPAnimation ReadAnimation(const std::string& path) {
 // animation shows each for its emulated time (at least its least time).
 TEST(ContactSheet, FramesAtTheZoomAndTheAnimationInEmulatedTime) {
     qtp::test::TempDir dir;
-    Finished run = RunProgram(BuiltProgram("qtp-home"),
-                              {"--keys", "down@0 down@0 up@700", "--speed", "5", "--out", "out", "--trace", "trace.json"},
-                              dir.path());
+    Finished run =
+        RunProgram(BuiltProgram("qtp-home"),
+                   {"--keys", "down@0 down@0 up@700", "--speed", "5", "--out", "out", "--trace", "trace.json"},
+                   dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     Picture frame(dir.path() + "/out/frame-001.png"), sheet(dir.path() + "/out/contact-sheet.png");
     ASSERT_TRUE(frame.ok() && sheet.ok());

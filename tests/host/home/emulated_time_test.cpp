@@ -16,7 +16,6 @@ namespace {
 using namespace home_test;
 using nlohmann::json;
 
-
 // The trace without what differs between runs by nature: wall times and the
 // private world's random folder name.
 std::string Comparable(const std::string& path) {
@@ -32,8 +31,8 @@ TEST(EmulatedRun, TheSameScriptGivesTheSameFramesAndTrace) {
     // Both runs write to the same places, moved aside after each.
     const std::string out = dir.path() + "/out", traceFile = dir.path() + "/trace.json";
     for (int run = 0; run < 2; ++run) {
-        Finished done = RunProgram(BuiltProgram("qtp-home"), {"--date", "2026-03-14T09:26", "--out", out, "--trace", traceFile},
-                                   dir.path());
+        Finished done = RunProgram(BuiltProgram("qtp-home"),
+                                   {"--date", "2026-03-14T09:26", "--out", out, "--trace", traceFile}, dir.path());
         ASSERT_EQ(done.exitCode, 0) << done.errors;
         for (int i = 1;; ++i) {
             std::string frame = out + "/frame-" + (i < 10 ? "00" : "0") + std::to_string(i) + ".png";
@@ -61,8 +60,8 @@ TEST(EmulatedRun, ARepaintThatNeverComesIsAnErrorNamingTheRowAndTheKey) {
     std::ofstream(layout) << "<home><background><format/></background>"
                              "<plugin clsid=\"{3C1F7E42-9A0B-4D6E-8B21-5F4A3C2D1E06}\"/></home>";
     Finished done = RunProgram(BuiltProgram("qtp-home"),
-                               {"--module", SILENT_ROW, "--layout", layout, "--boots", "1", "--keys", "action@100 left@300",
-                                "--out", "out", "--trace", "trace.json"},
+                               {"--module", SILENT_ROW, "--layout", layout, "--boots", "1", "--keys",
+                                "action@100 left@300", "--out", "out", "--trace", "trace.json"},
                                dir.path());
     EXPECT_EQ(done.exitCode, 1) << done.errors;
     EXPECT_NE(done.errors.find("row 1 owes the repaint that resets its indicator after action at 100 ms"),
@@ -80,9 +79,10 @@ namespace {
 // so that nothing in it waits on real time).
 TEST(EmulatedRun, SpeedRunsOnTheScaledRealClock) {
     qtp::test::TempDir dir;
-    Finished done = RunProgram(BuiltProgram("qtp-home"),
-                               {"--speed", "50", "--boots", "1", "--keys", "down@0", "--out", "out", "--trace", "trace.json"},
-                               dir.path());
+    Finished done =
+        RunProgram(BuiltProgram("qtp-home"),
+                   {"--speed", "50", "--boots", "1", "--keys", "down@0", "--out", "out", "--trace", "trace.json"},
+                   dir.path());
     ASSERT_EQ(done.exitCode, 0) << done.errors;
     std::vector<json> device = EventsOf(ReadTrace(dir.path() + "/trace.json"), "device");
     ASSERT_EQ(device.size(), 1u);

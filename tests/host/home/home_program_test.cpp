@@ -43,8 +43,12 @@ std::string SampleLayout() { return SourceFile("samples/home/home.xml"); }
 std::string Scheme(const std::string& name) { return SourceFile("samples/schemes/" + name + ".xml"); }
 
 std::vector<std::string> SampleArguments(const std::string& keys, const std::string& out) {
-    return {"--layout", SampleLayout(), "--scheme", "light=" + Scheme("light"), "--scheme", "dark=" + Scheme("dark"),
-            "--keys", keys, "--out", out, "--trace", out + "/trace.json"};
+    return {"--layout", SampleLayout(),
+            "--scheme", "light=" + Scheme("light"),
+            "--scheme", "dark=" + Scheme("dark"),
+            "--keys",   keys,
+            "--out",    out,
+            "--trace",  out + "/trace.json"};
 }
 
 DWORD Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
@@ -98,7 +102,8 @@ protected:
         using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
         auto getClassObject = qtp::test::Exported<GetClassObject>(module_, "DllGetClassObject");
         IClassFactory* factory = nullptr;
-        if (!getClassObject || getClassObject(CLSID_PlayerRowPlugin, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
+        if (!getClassObject ||
+            getClassObject(CLSID_PlayerRowPlugin, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
             return nullptr;
         IRowPlugin* row = nullptr;
         factory->CreateInstance(nullptr, IID_IRowPlugin, reinterpret_cast<void**>(&row));
@@ -156,8 +161,8 @@ protected:
     home::Layout layout_;
     home::SchemeColors colours_;
     HMODULE module_ = NULL;
-    IRowPlugin* row_ = nullptr;       // made from the layout
-    IRowPlugin* restored_ = nullptr;  // and restored
+    IRowPlugin* row_ = nullptr;      // made from the layout
+    IRowPlugin* restored_ = nullptr; // and restored
 };
 
 // One scripted run shared by the tests of this suite: each glyph after its
@@ -169,9 +174,10 @@ protected:
         // A command's reset comes two emulated seconds after its call ends;
         // the next key a second after that leaves room for a slow launch of
         // the player on a loaded machine.
-        run_ = new Finished(RunProgram(BuiltProgram("qtp-home"),
-                                       SampleArguments("down@0 action@100 right@3600 left@6600 scheme:dark@9600", "out"),
-                                       dir_->path()));
+        run_ =
+            new Finished(RunProgram(BuiltProgram("qtp-home"),
+                                    SampleArguments("down@0 action@100 right@3600 left@6600 scheme:dark@9600", "out"),
+                                    dir_->path()));
         trace_ = new std::vector<json>(ReadTrace(dir_->path() + "/out/trace.json"));
     }
     static void TearDownTestSuite() {
@@ -210,9 +216,9 @@ TEST_F(ScriptedRun, FramesShowTheRowAsTheModulePaintsIt) {
         bool selected;
         Glyph glyph;
     } const expected[] = {
-        {1, false, false, Glyph::None}, {2, true, false, Glyph::None},     {3, true, true, Glyph::None},
-        {4, true, true, Glyph::PlayPause}, {5, true, true, Glyph::None},   {6, true, true, Glyph::Next},
-        {7, true, true, Glyph::None},   {8, true, true, Glyph::Previous}, {9, true, true, Glyph::None},
+        {1, false, false, Glyph::None},    {2, true, false, Glyph::None},    {3, true, true, Glyph::None},
+        {4, true, true, Glyph::PlayPause}, {5, true, true, Glyph::None},     {6, true, true, Glyph::Next},
+        {7, true, true, Glyph::None},      {8, true, true, Glyph::Previous}, {9, true, true, Glyph::None},
     };
     for (const Expected& e : expected) {
         Picture frame(Frame(e.frame));
@@ -295,7 +301,8 @@ TEST_F(ScriptedRun, TraceFollowsTheKeysAndThePlayer) {
     EXPECT_EQ(EventsOf(*trace_, "invalidate").size(), 6u) << "two for each command";
     for (const Command& c : commands) {
         std::vector<json> calls;
-        for (const json& call : EventsOf(*trace_, "call", "HandleEvent(" + std::string(c.event) + ")")) calls.push_back(call);
+        for (const json& call : EventsOf(*trace_, "call", "HandleEvent(" + std::string(c.event) + ")"))
+            calls.push_back(call);
         ASSERT_EQ(calls.size(), 1u) << c.event;
         const json& call = calls[0];
         EXPECT_EQ(call["foreground"], "home screen") << c.event << ": the home screen keeps the foreground";
@@ -346,12 +353,9 @@ TEST_F(ScriptedRun, TraceShowsTheModulesCallsToThePlayer) {
     ASSERT_EQ(run_->exitCode, 0) << run_->errors;
     const std::string player = "\"Quillon Tunes\"";
     const std::vector<std::string> expected = {
-        "ShellExecuteEx(open, \":QTPLAYER\") -> TRUE",
-        "FindWindowW(NULL, " + player + ") -> 0x",
-        ", WM_COMMAND 40029 play/pause, 0) -> TRUE",
-        ", WM_COMMAND 40031 next track, 0) -> TRUE",
-        ", WM_COMMAND 40032 previous track, 0) -> 0",
-        ", WM_EXITMENULOOP 1, 0) -> 0",
+        "ShellExecuteEx(open, \":QTPLAYER\") -> TRUE",   "FindWindowW(NULL, " + player + ") -> 0x",
+        ", WM_COMMAND 40029 play/pause, 0) -> TRUE",     ", WM_COMMAND 40031 next track, 0) -> TRUE",
+        ", WM_COMMAND 40032 previous track, 0) -> 0",    ", WM_EXITMENULOOP 1, 0) -> 0",
         ", WM_COMMAND 40032 previous track, 0) -> TRUE",
     };
     std::size_t next = 0;
@@ -399,19 +403,23 @@ TEST_F(StateAcrossRuns, TheSecondRunRestoresTheRowFromTheCache) {
 
     Picture secondFrame(dir.path() + "/second/frame-002.png");
     EXPECT_EQ(DifferingPixels(secondFrame, *Paint(restored_, true, Glyph::None)), 0);
-    EXPECT_GT(DifferingPixels(secondFrame, *Paint(row_, true, Glyph::None)), 0) << "the icon and font came with the cache";
+    EXPECT_GT(DifferingPixels(secondFrame, *Paint(row_, true, Glyph::None)), 0)
+        << "the icon and font came with the cache";
 
     // A careful host's check: a restored copy paints as the restored row
     // does, after two boots of a fresh phone too; a row fresh from the
     // layout (no font, no icon) does not, which the check explains.
-    Finished same = RunProgram(BuiltProgram("qtp-home"), {"--state", "state", "--check-persistence", "--out", "check"}, dir.path());
+    Finished same =
+        RunProgram(BuiltProgram("qtp-home"), {"--state", "state", "--check-persistence", "--out", "check"}, dir.path());
     EXPECT_EQ(same.exitCode, 0) << same.output;
-    Finished booted = RunProgram(BuiltProgram("qtp-home"), {"--fresh", "--check-persistence", "--out", "booted"}, dir.path());
+    Finished booted =
+        RunProgram(BuiltProgram("qtp-home"), {"--fresh", "--check-persistence", "--out", "booted"}, dir.path());
     EXPECT_EQ(booted.exitCode, 0) << booted.output;
-    Finished differs = RunProgram(BuiltProgram("qtp-home"), {"--fresh", "--boots", "1", "--check-persistence", "--out", "fresh"},
-                                  dir.path());
+    Finished differs = RunProgram(BuiltProgram("qtp-home"),
+                                  {"--fresh", "--boots", "1", "--check-persistence", "--out", "fresh"}, dir.path());
     EXPECT_EQ(differs.exitCode, 1) << differs.output;
-    EXPECT_NE(differs.output.find("pixels differently (a row made from the layout has no font or icon until it is restored)"),
+    EXPECT_NE(differs.output.find(
+                  "pixels differently (a row made from the layout has no font or icon until it is restored)"),
               std::string::npos)
         << differs.output;
     for (const char* state : {"unselected", "selected"}) {
@@ -469,10 +477,11 @@ TEST(HomeDemo, RunsOnTheSamplesAndNamesItsPictures) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.output.find("contact sheet: qtp-home-output/contact-sheet.png"), std::string::npos) << run.output;
     EXPECT_TRUE(Picture(dir.path() + "/qtp-home-output/contact-sheet.png").ok());
-    for (const char* seen : {"HandleEvent(action) on row 2 -> S_OK", "HandleEvent(key VK_RIGHT) on row 2 -> S_OK",
-                             "HandleEvent(key VK_LEFT) on row 2 -> S_OK", "HandleEvent(scheme changed) on row 2 -> S_OK",
-                             "player     playpause track=1/5 state=playing", "player     next track=2/5",
-                             "player     previous track=1/5", "not the host's"})
+    for (const char* seen :
+         {"HandleEvent(action) on row 2 -> S_OK", "HandleEvent(key VK_RIGHT) on row 2 -> S_OK",
+          "HandleEvent(key VK_LEFT) on row 2 -> S_OK", "HandleEvent(scheme changed) on row 2 -> S_OK",
+          "player     playpause track=1/5 state=playing", "player     next track=2/5", "player     previous track=1/5",
+          "not the host's"})
         EXPECT_NE(run.output.find(seen), std::string::npos) << seen;
     int frames = 0;
     for (const auto& entry : fs::directory_iterator(dir.path() + "/qtp-home-output"))
@@ -488,10 +497,10 @@ namespace {
 // leaves "ColorScheme" without text), and the row takes its colours from it.
 TEST(HomeScheme, AHomeScreenFileIsNamedByScheme) {
     qtp::test::TempDir dir;
-    Finished run = RunProgram(BuiltProgram("qtp-home"),
-                              {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--out", "out",
-                               "--trace", "trace.json"},
-                              dir.path());
+    Finished run =
+        RunProgram(BuiltProgram("qtp-home"),
+                   {"--scheme", "home=" + SampleLayout(), "--keys", "down@0", "--out", "out", "--trace", "trace.json"},
+                   dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<json> trace = ReadTrace(dir.path() + "/trace.json");
     std::vector<json> scheme = EventsOf(trace, "scheme");

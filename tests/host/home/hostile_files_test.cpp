@@ -23,7 +23,6 @@ namespace {
 using namespace home_test;
 namespace fs = std::filesystem;
 
-
 const bool kSanitized = qtp::test::kAddressSanitizer || qtp::test::kThreadSanitizer;
 
 // A hang is a run past this. A run takes a fraction of a second of work;
@@ -40,17 +39,18 @@ Bounds CaseBounds() {
 
 const long kGrowthKiB = 64 * 1024;
 
-
 struct Kind {
     const char* name;
     std::function<void(const std::string& path, const std::string& victim)> make;
 };
 
 const Kind kKinds[] = {
-    {"a pipe that nobody writes", [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    {"a pipe that nobody writes",
+     [](const std::string& p, const std::string&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
     {"a folder", [](const std::string& p, const std::string&) { fs::create_directory(p); }},
     {"a link to /dev/zero", [](const std::string& p, const std::string&) { fs::create_symlink("/dev/zero", p); }},
-    {"a link to a file outside", [](const std::string& p, const std::string& victim) { fs::create_symlink(victim, p); }},
+    {"a link to a file outside",
+     [](const std::string& p, const std::string& victim) { fs::create_symlink(victim, p); }},
     {"a sparse file of 3 GiB",
      [](const std::string& p, const std::string&) {
          int fd = open(p.c_str(), O_WRONLY | O_CREAT, 0600);
@@ -62,19 +62,23 @@ const Kind kKinds[] = {
 
 struct File {
     const char* name;
-    std::string at;                      // below the run's folder
-    std::vector<std::string> arguments;  // besides the common ones
-    int exitCode;                        // of every kind but those below
+    std::string at;                     // below the run's folder
+    std::vector<std::string> arguments; // besides the common ones
+    int exitCode;                       // of every kind but those below
     std::map<std::string, int> otherwise;
-    std::string said;                    // on standard error ("" : the file's path)
+    std::string said; // on standard error ("" : the file's path)
 };
 
 std::vector<File> Files() {
     const std::string light = "light=" + SourceFile("samples/schemes/light.xml");
     return {
         {"layout", "layout.xml", {"--layout", "layout.xml"}, 2, {}, ""},
-        {"scheme", "scheme.xml", {"--scheme", light, "--scheme", "x=scheme.xml", "--keys", "down@0 scheme:x@50 action@100"},
-         0, {}, ""},
+        {"scheme",
+         "scheme.xml",
+         {"--scheme", light, "--scheme", "x=scheme.xml", "--keys", "down@0 scheme:x@50 action@100"},
+         0,
+         {},
+         ""},
         {"settings cache", "state/row-cache.bin", {"--state", "state"}, 0, {}, "is ignored"},
         {"player log", "state/player.log", {"--state", "state"}, 2, {{"a sparse file of 3 GiB", 0}}, ""},
         // A large file is not a registry: the module's registration fails
@@ -86,9 +90,7 @@ std::vector<File> Files() {
     };
 }
 
-std::vector<std::string> Common() {
-    return {"--keys", "down@0 action@100", "--out", "out"};
-}
+std::vector<std::string> Common() { return {"--keys", "down@0 action@100", "--out", "out"}; }
 
 TEST(HostileFiles, EveryFileTheEmulatorReads) {
     long plainKiB = 0;

@@ -24,7 +24,6 @@ namespace {
 using namespace home_test;
 namespace fs = std::filesystem;
 
-
 std::vector<uint8_t> Bytes(const std::string& text, bool terminated) {
     std::vector<uint8_t> bytes(text.begin(), text.end());
     if (terminated) bytes.push_back(0);
@@ -43,11 +42,12 @@ cabinet::Package ModulePackage() {
     package.files.push_back({"\\Application Data\\Home", "QuillonTunes.home.xml",
                              Bytes(ReadFile(SourceFile("samples/home/home.xml")), false), 0});
     const std::string clsid = "CLSID\\{5A3E9C21-7B4D-4f18-9E62-0C1D2B3A4F50}";
-    package.registry.push_back({cabinet::kRootClassesRoot, clsid, "", cabinet::kValueString, Bytes("QTP_Plugin", true)});
+    package.registry.push_back(
+        {cabinet::kRootClassesRoot, clsid, "", cabinet::kValueString, Bytes("QTP_Plugin", true)});
     package.registry.push_back({cabinet::kRootClassesRoot, clsid + "\\InprocServer32", "", cabinet::kValueString,
                                 Bytes("\\Windows\\QTP_HomePlugin.dll", true)});
-    package.registry.push_back({cabinet::kRootCurrentUser, "Software\\Quillon", "Installed", cabinet::kValueDword,
-                                {1, 0, 0, 0}});
+    package.registry.push_back(
+        {cabinet::kRootCurrentUser, "Software\\Quillon", "Installed", cabinet::kValueDword, {1, 0, 0, 0}});
     package.registry.push_back({cabinet::kRootCurrentUser, "Software\\Quillon", "Folder", cabinet::kValueString,
                                 Bytes("%CE2%\\Quillon", true), true});
     return package;
@@ -63,8 +63,8 @@ void WriteCabinet(const std::string& path, const cabinet::Package& package,
 }
 
 std::vector<std::string> Arguments(const std::string& cabinet) {
-    return {"--install", cabinet, "--state", "state", "--boots", "1", "--keys", "down@0 action@100",
-            "--out", "out", "--trace", "trace.json"};
+    return {"--install",         cabinet, "--state", "state",   "--boots",   "1", "--keys",
+            "down@0 action@100", "--out", "out",     "--trace", "trace.json"};
 }
 
 TEST(HomeInstall, InstallsTheCabinetAndRunsItsLayout) {
@@ -74,7 +74,8 @@ TEST(HomeInstall, InstallsTheCabinetAndRunsItsLayout) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string device = dir.path() + "/state/device";
     EXPECT_EQ(ReadFile(device + "/Windows/QTP_HomePlugin.dll"), "MZ not run on Linux");
-    EXPECT_EQ(ReadFile(device + "/Application Data/Home/QuillonTunes.home.xml"), ReadFile(SourceFile("samples/home/home.xml")));
+    EXPECT_EQ(ReadFile(device + "/Application Data/Home/QuillonTunes.home.xml"),
+              ReadFile(SourceFile("samples/home/home.xml")));
     std::vector<nlohmann::json> trace = ReadTrace(dir.path() + "/trace.json");
     EXPECT_EQ(EventsOf(trace, "install", "2 files into").size(), 1u);
     EXPECT_EQ(EventsOf(trace, "install", "is loaded in its place").size(), 1u) << "says that the Linux build runs";
@@ -88,7 +89,8 @@ TEST(HomeInstall, InstallsTheCabinetAndRunsItsLayout) {
     HKEY key = NULL;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Quillon", 0, 0, &key), ERROR_SUCCESS);
     DWORD installed = 0, size = sizeof(installed);
-    EXPECT_EQ(RegQueryValueExW(key, u"Installed", NULL, NULL, reinterpret_cast<BYTE*>(&installed), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, u"Installed", NULL, NULL, reinterpret_cast<BYTE*>(&installed), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(installed, 1u);
     WCHAR folder[64] = {};
     size = sizeof(folder);
@@ -112,8 +114,12 @@ TEST(HomeInstall, RefusesDamagedAndForeignCabinetsAndInstallsNothing) {
         {"truncated", nullptr, [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }, "truncated cabinet"},
         {"no setup file", nullptr, [](std::vector<uint8_t>& b) { b[44 + 16 + 11] = '7'; }, "no setup file (.000)"},
         {"for ARM", [](cabinet::Package& p) { p.architecture = 2577; }, nullptr, "processor type 2577, not x86"},
-        {"for a later CE", [](cabinet::Package& p) { p.minMajor = 5; p.minMinor = 0; }, nullptr,
-         "needs Windows CE 5.0 or later; the device is 4.20"},
+        {"for a later CE",
+         [](cabinet::Package& p) {
+             p.minMajor = 5;
+             p.minMinor = 0;
+         },
+         nullptr, "needs Windows CE 5.0 or later; the device is 4.20"},
         {"a folder above the device", [](cabinet::Package& p) { p.files[0].directory = "\\Windows\\..\\.."; }, nullptr,
          "is not a path inside the device's folders"},
         {"a name with a separator", [](cabinet::Package& p) { p.files[1].name = "../../escape.xml"; }, nullptr,
@@ -122,9 +128,10 @@ TEST(HomeInstall, RefusesDamagedAndForeignCabinetsAndInstallsNothing) {
          "is not a path inside the device's folders"},
         {"a device name", [](cabinet::Package& p) { p.files[0].name = "NUL.txt"; }, nullptr,
          "is not a path inside the device's folders"},
-        {"the same file twice", [](cabinet::Package& p) { p.files.push_back(p.files[0]); }, nullptr, "is installed twice"},
-        {"a registry value of another kind",
-         [](cabinet::Package& p) { p.registry[0].type = cabinet::kValueBinary; }, nullptr, "of a kind this installer does not make"},
+        {"the same file twice", [](cabinet::Package& p) { p.files.push_back(p.files[0]); }, nullptr,
+         "is installed twice"},
+        {"a registry value of another kind", [](cabinet::Package& p) { p.registry[0].type = cabinet::kValueBinary; },
+         nullptr, "of a kind this installer does not make"},
     };
     for (const Refusal& refusal : refusals) {
         qtp::test::TempDir dir;

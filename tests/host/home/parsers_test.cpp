@@ -12,14 +12,18 @@ using home::KeyKind;
 
 TEST(KeyScript, ItemsBecomeKeysWithTheirTimes) {
     std::string error;
-    auto keys = home::ParseKeyScript("down@0, right@500\taction@1500\nleft@1500 scheme:dark@3000", {"light", "dark"}, &error);
+    auto keys =
+        home::ParseKeyScript("down@0, right@500\taction@1500\nleft@1500 scheme:dark@3000", {"light", "dark"}, &error);
     ASSERT_TRUE(keys) << error;
     struct Expected {
         DWORD at;
         KeyKind kind;
         const char* scheme;
-    } const expected[] = {{0, home::KeyDown, ""},      {500, home::KeyRight, ""}, {1500, home::KeyAction, ""},
-                          {1500, home::KeyLeft, ""},   {3000, home::KeyScheme, "dark"}};
+    } const expected[] = {{0, home::KeyDown, ""},
+                          {500, home::KeyRight, ""},
+                          {1500, home::KeyAction, ""},
+                          {1500, home::KeyLeft, ""},
+                          {3000, home::KeyScheme, "dark"}};
     ASSERT_EQ(keys->size(), std::size(expected));
     for (std::size_t i = 0; i < keys->size(); ++i) {
         EXPECT_EQ((*keys)[i].at, expected[i].at) << i;
@@ -54,15 +58,15 @@ TEST(KeyScript, EachBadItemIsNamed) {
 
 TEST(LayoutLines, ChildrenOfTheDocumentElementAreFoundPastCommentsAndNesting) {
     const std::string xml =
-        "<?xml version=\"1.0\"?>\n"             // 1
-        "<!-- <text>not a row</text> -->\n"     // 2
-        "<home a=\"x > y\">\n"                  // 3
-        "  <scheme><color name=\"c\"/>\n"       // 4
-        "  </scheme>\n"                         // 5
-        "  <text><![CDATA[<text>]]></text>\n"   // 6
-        "  <plugin clsid=\"{...}\"\n"           // 7
-        "     padding-left=\"4\"><format/>\n"   // 8
-        "  </plugin><text/>\n"                  // 9
+        "<?xml version=\"1.0\"?>\n"           // 1
+        "<!-- <text>not a row</text> -->\n"   // 2
+        "<home a=\"x > y\">\n"                // 3
+        "  <scheme><color name=\"c\"/>\n"     // 4
+        "  </scheme>\n"                       // 5
+        "  <text><![CDATA[<text>]]></text>\n" // 6
+        "  <plugin clsid=\"{...}\"\n"         // 7
+        "     padding-left=\"4\"><format/>\n" // 8
+        "  </plugin><text/>\n"                // 9
         "</home>\n";
     EXPECT_EQ(home::ChildLines(xml), (std::vector<int>{4, 6, 7, 9}));
 }
@@ -73,9 +77,9 @@ TEST(PhoneClock, DatesAreReadOnlyWhenTheyExist) {
     EXPECT_EQ(home::DateText(t), "Tuesday, 22 December");
     EXPECT_EQ(home::ClockText(t), "09:41");
     EXPECT_TRUE(home::ParseCivilTime("2024-02-29 23:59", &t)) << "a leap day";
-    for (const char* bad : {"2026-02-29T10:00", "2026-13-01T10:00", "2026-04-31T10:00", "2026-12-22T24:00",
-                            "2026-12-22T09:60", "2026-12-22", "2026-12-22T9:41", "2026-12-22T09:41Z", "+026-12-22T09:41",
-                            "1969-12-31T23:59", ""})
+    for (const char* bad :
+         {"2026-02-29T10:00", "2026-13-01T10:00", "2026-04-31T10:00", "2026-12-22T24:00", "2026-12-22T09:60",
+          "2026-12-22", "2026-12-22T9:41", "2026-12-22T09:41Z", "+026-12-22T09:41", "1969-12-31T23:59", ""})
         EXPECT_FALSE(home::ParseCivilTime(bad, &t)) << bad;
 }
 
@@ -90,7 +94,7 @@ TEST(PhoneClock, EmulatedTimeCarriesIntoTheDateAndTheYear) {
         {59999, "23:59", "Wednesday, 28 February"},
         {60000, "00:00", "Thursday, 29 February"},
         {60000ULL + 86400000ULL, "00:00", "Friday, 1 March"},
-        {60000ULL + 86400000ULL * 307, "00:00", "Wednesday, 1 January"},  // 2025
+        {60000ULL + 86400000ULL * 307, "00:00", "Wednesday, 1 January"}, // 2025
     };
     for (const Case& c : cases) {
         home::CivilTime t = home::After(start, c.ms);

@@ -23,8 +23,6 @@ namespace {
 using namespace home_test;
 namespace fs = std::filesystem;
 
-
-
 // The private world a run names on its "world" line.
 std::string WorldOf(const std::string& output) {
     const std::string mark = "removed at the end: ";
@@ -49,7 +47,7 @@ struct Case {
     std::function<void(const std::string& dir)> prepare;
     std::vector<std::string> arguments;
     int exitCode;
-    std::string message;  // on standard error
+    std::string message; // on standard error
     std::function<void(const std::string& dir)> check = nullptr;
 };
 
@@ -58,33 +56,67 @@ TEST(HomeRunStart, EveryInputIsCheckedBeforeAnythingIsMadeOrRemoved) {
     auto keptFrame = [](const std::string& dir) { WriteFile(dir + "/kept/frame-001.png", "earlier"); };
     auto frameKept = [](const std::string& dir) { EXPECT_TRUE(fs::exists(dir + "/kept/frame-001.png")); };
     const std::vector<Case> cases = {
-        {"a trace that cannot be opened", keptFrame, {"--out", "kept", "--trace", "/nonexistent/t.jsonl"}, 2,
-         "--trace /nonexistent/t.jsonl", frameKept},
-        {"a bad layout with a new --state", nullptr, {"--state", "new", "--layout", "bad.xml"}, 2, "bad.xml",
+        {"a trace that cannot be opened",
+         keptFrame,
+         {"--out", "kept", "--trace", "/nonexistent/t.jsonl"},
+         2,
+         "--trace /nonexistent/t.jsonl",
+         frameKept},
+        {"a bad layout with a new --state",
+         nullptr,
+         {"--state", "new", "--layout", "bad.xml"},
+         2,
+         "bad.xml",
          [](const std::string& dir) { EXPECT_FALSE(fs::exists(dir + "/new")); }},
-        {"a player that is not there", keptFrame, {"--out", "kept", "--player", "/nonexistent"}, 2,
-         "--player /nonexistent", frameKept},
-        {"a --state folder that others can write", [](const std::string& dir) {
+        {"a player that is not there",
+         keptFrame,
+         {"--out", "kept", "--player", "/nonexistent"},
+         2,
+         "--player /nonexistent",
+         frameKept},
+        {"a --state folder that others can write",
+         [](const std::string& dir) {
              fs::create_directory(dir + "/st");
              chmod((dir + "/st").c_str(), 0777);
          },
-         {"--state", "st"}, 2, "may be written by other users"},
-        {"a desktop that is a file", [](const std::string& dir) { WriteFile(dir + "/st/desktop", "x"); }, {"--state", "st"},
-         2, "st/desktop: not a folder"},
-        {"a desktop that is a pipe", [](const std::string& dir) {
+         {"--state", "st"},
+         2,
+         "may be written by other users"},
+        {"a desktop that is a file",
+         [](const std::string& dir) { WriteFile(dir + "/st/desktop", "x"); },
+         {"--state", "st"},
+         2,
+         "st/desktop: not a folder"},
+        {"a desktop that is a pipe",
+         [](const std::string& dir) {
              fs::create_directory(dir + "/st");
              mkfifo((dir + "/st/desktop").c_str(), 0600);
          },
-         {"--state", "st"}, 2, "st/desktop: not a folder"},
-        {"a player log that is a folder", [](const std::string& dir) { fs::create_directories(dir + "/st/player.log"); },
-         {"--state", "st"}, 2, "st/player.log: a folder"},
+         {"--state", "st"},
+         2,
+         "st/desktop: not a folder"},
+        {"a player log that is a folder",
+         [](const std::string& dir) { fs::create_directories(dir + "/st/player.log"); },
+         {"--state", "st"},
+         2,
+         "st/player.log: a folder"},
         {"a state folder of the system's", nullptr, {"--state", "/proc/self"}, 2, "/proc/self"},
-        {"a scheme name with a comma", nullptr, {"--scheme", "a,b=" + SourceFile("samples/schemes/light.xml")}, 2,
+        {"a scheme name with a comma",
+         nullptr,
+         {"--scheme", "a,b=" + SourceFile("samples/schemes/light.xml")},
+         2,
          "no comma"},
-        {"a scheme name with a line break", nullptr, {"--scheme", "a\nb=" + SourceFile("samples/schemes/light.xml")}, 2,
+        {"a scheme name with a line break",
+         nullptr,
+         {"--scheme", "a\nb=" + SourceFile("samples/schemes/light.xml")},
+         2,
          "a\\x0Ab="},
         {"a control sequence in an option", nullptr, {"--layout", "\x1B[31mred"}, 2, "\\x1B[31mred"},
-        {"a trace on a full disk", nullptr, {"--trace", "/dev/full"}, 2, "--trace /dev/full: the trace could not be written"},
+        {"a trace on a full disk",
+         nullptr,
+         {"--trace", "/dev/full"},
+         2,
+         "--trace /dev/full: the trace could not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +141,8 @@ TEST(HomeRunStart, ALinkBesideTheCacheIsNotWrittenThrough) {
     WriteFile(victim, "keep");
     fs::create_directories(dir.path() + "/st");
     fs::create_symlink(victim, dir.path() + "/st/row-cache.bin.part");
-    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--speed", "1000", "--keys", "down@0"}, dir.path(),
-                              Bounds{60, 0, nullptr});
+    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--speed", "1000", "--keys", "down@0"},
+                              dir.path(), Bounds{60, 0, nullptr});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep");
@@ -122,7 +154,8 @@ TEST(HomeRunStart, AStateFolderOfAnotherUserIsRefused) {
     qtp::test::TempDir dir;
     fs::create_directory(dir.path() + "/st");
     ASSERT_EQ(chown((dir.path() + "/st").c_str(), 65534, 65534), 0);
-    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--keys", "down@0"}, dir.path(), Bounds{60, 0, nullptr});
+    Finished run =
+        RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--keys", "down@0"}, dir.path(), Bounds{60, 0, nullptr});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find("belongs to another user"), std::string::npos) << run.errors;
 }
@@ -140,8 +173,8 @@ TEST(HomeRunStart, ASecondRunOnOneStateFolderSaysWhoHoldsIt) {
         EXPECT_NE(second.errors.find("in use by process " + std::to_string(pid)), std::string::npos) << second.errors;
         kill(pid, SIGTERM);
     };
-    Finished first = RunProgram(BuiltProgram("qtp-home"), {"--state", "st", "--speed", "1", "--keys", "down@0 up@60000"},
-                                dir.path(), bounds);
+    Finished first = RunProgram(BuiltProgram("qtp-home"),
+                                {"--state", "st", "--speed", "1", "--keys", "down@0 up@60000"}, dir.path(), bounds);
     ASSERT_TRUE(started) << first.errors;
     EXPECT_EQ(second.exitCode, 2);
     EXPECT_EQ(first.exitCode, 128 + SIGTERM) << first.errors;
@@ -152,7 +185,8 @@ TEST(HomeRunStart, FramesOfEveryNumberAreReplaced) {
     for (const char* name : {"frame-001.png", "frame-999.png", "frame-1000.png", "frame-12345.png"})
         WriteFile(dir.path() + "/out/" + std::string(name), "old");
     WriteFile(dir.path() + "/out/frame-1x00.png", "not a frame of ours");
-    Finished run = RunProgram(BuiltProgram("qtp-home"), {"--speed", "1000", "--keys", "down@0", "--out", "out"}, dir.path());
+    Finished run =
+        RunProgram(BuiltProgram("qtp-home"), {"--speed", "1000", "--keys", "down@0", "--out", "out"}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     for (const char* name : {"frame-999.png", "frame-1000.png", "frame-12345.png"})
         EXPECT_FALSE(fs::exists(dir.path() + "/out/" + std::string(name))) << name;
@@ -165,10 +199,11 @@ TEST(HomeRunStart, EveryScriptedKeyIsPressed) {
     qtp::test::TempDir dir;
     WriteFile(dir.path() + "/text.xml", "<home><text>a</text></home>");
     std::string keys;
-    for (int i = 0; i < 18000; ++i) keys += "left@0 ";  // within the size of one argument
-    Finished run = RunProgram(BuiltProgram("qtp-home"),
-                              {"--layout", "text.xml", "--speed", "1000", "--keys", keys, "--out", "out", "--trace", "t.json"},
-                              dir.path());
+    for (int i = 0; i < 18000; ++i) keys += "left@0 "; // within the size of one argument
+    Finished run =
+        RunProgram(BuiltProgram("qtp-home"),
+                   {"--layout", "text.xml", "--speed", "1000", "--keys", keys, "--out", "out", "--trace", "t.json"},
+                   dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(EventsOf(ReadTrace(dir.path() + "/t.json"), "key", "nothing happens").size(), 18000u);
 }
@@ -208,8 +243,9 @@ TEST(HomeRunEnd, APlayerThatComesUpLateIsClosed) {
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         qtp::test::TempDir dir;
-        Finished run = RunProgram(BuiltProgram("qtp-home"), {"--speed", "1000000", "--keys", "down@0 action@100 right@400"},
-                                  dir.path(), Bounds{60, 0, nullptr});
+        Finished run =
+            RunProgram(BuiltProgram("qtp-home"), {"--speed", "1000000", "--keys", "down@0 action@100 right@400"},
+                       dir.path(), Bounds{60, 0, nullptr});
         EXPECT_FALSE(run.overran);
         // (A repaint that the clock outran may be reported: status 1.)
         EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << run.errors;

@@ -49,9 +49,10 @@ COLORREF Colour(const Named& scheme, const char* name) {
 TEST(SchemeContrast, EverySampleSchemeIsReadable) {
     const std::string samples = std::string(std::getenv("QTP_SOURCE_DIR")) + "/samples";
     std::vector<Named> schemes = {{"light", {}}, {"dark", {}}, {"home", {}}};
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);  // the DOM is made on this thread, as the emulator's main thread has it
+    ASSERT_EQ(CoInitialize(nullptr), S_OK); // the DOM is made on this thread, as the emulator's main thread has it
     for (Named& scheme : schemes) {
-        std::string file = scheme.name == "home" ? samples + "/home/home.xml" : samples + "/schemes/" + scheme.name + ".xml";
+        std::string file =
+            scheme.name == "home" ? samples + "/home/home.xml" : samples + "/schemes/" + scheme.name + ".xml";
         std::string error;
         ASSERT_TRUE(scheme.colours.Load(file, &error)) << error;
     }

@@ -103,9 +103,11 @@ STDAPI DllRegisterServer() {
     DWORD length = GetModuleFileNameW(GetModuleHandleW(TEXT("silent_row.dll")), path, MAX_PATH + 1);
     HKEY key = NULL;
     if (length == 0 || length > MAX_PATH ||
-        RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
         return E_FAIL;
-    LONG written = RegSetValueExW(key, TEXT(""), 0, REG_SZ, reinterpret_cast<const BYTE*>(path), (length + 1) * sizeof(WCHAR));
+    LONG written =
+        RegSetValueExW(key, TEXT(""), 0, REG_SZ, reinterpret_cast<const BYTE*>(path), (length + 1) * sizeof(WCHAR));
     RegCloseKey(key);
     return written == ERROR_SUCCESS ? S_OK : E_FAIL;
 }

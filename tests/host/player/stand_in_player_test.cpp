@@ -34,7 +34,7 @@ protected:
 
 TEST_F(Folder, AudioFilesInNameOrder) {
     for (const char* name : {"b song.mp3", "A.OGG", "notes.txt", "c.flac", "cover.jpg", "d.WaV"}) Touch(name);
-    std::filesystem::create_directory(dir_ + "/e.mp3");  // a folder, not a file
+    std::filesystem::create_directory(dir_ + "/e.mp3"); // a folder, not a file
     std::string error;
     std::optional<Playlist> playlist = Playlist::FromFolder(dir_, &error);
     ASSERT_TRUE(playlist) << error;
@@ -160,7 +160,7 @@ TEST_F(PlayerProgram, RegistersBothShellNames) {
     std::string folder = dir_ + "/music";
     std::filesystem::create_directory(folder);
     ASSERT_EQ(RunPlayer({"--register", "--log", log_, folder}), 0);
-    ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS);  // see what the other process wrote
+    ASSERT_EQ(CeRegistryReopen(), ERROR_SUCCESS); // see what the other process wrote
     std::u16string program = Wide(std::filesystem::canonical(QTP_PLAYER).string());
     for (const char16_t* name : {u"QTPLAYER", u"QTPLAYER3"}) {
         DWORD type = 0;
@@ -209,7 +209,7 @@ TEST_F(PlayerProgram, QuietPlayerReportsToItsLogOnly) {
     ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", log_}));
     EXPECT_EQ(WaitForLines(1), (std::vector<std::string>{"started track=1/5 state=paused title=Morning Tide"}));
     player.Kill(SIGTERM);
-    EXPECT_EQ(player.ReadLine(), std::nullopt);  // the end of its output, and nothing before it
+    EXPECT_EQ(player.ReadLine(), std::nullopt); // the end of its output, and nothing before it
     EXPECT_EQ(WaitForLines(2).back(), "closing track=1/5 state=paused title=Morning Tide");
 }
 
@@ -223,7 +223,8 @@ TEST(PlayerLog, EveryLineIsOneLineOfUtf8) {
         {"plain", "title=Blue Hour", "title=Blue Hour"},
         {"letters beyond ASCII", "title=Caf\xC3\xA9 \xF0\x9F\x8E\xB5", "title=Caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
         {"line breaks and a tab", "a\nb\r\nc\td", "a\\nb\\r\\nc\\td"},
-        {"other control characters", std::string("\x1B[31m\x7F\x01", 7) + std::string(1, '\0'), "\\x1B[31m\\x7F\\x01\\x00"},
+        {"other control characters", std::string("\x1B[31m\x7F\x01", 7) + std::string(1, '\0'),
+         "\\x1B[31m\\x7F\\x01\\x00"},
         {"a backslash", "AC\\DC", "AC\\\\DC"},
         {"C1 controls and separators", "\xC2\x85|\xE2\x80\xA8|\xE2\x80\xA9", "\\u0085|\\u2028|\\u2029"},
         {"bytes that are not UTF-8", "\xFF\xFEx", "\\xFF\\xFEx"},
@@ -292,7 +293,7 @@ TEST_F(PlayerProgram, AQuietPlayerDoesNotHoldItsCallersOutput) {
     EXPECT_EQ(WaitForLines(1).size(), 1u);
     EXPECT_EQ(player.ReadLine(std::chrono::seconds(10)), std::nullopt);
     EXPECT_TRUE(player.OutputEnded());
-    EXPECT_NE(qtp::test::ProcessState(player.Pid()), 0);  // still running
+    EXPECT_NE(qtp::test::ProcessState(player.Pid()), 0); // still running
     player.Kill(SIGTERM);
     player.Reap();
 }
@@ -305,7 +306,7 @@ TEST_F(PlayerProgram, TerminationEndsAPlayerWhoseQueueIsFull) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // held, never read
+        int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // held, never read
         ASSERT_GE(reader, 0);
         qtp::test::ChildProcess player;
         ASSERT_TRUE(player.Start(QTP_PLAYER, {"--quiet", "--log", fifo}));
@@ -317,15 +318,15 @@ TEST_F(PlayerProgram, TerminationEndsAPlayerWhoseQueueIsFull) {
         ASSERT_TRUE(window);
         int refused = 0;
         for (int i = 0; i < 20000; ++i) refused += PostMessageW(window, WM_COMMAND, 40031, 0) ? 0 : 1;
-        EXPECT_GT(refused, 0);  // the queue was full when the signal came
+        EXPECT_GT(refused, 0); // the queue was full when the signal came
         player.Kill(signal);
         bool ended = false;
-        for (int i = 0; i < 2000 && !ended; ++i) {  // ten seconds: a bound, not a measurement
+        for (int i = 0; i < 2000 && !ended; ++i) { // ten seconds: a bound, not a measurement
             char state = qtp::test::ProcessState(player.Pid());
             ended = state == 0 || state == 'Z';
             if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(ended) << "the player is still running";  // killed as the test ends
+        ASSERT_TRUE(ended) << "the player is still running"; // killed as the test ends
         player.Reap();
         EXPECT_EQ(FindWindowW(nullptr, u"Quillon Tunes"), nullptr);
         close(reader);

@@ -70,17 +70,19 @@ int Descriptors() {
         (void)entry;
         ++count;
     }
-    return count - 1;  // the directory's own
+    return count - 1; // the directory's own
 }
 
 Sample Take(long presses) {
-    return {presses, StatusNumber("VmRSS:"), Descriptors(), CeGdiObjectCount(), CeGdiDcCount(),
-            static_cast<int>(StatusNumber("Threads:"))};
+    return {presses,        StatusNumber("VmRSS:"),
+            Descriptors(),  CeGdiObjectCount(),
+            CeGdiDcCount(), static_cast<int>(StatusNumber("Threads:"))};
 }
 
 void Print(const Sample& s, const char* note = "") {
-    std::printf("%9ld presses  rss %6ld kB  fds %3d  gdi objects %3u  dcs %2u  threads %3d%s\n", s.presses, s.residentKb,
-                s.descriptors, static_cast<unsigned>(s.gdiObjects), static_cast<unsigned>(s.dcs), s.threads, note);
+    std::printf("%9ld presses  rss %6ld kB  fds %3d  gdi objects %3u  dcs %2u  threads %3d%s\n", s.presses,
+                s.residentKb, s.descriptors, static_cast<unsigned>(s.gdiObjects), static_cast<unsigned>(s.dcs),
+                s.threads, note);
     std::fflush(stdout);
 }
 
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
     fs::permissions(world / "desktop", fs::perms::owner_all);
     setenv("CE_REGISTRY_PATH", (world / "registry.sqlite3").c_str(), 1);
     setenv("CE_DESKTOP_DIR", (world / "desktop").c_str(), 1);
-    setenv("CE_CLOCK_SCALE", kClockScale, 1);  // for the player too
+    setenv("CE_CLOCK_SCALE", kClockScale, 1); // for the player too
     std::printf("row-soak: %ld presses, seed %u, clock at %s times real time, in %s\n", presses, seed, kClockScale,
                 world.c_str());
 
@@ -216,9 +218,9 @@ int main(int argc, char** argv) {
         if (repaintAsked() || i % 16 == 0) row->HandleEvent(&paint);
 
         const int roll = chance(random);
-        if (roll < 2) {  // one press in 500: the player dies
+        if (roll < 2) { // one press in 500: the player dies
             if (pid_t pid = PlayerProcess()) kill(pid, SIGKILL), ++kills;
-        } else if (roll < 4) {  // and in another 500 it is asked to close
+        } else if (roll < 4) { // and in another 500 it is asked to close
             if (pid_t pid = PlayerProcess()) kill(pid, SIGTERM), ++closes;
         }
         if (i % (presses / kSamples) == 0) {

@@ -26,11 +26,11 @@ const char16_t kTitle[] = u"Quillon Tunes";
 using user_test::Setting;
 
 TEST(PlatformKind, FromVersionAndPlatformType) {
-    std::string longest(259, 'x');  // 520 bytes with its terminator: fits
+    std::string longest(259, 'x'); // 520 bytes with its terminator: fits
     std::string tooLong(260, 'x');
     struct Case {
         const char* version;
-        const char* platform;  // empty: the query fails
+        const char* platform; // empty: the query fails
         int kind;
         std::u16string shellName;
         int queries;
@@ -101,10 +101,10 @@ TEST(PlayerRunning, PreviousTrackIsSentTwiceAroundTheMenuLoopEnd) {
     CallLog calls;
     EXPECT_TRUE(SendPreviousTrack());
     EXPECT_EQ(player.WaitFor(3), (std::vector<Received>{
-                                                         {WM_COMMAND, 40032, 0, true},
-                                                         {WM_EXITMENULOOP, 1, 0, true},
-                                                         {WM_COMMAND, 40032, 0, false},
-                                                     }));
+                                     {WM_COMMAND, 40032, 0, true},
+                                     {WM_EXITMENULOOP, 1, 0, true},
+                                     {WM_COMMAND, 40032, 0, false},
+                                 }));
     EXPECT_EQ(calls.Arguments(CeCallSendMessage), (std::vector<ULONG_PTR>{WM_COMMAND, WM_EXITMENULOOP}));
     EXPECT_EQ(calls.Arguments(CeCallPostMessage), (std::vector<ULONG_PTR>{WM_COMMAND}));
 }

@@ -40,7 +40,10 @@ TEST_F(RowColours, TheSchemeChangedEventResolvesTheStoredNamesAgain) {
 }
 
 TEST_F(RowColours, RefreshLooksUpEveryStoredNameAndSkipsEmptyOnes) {
-    UseColorScheme({{"Border", "#010101"}, {"Selected", "#020202"}, {"Normal", "#030303"}, {"Background", "#040404"},
+    UseColorScheme({{"Border", "#010101"},
+                    {"Selected", "#020202"},
+                    {"Normal", "#030303"},
+                    {"Background", "#040404"},
                     {"", "#FFFFFF"}});
     PlayerRowPlugin& row = Row();
     RowSettings& s = row.Settings;

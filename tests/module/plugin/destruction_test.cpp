@@ -14,7 +14,9 @@ TEST(RowDestruction, DeletesTheFontAndTheIconItOwns) {
         const char* name;
         bool font;
         bool icon;
-    } cases[] = {{"font and icon", true, true}, {"font alone", true, false}, {"icon alone", false, true},
+    } cases[] = {{"font and icon", true, true},
+                 {"font alone", true, false},
+                 {"icon alone", false, true},
                  {"neither", false, false}};
     for (const Case& c : cases) {
         DWORD before = GdiObjectCount();

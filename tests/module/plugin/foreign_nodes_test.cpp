@@ -16,10 +16,10 @@ using qtp::test::Text;
 
 std::vector<std::string> unexpected;
 
-#define FOREIGN_NOT_IMPLEMENTED(name, ...)            \
-    STDMETHODIMP name(__VA_ARGS__) override {          \
-        unexpected.push_back(#name);                   \
-        return E_NOTIMPL;                              \
+#define FOREIGN_NOT_IMPLEMENTED(name, ...)    \
+    STDMETHODIMP name(__VA_ARGS__) override { \
+        unexpected.push_back(#name);          \
+        return E_NOTIMPL;                     \
     }
 
 // IUnknown and IDispatch of a wrapper around a platform object of type T.
@@ -147,9 +147,10 @@ class ForeignLayout : public qtp::test::LayoutTest {};
 
 TEST_F(ForeignLayout, TheRowReadsOnlyThroughTheHostsInterfaces) {
     UseColorScheme({{"COLOR_HOMETEXT", "#1C2430"}, {"COLOR_HOMEHIGHLIGHT", "#1F5FBF"}, {"Selected", "#FFFFFF"}});
-    LayoutNodes nodes(LayoutText("font-face=\"Liberation Sans\" font-weight=\"bold\" padding-left=\"4\" "
-                                 "fgcolor=\"COLOR_HOMETEXT\"><format fgcolor=\"Selected\"/>",
-                                 "<background><format fgcolor=\"COLOR_HOMETEXT\"/></background>"));
+    LayoutNodes nodes(
+        LayoutText("font-face=\"Liberation Sans\" font-weight=\"bold\" padding-left=\"4\" "
+                   "fgcolor=\"COLOR_HOMETEXT\"><format fgcolor=\"Selected\"/>",
+                   "<background><format fgcolor=\"COLOR_HOMETEXT\"/></background>"));
     ASSERT_NE(nodes.row, nullptr);
     IXMLDOMNode* layout = new ForeignNode(nodes.layout);
     IXMLDOMNode* rowNode = new ForeignNode(nodes.row);

@@ -15,7 +15,7 @@ using qtp::test::Text;
 constexpr COLORREF kStale = RGB(1, 2, 3);
 
 const qtp::test::SchemeColors kScheme = {
-    {"COLOR_HOMEHIGHLIGHT", "#1F5FBF"}, {"COLOR_HOMETEXT", "#1C2430"}, {"COLOR_HOMEHIGHLIGHTTEXT", "#FFFFFF"},
+    {"COLOR_HOMEHIGHLIGHT", "#1F5FBF"}, {"COLOR_HOMETEXT", "#1C2430"},           {"COLOR_HOMEHIGHLIGHTTEXT", "#FFFFFF"},
     {"COLOR_HOMERULE", "#C5CCD6"},      {"COLOR_HOMEBACKGROUNDTEXT", "#5A6472"}, {"OtherHighlight", "#00FF00"},
 };
 
@@ -29,11 +29,12 @@ std::vector<BYTE> BytesOf(const RowSettings& settings) {
 TEST_F(RowLayout, EveryAttributeReachesItsField) {
     UseColorScheme(kScheme);
     PlayerRowPlugin& row = Row();
-    Init(row, LayoutText("font-face=\"Liberation Sans\" font-size=\"-13\" font-style=\"italics\" "
-                         "font-weight=\"600\" b-border-width=\"2\" b-border-color=\"COLOR_HOMERULE\" "
-                         "padding-left=\"4\" padding-top=\"3\" fgcolor=\"color_hometext\">"
-                         "<format fgcolor=\"COLOR_HOMEHIGHLIGHTTEXT\"/>",
-                         "<background><format fgcolor=\"COLOR_HOMEBACKGROUNDTEXT\"/></background>"),
+    Init(row,
+         LayoutText("font-face=\"Liberation Sans\" font-size=\"-13\" font-style=\"italics\" "
+                    "font-weight=\"600\" b-border-width=\"2\" b-border-color=\"COLOR_HOMERULE\" "
+                    "padding-left=\"4\" padding-top=\"3\" fgcolor=\"color_hometext\">"
+                    "<format fgcolor=\"COLOR_HOMEHIGHLIGHTTEXT\"/>",
+                    "<background><format fgcolor=\"COLOR_HOMEBACKGROUNDTEXT\"/></background>"),
          0xCAFE);
     const RowSettings& s = row.Settings;
     EXPECT_EQ(row.RowHandle, 0xCAFEu);
@@ -63,7 +64,7 @@ TEST_F(RowLayout, NodesWithoutAttributesChangeOnlyTheHandleAndHighlight) {
     UseColorScheme(kScheme);
     const struct {
         const char* name;
-        const char* layout;  // nullptr: null nodes
+        const char* layout; // nullptr: null nodes
     } cases[] = {
         {"a bare row", "<home><row/></home>"},
         {"a row with a format child without attributes", "<home><row><format/></row><background/></home>"},
@@ -151,8 +152,8 @@ TEST_F(RowLayout, OverlongNamesAreCutToTheirFields) {
 TEST_F(RowLayout, TheHighlight) {
     const struct {
         const char* name;
-        const char* format;      // attributes of the row's format child
-        const char* background;  // attributes of the background format
+        const char* format;     // attributes of the row's format child
+        const char* background; // attributes of the background format
         COLORREF highlight;
     } cases[] = {
         {"no bgcolor: the scheme's highlight", "", "", RGB(0x1F, 0x5F, 0xBF)},

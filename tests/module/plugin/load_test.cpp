@@ -315,4 +315,4 @@ TEST_F(LoadTest, ANullStreamIsRefused) {
     row->Release();
 }
 
-}  // namespace
+} // namespace

@@ -100,7 +100,8 @@ TEST_F(RowSiteTest, KeepsOnlyTheSitesHostInterface) {
 TEST_F(RowSiteTest, GivesUpTheHeldHostBeforeAskingTheNextSite) {
     row->SetSite(&site1);
     EXPECT_EQ(row->SetSite(&site2), S_OK);
-    EXPECT_EQ(log, (Log{"site1.QueryInterface", "host1.AddRef", "host1.Release", "site2.QueryInterface", "host2.AddRef"}));
+    EXPECT_EQ(log,
+              (Log{"site1.QueryInterface", "host1.AddRef", "host1.Release", "site2.QueryInterface", "host2.AddRef"}));
     EXPECT_EQ(Held(host1), 0);
     EXPECT_EQ(row->Host, host2);
     EXPECT_EQ(row->SetSite(nullptr), S_OK);

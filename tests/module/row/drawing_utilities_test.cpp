@@ -49,10 +49,16 @@ TEST_F(GradientTest, ChannelsTruncateEachStep) {
         int width;
         std::vector<COLORREF> columns;
     } cases[] = {
-        {"0 to 10 in red over 4", RGB(0, 0, 0), RGB(10, 0, 0), 4,
+        {"0 to 10 in red over 4",
+         RGB(0, 0, 0),
+         RGB(10, 0, 0),
+         4,
          {RGB(0, 0, 0), RGB(2, 0, 0), RGB(5, 0, 0), RGB(7, 0, 0)}},
         {"255 to 0 in green over 2", RGB(0, 255, 0), RGB(0, 0, 0), 2, {RGB(0, 255, 0), RGB(0, 127, 0)}},
-        {"three channels at once", RGB(10, 200, 0), RGB(20, 100, 40), 4,
+        {"three channels at once",
+         RGB(10, 200, 0),
+         RGB(20, 100, 40),
+         4,
          {RGB(10, 200, 0), RGB(12, 175, 10), RGB(15, 150, 20), RGB(17, 125, 30)}},
     };
     for (const Case& c : cases) {
@@ -76,15 +82,15 @@ TEST_F(GradientTest, StepsRoundToDoubleBeforeTruncating) {
     struct Case {
         int start, end, steps, step, value;
     } cases[] = {
-        {0, 2, 6, 3, 1},    {100, 0, 6, 3, 50}, {0, 3, 9, 6, 2},
-        {0, 5, 15, 12, 4},  {0, 10, 15, 6, 4},  {0, 7, 21, 18, 6},
+        {0, 2, 6, 3, 1}, {100, 0, 6, 3, 50}, {0, 3, 9, 6, 2}, {0, 5, 15, 12, 4}, {0, 10, 15, 6, 4}, {0, 7, 21, 18, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " in " << c.steps << ", step " << c.step);
         Canvas canvas(c.steps, 1, kWhite);
         RECT rect = {0, 0, c.steps, 1};
         ASSERT_EQ(OffscreenBuffer::FillGradient(canvas.Dc(), &rect, RGB(c.start, c.start, c.start),
-                                                RGB(c.end, c.end, c.end), GradientLeftToRight), 0);
+                                                RGB(c.end, c.end, c.end), GradientLeftToRight),
+                  0);
         const COLORREF expected = RGB(c.value, c.value, c.value);
         EXPECT_EQ(canvas.Colour(c.step, 0), expected);
     }
@@ -102,9 +108,11 @@ TEST_F(GradientTest, DiagonalsDrawTheirLinesCutAtTheEdges) {
         int direction;
         std::vector<Line> lines;
     } cases[] = {
-        {"top left to bottom right", GradientTopLeftToBottomRight,
+        {"top left to bottom right",
+         GradientTopLeftToBottomRight,
          {{{0, 0}, {0, 0}}, {{1, 0}, {0, 1}}, {{2, 0}, {0, 2}}, {{3, 0}, {0, 3}}, {{4, 0}, {1, 3}}, {{4, 1}, {2, 3}}}},
-        {"top right to bottom left", GradientTopRightToBottomLeft,
+        {"top right to bottom left",
+         GradientTopRightToBottomLeft,
          {{{4, 0}, {4, 0}}, {{3, 0}, {4, 1}}, {{2, 0}, {4, 2}}, {{1, 0}, {4, 3}}, {{0, 0}, {3, 3}}, {{0, 1}, {2, 3}}}},
     };
     const POINT offset = {2, 2};
@@ -194,9 +202,11 @@ TEST_F(BevelFrameTest, DrawsEightLinesWithCutCorners) {
     for (int y = 0; y < target.Height(); ++y) {
         for (int x = 0; x < target.Width(); ++x) {
             COLORREF c = target.Colour(x, y);
-            picture += c == RGB(0, 0, 0xFF) ? 'O' : c == RGB(0, 0xFF, 0) ? 'T' : c == RGB(0xFF, 0, 0) ? 'B'
-                     : c == kWhite                                      ? '.'
-                                                                        : '?';
+            picture += c == RGB(0, 0, 0xFF)   ? 'O'
+                       : c == RGB(0, 0xFF, 0) ? 'T'
+                       : c == RGB(0xFF, 0, 0) ? 'B'
+                       : c == kWhite          ? '.'
+                                              : '?';
         }
         picture += '\n';
     }
@@ -253,8 +263,8 @@ protected:
         RECT rect = {2, 0, 2 + available, 20};
         RECT expectedRect = rect;
         int result = OffscreenBuffer::DrawTextEllipsis(drawn.Dc(), text.c_str(), &rect, format);
-        int expectedResult = DrawTextW(expected.Dc(), shown.c_str(), static_cast<int>(shown.size()), &expectedRect,
-                                       format);
+        int expectedResult =
+            DrawTextW(expected.Dc(), shown.c_str(), static_cast<int>(shown.size()), &expectedRect, format);
         EXPECT_EQ(result, expectedResult);
         EXPECT_GT(result, 0);
         EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
@@ -323,4 +333,4 @@ TEST_F(TextEllipsisTest, EmptyOrNullTextDrawsNothingAndLeavesTheRectangleAlone) 
     EXPECT_TRUE(canvas.SameAs(Canvas(40, 20, kWhite)));
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,13 @@ using qtp::test::HostDelivery;
 
 constexpr HROW kRowHandle = 0x7A11;
 
-enum class Personality { Posts, SendsToItsOwnThread, GivesUpTheSiteInTheResetsCall, ReleasesOnAnotherThread, PlainCounts };
+enum class Personality {
+    Posts,
+    SendsToItsOwnThread,
+    GivesUpTheSiteInTheResetsCall,
+    ReleasesOnAnotherThread,
+    PlainCounts
+};
 
 struct Command {
     const char* name;
@@ -140,9 +146,7 @@ TEST_P(HostPersonality, TheRowNeverHangsTheHostAndGoesWithItsLastRelease) {
     EXPECT_EQ(row->HandleEvent(&event), S_OK);
     EXPECT_EQ(row->Indicator.load(), command.glyph);
     switch (personality) {
-    case Personality::Posts:
-        EXPECT_TRUE(PumpUntil([&] { return host->Calls().size() == 2; }));
-        break;
+    case Personality::Posts: EXPECT_TRUE(PumpUntil([&] { return host->Calls().size() == 2; })); break;
     case Personality::SendsToItsOwnThread:
         // The host's thread gives the site up while the reset thread waits
         // for it to take the request: the row must handle it meanwhile.
@@ -155,9 +159,7 @@ TEST_P(HostPersonality, TheRowNeverHangsTheHostAndGoesWithItsLastRelease) {
         EXPECT_TRUE(WaitUntil([&] { return host->ForeignCallsEnded() == 1; }));
         host->SetHeld(false);
         break;
-    default:
-        EXPECT_TRUE(WaitUntil([&] { return host->Calls().size() == 2; }));
-        break;
+    default: EXPECT_TRUE(WaitUntil([&] { return host->Calls().size() == 2; })); break;
     }
     const std::vector<RepaintCall> calls = host->Calls();
     ASSERT_EQ(calls.size(), 2u);
@@ -203,9 +205,7 @@ TEST_P(HostPersonality, TheRowNeverHangsTheHostAndGoesWithItsLastRelease) {
         EXPECT_EQ(host->ForeignReferenceChanges(), 1);
         EXPECT_EQ(host->ForeignReferenceThread(), releasingThread);
         break;
-    default:
-        EXPECT_EQ(host->ForeignReferenceChanges(), 0) << "the host's count changed only on its own thread";
-        break;
+    default: EXPECT_EQ(host->ForeignReferenceChanges(), 0) << "the host's count changed only on its own thread"; break;
     }
     EXPECT_EQ(host->Release(), 0u);
 }

@@ -27,44 +27,72 @@ struct GlyphCase {
     const char* name;
     Glyph glyph;
     int height;
-    Polygons polygons;  // relative to (L, T), in drawing order
+    Polygons polygons; // relative to (L, T), in drawing order
 };
 
 const GlyphCase kCases[] = {
-    {"play/pause H=20", &PlayerRowPlugin::DrawPlayPauseGlyph, 20,
+    {"play/pause H=20",
+     &PlayerRowPlugin::DrawPlayPauseGlyph,
+     20,
      {{{0, 5}, {0, 15}, {9, 10}}, {{13, 5}, {13, 15}, {15, 15}, {15, 5}}, {{17, 5}, {17, 15}, {19, 15}, {19, 5}}}},
-    {"next H=20", &PlayerRowPlugin::DrawNextGlyph, 20,
+    {"next H=20",
+     &PlayerRowPlugin::DrawNextGlyph,
+     20,
      {{{0, 5}, {0, 15}, {9, 10}}, {{11, 5}, {11, 15}, {13, 15}, {13, 5}}}},
-    {"previous H=20", &PlayerRowPlugin::DrawPreviousGlyph, 20,
+    {"previous H=20",
+     &PlayerRowPlugin::DrawPreviousGlyph,
+     20,
      {{{13, 5}, {13, 15}, {4, 10}}, {{0, 5}, {0, 15}, {2, 15}, {2, 5}}}},
     // h2 8, h4 4, h8 2, w 7 (root of 48), w2 3, w4 1
-    {"play/pause H=16", &PlayerRowPlugin::DrawPlayPauseGlyph, 16,
+    {"play/pause H=16",
+     &PlayerRowPlugin::DrawPlayPauseGlyph,
+     16,
      {{{0, 4}, {0, 12}, {7, 8}}, {{10, 4}, {10, 12}, {11, 12}, {11, 4}}, {{13, 4}, {13, 12}, {14, 12}, {14, 4}}}},
-    {"next H=16", &PlayerRowPlugin::DrawNextGlyph, 16,
+    {"next H=16",
+     &PlayerRowPlugin::DrawNextGlyph,
+     16,
      {{{0, 4}, {0, 12}, {7, 8}}, {{9, 4}, {9, 12}, {10, 12}, {10, 4}}}},
-    {"previous H=16", &PlayerRowPlugin::DrawPreviousGlyph, 16,
+    {"previous H=16",
+     &PlayerRowPlugin::DrawPreviousGlyph,
+     16,
      {{{10, 4}, {10, 12}, {3, 8}}, {{0, 4}, {0, 12}, {1, 12}, {1, 4}}}},
     // h2 9, h4 4, h8 2, w 9 (root of 65), w2 4, w4 2
-    {"play/pause H=18", &PlayerRowPlugin::DrawPlayPauseGlyph, 18,
+    {"play/pause H=18",
+     &PlayerRowPlugin::DrawPlayPauseGlyph,
+     18,
      {{{0, 4}, {0, 13}, {9, 9}}, {{13, 4}, {13, 13}, {15, 13}, {15, 4}}, {{17, 4}, {17, 13}, {19, 13}, {19, 4}}}},
-    {"next H=18", &PlayerRowPlugin::DrawNextGlyph, 18,
+    {"next H=18",
+     &PlayerRowPlugin::DrawNextGlyph,
+     18,
      {{{0, 4}, {0, 13}, {9, 9}}, {{11, 4}, {11, 13}, {13, 13}, {13, 4}}}},
-    {"previous H=18", &PlayerRowPlugin::DrawPreviousGlyph, 18,
+    {"previous H=18",
+     &PlayerRowPlugin::DrawPreviousGlyph,
+     18,
      {{{13, 4}, {13, 13}, {4, 9}}, {{0, 4}, {0, 13}, {2, 13}, {2, 4}}}},
     // every metric 0: every point is (L, T)
-    {"play/pause H=0", &PlayerRowPlugin::DrawPlayPauseGlyph, 0,
+    {"play/pause H=0",
+     &PlayerRowPlugin::DrawPlayPauseGlyph,
+     0,
      {{{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}}},
     {"next H=1", &PlayerRowPlugin::DrawNextGlyph, 1, {{{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}}},
-    {"previous H=1", &PlayerRowPlugin::DrawPreviousGlyph, 1,
+    {"previous H=1",
+     &PlayerRowPlugin::DrawPreviousGlyph,
+     1,
      {{{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}}},
     // bottom above top: h2 -10, h4 -5, h8 -2 and still w 9, drawn upward
-    {"play/pause H=-20", &PlayerRowPlugin::DrawPlayPauseGlyph, -20,
+    {"play/pause H=-20",
+     &PlayerRowPlugin::DrawPlayPauseGlyph,
+     -20,
      {{{0, -5}, {0, -15}, {9, -10}},
       {{13, -5}, {13, -15}, {15, -15}, {15, -5}},
       {{17, -5}, {17, -15}, {19, -15}, {19, -5}}}},
-    {"next H=-20", &PlayerRowPlugin::DrawNextGlyph, -20,
+    {"next H=-20",
+     &PlayerRowPlugin::DrawNextGlyph,
+     -20,
      {{{0, -5}, {0, -15}, {9, -10}}, {{7, -5}, {7, -15}, {9, -15}, {9, -5}}}},
-    {"previous H=-20", &PlayerRowPlugin::DrawPreviousGlyph, -20,
+    {"previous H=-20",
+     &PlayerRowPlugin::DrawPreviousGlyph,
+     -20,
      {{{9, -5}, {9, -15}, {0, -10}}, {{0, -5}, {0, -15}, {2, -15}, {2, -5}}}},
 };
 
@@ -205,4 +233,4 @@ TEST(IndicatorGlyphs, LeaveTheDcsPenAndBrushAndNoObjects) {
     DeleteObject(brush);
 }
 
-}  // namespace
+} // namespace

@@ -162,7 +162,7 @@ TEST_F(DrawBitmapTest, RefusesWhatItCannotDraw) {
     const COLORREF key = kMagenta;
     HDC gone = CreateCompatibleDC(NULL);
     DeleteDC(gone);
-    Canvas elsewhere(4, 4, kRed);  // its bitmap is selected into its own DC
+    Canvas elsewhere(4, 4, kRed); // its bitmap is selected into its own DC
     const Canvas blank(10, 8, kGrey);
     struct Case {
         const char* name;
@@ -183,4 +183,4 @@ TEST_F(DrawBitmapTest, RefusesWhatItCannotDraw) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -22,4 +22,4 @@ TEST(PaintLeaks, TenThousandPaintsLeaveNoObject) {
     EXPECT_EQ(GdiDcCount(), dcs);
 }
 
-}  // namespace
+} // namespace

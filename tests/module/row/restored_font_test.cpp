@@ -18,7 +18,8 @@ namespace {
 class RecordStream : public qtp::test::StreamStub {
 public:
     explicit RecordStream(const RowSettings& settings)
-        : bytes_(reinterpret_cast<const BYTE*>(&settings), reinterpret_cast<const BYTE*>(&settings) + sizeof(settings)) {}
+        : bytes_(reinterpret_cast<const BYTE*>(&settings),
+                 reinterpret_cast<const BYTE*>(&settings) + sizeof(settings)) {}
 
     STDMETHODIMP Read(void* buffer, ULONG size, ULONG* read) override {
         const ULONG count = std::min<ULONG>(size, static_cast<ULONG>(bytes_.size() - position_));
@@ -41,14 +42,10 @@ TEST(RestoredFont, ExtremeFieldsPaintInsideTheRow) {
         LONG height, width, weight, escapement;
     };
     const Case cases[] = {
-        {"width INT_MIN", -12, kMin, FW_BOLD, 0},
-        {"width INT_MAX", -12, kMax, FW_BOLD, 0},
-        {"height INT_MIN", kMin, 0, FW_BOLD, 0},
-        {"height INT_MAX", kMax, 0, FW_BOLD, 0},
-        {"weight INT_MIN", -12, 0, kMin, 0},
-        {"weight INT_MAX", -12, 0, kMax, 0},
-        {"escapement INT_MIN", -12, 0, FW_BOLD, kMin},
-        {"all at once", kMin, kMin, kMax, kMax},
+        {"width INT_MIN", -12, kMin, FW_BOLD, 0},      {"width INT_MAX", -12, kMax, FW_BOLD, 0},
+        {"height INT_MIN", kMin, 0, FW_BOLD, 0},       {"height INT_MAX", kMax, 0, FW_BOLD, 0},
+        {"weight INT_MIN", -12, 0, kMin, 0},           {"weight INT_MAX", -12, 0, kMax, 0},
+        {"escapement INT_MIN", -12, 0, FW_BOLD, kMin}, {"all at once", kMin, kMin, kMax, kMax},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -84,4 +81,4 @@ TEST(RestoredFont, ExtremeFieldsPaintInsideTheRow) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -51,7 +51,8 @@ TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
 
     std::atomic<int> callsWhileNotHeld{0};
     std::atomic<int> calls{0};
-    const HostEvent commands[] = {{HostEventAction, {}, 0, {}}, {HostEventKey, {VK_RIGHT}, 0, {}},
+    const HostEvent commands[] = {{HostEventAction, {}, 0, {}},
+                                  {HostEventKey, {VK_RIGHT}, 0, {}},
                                   {HostEventKey, {VK_LEFT}, 0, {}}};
     for (int r = 0; r < kRows; ++r) {
         PlayerRowPlugin* row = CreateRow(factory);
@@ -89,8 +90,7 @@ TEST(RowStress, CommandsWhileTheRowIsResitedAndReleased) {
     EXPECT_EQ(CeGdiObjectCount(), gdiObjects) << "every row's font and icon deleted";
     EXPECT_EQ(callsWhileNotHeld.load(), 0);
     EXPECT_GT(calls.load(), 0);
-    EXPECT_GE(player.WaitFor(kRows * kCommandsPerRow).size(),
-              static_cast<std::size_t>(kRows * kCommandsPerRow))
+    EXPECT_GE(player.WaitFor(kRows * kCommandsPerRow).size(), static_cast<std::size_t>(kRows * kCommandsPerRow))
         << "every command reached the player";
     CeStopEmulatedTime();
     moduleInstance = NULL;

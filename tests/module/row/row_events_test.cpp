@@ -110,8 +110,7 @@ TEST_F(RowEvents, RightThenActionASecondLaterTheFirstResetClearsTheLaterGlyph) {
     EXPECT_EQ(calls[3].seen, IndicatorNone);
     EXPECT_EQ(calls[3].tick - actionTime, 2000u);
 
-    EXPECT_EQ(player.WaitFor(2),
-              (std::vector<Received>{{WM_COMMAND, 40031, 0, false}, {WM_COMMAND, 40029, 0, false}}));
+    EXPECT_EQ(player.WaitFor(2), (std::vector<Received>{{WM_COMMAND, 40031, 0, false}, {WM_COMMAND, 40029, 0, false}}));
 }
 
 // Each command asks for two repaints: one on the host's thread, one when its
@@ -126,11 +125,23 @@ TEST_F(RowEvents, EachCommandSetsItsGlyphAsksTwiceAndCommandsThePlayer) {
         IndicatorState after;
         std::vector<Received> player;
     } cases[] = {
-        {"Action", KindEvent(HostEventAction), IndicatorPrevious, IndicatorPlayPause, IndicatorPlayPause,
+        {"Action",
+         KindEvent(HostEventAction),
+         IndicatorPrevious,
+         IndicatorPlayPause,
+         IndicatorPlayPause,
          {{WM_COMMAND, 40029, 0, false}}},
-        {"Right", KeyEvent(VK_RIGHT), IndicatorPlayPause, IndicatorNext, IndicatorNext,
+        {"Right",
+         KeyEvent(VK_RIGHT),
+         IndicatorPlayPause,
+         IndicatorNext,
+         IndicatorNext,
          {{WM_COMMAND, 40031, 0, false}}},
-        {"Left", KeyEvent(VK_LEFT), IndicatorNext, IndicatorNext, IndicatorPrevious,
+        {"Left",
+         KeyEvent(VK_LEFT),
+         IndicatorNext,
+         IndicatorNext,
+         IndicatorPrevious,
          {{WM_COMMAND, 40032, 0, true}, {WM_EXITMENULOOP, 1, 0, true}, {WM_COMMAND, 40032, 0, false}}},
     };
     std::size_t calls = 0;

@@ -63,4 +63,4 @@ inline std::unique_ptr<Canvas> HostScreen() {
     return std::make_unique<Canvas>(size.cx, size.cy, kHostBackground);
 }
 
-}  // namespace rowtest
+} // namespace rowtest

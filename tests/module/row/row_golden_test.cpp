@@ -123,4 +123,4 @@ TEST(RowGolden, PaintedRowsMatchTheirPictures) {
     }
 }
 
-}  // namespace
+} // namespace

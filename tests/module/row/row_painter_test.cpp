@@ -28,13 +28,12 @@ struct Scene {
 std::vector<std::vector<POINT>> GlyphPolygons(IndicatorState indicator) {
     switch (indicator) {
     case IndicatorPlayPause:
-        return {{{0, 5}, {0, 15}, {9, 10}}, {{13, 5}, {13, 15}, {15, 15}, {15, 5}}, {{17, 5}, {17, 15}, {19, 15}, {19, 5}}};
-    case IndicatorNext:
-        return {{{0, 5}, {0, 15}, {9, 10}}, {{11, 5}, {11, 15}, {13, 15}, {13, 5}}};
-    case IndicatorPrevious:
-        return {{{13, 5}, {13, 15}, {4, 10}}, {{0, 5}, {0, 15}, {2, 15}, {2, 5}}};
-    default:
-        return {};
+        return {{{0, 5}, {0, 15}, {9, 10}},
+                {{13, 5}, {13, 15}, {15, 15}, {15, 5}},
+                {{17, 5}, {17, 15}, {19, 15}, {19, 5}}};
+    case IndicatorNext: return {{{0, 5}, {0, 15}, {9, 10}}, {{11, 5}, {11, 15}, {13, 15}, {13, 5}}};
+    case IndicatorPrevious: return {{{13, 5}, {13, 15}, {4, 10}}, {{0, 5}, {0, 15}, {2, 15}, {2, 5}}};
+    default: return {};
     }
 }
 
@@ -116,7 +115,8 @@ TEST_F(RowPainterTest, DrawsEachSceneAtItsPlace) {
         {"no font: the device context's own", {true, IndicatorPlayPause, true, false}},
         {"an indicator out of range draws no glyph", {true, static_cast<IndicatorState>(7), true, true}},
         {"a row away from the screen's corner", {true, IndicatorPrevious, true, true, {10, 100, 150, 120}}},
-        {"a row narrower than its label: the glyph follows the measured label", {false, IndicatorNext, true, true, {6, 7, 60, 27}}},
+        {"a row narrower than its label: the glyph follows the measured label",
+         {false, IndicatorNext, true, true, {6, 7, 60, 27}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +158,7 @@ TEST_F(RowPainterTest, FillsOnlyTheRowWhenSelectedAndDrawsTheBottomLineAlways) {
 TEST_F(RowPainterTest, CentresTheIconVerticallyWithTruncation) {
     const struct {
         int height;
-        int top;  // where the icon's first row lands
+        int top; // where the icon's first row lands
     } cases[] = {{16, kRow.top + 2}, {25, kRow.top - 2}, {19, kRow.top}, {3, kRow.top + 8}};
     const COLORREF green = RGB(0, 0xC0, 0);
     for (const auto& c : cases) {
@@ -214,4 +214,4 @@ TEST_F(RowPainterTest, WithoutADeviceContextPaintsNothingAndAnswersZero) {
     EXPECT_TRUE(screen->SameAs(*HostScreen()));
 }
 
-}  // namespace
+} // namespace

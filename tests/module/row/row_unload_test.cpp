@@ -27,7 +27,7 @@ TEST(RowUnload, APendingResetThreadKeepsTheModuleUntilItEnds) {
     // On emulated time the 2000 ms reset is still pending when the test lets
     // the row go, however slow the machine, and comes at once after.
     ASSERT_TRUE(CeStartEmulatedTime()) << GetLastError();
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);  // as a host has it
+    ASSERT_EQ(CoInitialize(nullptr), S_OK); // as a host has it
 
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);

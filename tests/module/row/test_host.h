@@ -40,9 +40,7 @@ inline bool WaitUntil(const std::function<bool()>& done) {
 }
 
 // A row's reference count, read as the interlocked word it is.
-inline LONG ReferencesOf(PlayerRowPlugin* row) {
-    return InterlockedCompareExchange(&row->RefCount, 0, 0);
-}
+inline LONG ReferencesOf(PlayerRowPlugin* row) { return InterlockedCompareExchange(&row->RefCount, 0, 0); }
 
 // Every reset thread that was started has ended.
 inline bool ResetThreadsEnded() { return InterlockedCompareExchange(&moduleResetThreads, 0, 0) == 0; }

@@ -37,10 +37,11 @@ TEST_F(ColorSchemeTest, EachValueNamesItsShapeOfFile) {
     const std::string home = WriteFile("home.xml", SchemeText("home", {{"Text", "#405060"}}));
     const std::string missing = Dir() + "/missing.xml";
     const std::string malformed = WriteFile("malformed.xml", "<colorscheme><scheme><color name=\"Text\"");
-    const std::string noScheme = WriteFile("noscheme.xml", "<colorscheme><color name=\"Text\" value=\"#102030\"/></colorscheme>");
+    const std::string noScheme =
+        WriteFile("noscheme.xml", "<colorscheme><color name=\"Text\" value=\"#102030\"/></colorscheme>");
     const struct {
         const char* name;
-        const char* colorSchemeValue;  // nullptr: the value is absent
+        const char* colorSchemeValue; // nullptr: the value is absent
         const char* schemeValue;
         int result;
         COLORREF colour;
@@ -111,15 +112,15 @@ TEST_F(ColorSchemeTest, LookupCodesNamesAndTheFirstMatch) {
         {TEXT("COLOR_HOMEHIGHLIGHT"), 0, 0x003C2B1A},
         {TEXT("color_homehighlight"), 0, 0x003C2B1A},
         {TEXT("Color_HomeHighlight"), 0, 0x003C2B1A},
-        {TEXT("Short"), 87, kUntouched},             // the first match decides
+        {TEXT("Short"), 87, kUntouched}, // the first match decides
         {TEXT("Long"), 87, kUntouched},
-        {TEXT("NoValue"), 0, RGB(0xFF, 0x80, 0)},    // a match without a value is passed over
+        {TEXT("NoValue"), 0, RGB(0xFF, 0x80, 0)}, // a match without a value is passed over
         {TEXT("TWICE"), 0, RGB(0, 0, 0xFF)},
         {TEXT("Junk"), 0, 0},
-        {TEXT(""), -3, kUntouched},                  // an empty name matches nothing, not even name=""
+        {TEXT(""), -3, kUntouched}, // an empty name matches nothing, not even name=""
         {TEXT("Unknown"), -3, kUntouched},
-        {TEXT("Deeper"), -3, kUntouched},            // only direct children
-        {TEXT("Second"), -3, kUntouched},            // only the first scheme element
+        {TEXT("Deeper"), -3, kUntouched}, // only direct children
+        {TEXT("Second"), -3, kUntouched}, // only the first scheme element
         {nullptr, 87, kUntouched},
     };
     ColorScheme scheme;
@@ -174,16 +175,20 @@ TEST_F(ColorSchemeTest, PathsOfEveryLengthAndType) {
         {"a short text without terminator", REG_BINARY, bytesOf(shortPath, 0), 0},
         {"a short text, odd size", REG_BINARY, bytesOf(shortPath, 1), 0},
         {"a text of its own type", REG_EXPAND_SZ, bytesOf(shortPath, 2), 0},
-        {"text, then junk after its terminator", REG_BINARY, [&] {
+        {"text, then junk after its terminator", REG_BINARY,
+         [&] {
              std::vector<BYTE> b = bytesOf(shortPath, 2);
              b.insert(b.end(), 700, 'x');
              return b;
-         }(), 0},
-        {"text, then more than 64 KiB of junk after its terminator", REG_BINARY, [&] {
+         }(),
+         0},
+        {"text, then more than 64 KiB of junk after its terminator", REG_BINARY,
+         [&] {
              std::vector<BYTE> b = bytesOf(shortPath, 2);
              b.insert(b.end(), 70000, 'x');
              return b;
-         }(), 0},
+         }(),
+         0},
         {"one byte", REG_BINARY, {'x'}, -1},
         {"a path longer than any file system's", REG_SZ, bytesOf(std::string(40000, 'p'), 2), -1},
     };

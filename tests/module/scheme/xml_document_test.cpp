@@ -23,9 +23,7 @@ protected:
 };
 
 // The first node that path selects in the wrapper's document.
-IXMLDOMNode* Select(XmlDocument& xml, const WCHAR* path) {
-    return qtp::test::SelectFirst(xml.document, path);
-}
+IXMLDOMNode* Select(XmlDocument& xml, const WCHAR* path) { return qtp::test::SelectFirst(xml.document, path); }
 
 TEST_F(XmlDocumentTest, LoadFileFollowsTheLastOutcome) {
     XmlDocument xml;
@@ -70,7 +68,7 @@ TEST_F(XmlDocumentTest, ReadAttributeTextAndReadNodeText) {
         {TEXT("name"), true, TEXT("Blue & Grey")},
         {TEXT("empty"), true, TEXT("")},
         {TEXT("missing"), false, TEXT("untouched")},
-        {TEXT("NAME"), false, TEXT("untouched")},  // attribute names keep their case
+        {TEXT("NAME"), false, TEXT("untouched")}, // attribute names keep their case
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));

@@ -26,26 +26,26 @@ TEST(DecodeEntities, NamedThenNumericReferences) {
     } cases[] = {
         {TEXT("a &lt; b"), TEXT("a < b")},
         {TEXT("&gt;&quot;&apos;"), TEXT(">\"'")},
-        {TEXT("&amp;lt;"), TEXT("&lt;")},       // "&lt;" goes before "&amp;" is decoded
-        {TEXT("&amp;quot;"), TEXT("\"")},       // "&quot;" comes after "&amp;": decoded twice
-        {TEXT("&amp;#65;"), TEXT("A")},         // the numeric pass runs last
+        {TEXT("&amp;lt;"), TEXT("&lt;")}, // "&lt;" goes before "&amp;" is decoded
+        {TEXT("&amp;quot;"), TEXT("\"")}, // "&quot;" comes after "&amp;": decoded twice
+        {TEXT("&amp;#65;"), TEXT("A")},   // the numeric pass runs last
         {TEXT("&#65;&#66;"), TEXT("AB")},
-        {TEXT("&#65;x&#65;"), TEXT("AxA")},     // every occurrence of one reference at once
-        {TEXT("&#x41;"), TEXT("")},             // no decimal digits: 0, which vanishes
+        {TEXT("&#65;x&#65;"), TEXT("AxA")}, // every occurrence of one reference at once
+        {TEXT("&#x41;"), TEXT("")},         // no decimal digits: 0, which vanishes
         {TEXT("&#0;"), TEXT("")},
         {TEXT("&#;"), TEXT("")},
-        {TEXT("&#65"), TEXT("&#65")},           // no semicolon: left alone
+        {TEXT("&#65"), TEXT("&#65")}, // no semicolon: left alone
         {TEXT("x&#65;y&#66"), TEXT("xAy&#66")},
-        {TEXT("&# 66;"), TEXT("B")},            // white space before the number
-        {TEXT("&#66 ;"), TEXT("B")},            // the number stops at the first non-digit
-        {TEXT("&#-65471;"), TEXT("A")},         // low 16 bits of a negative number
+        {TEXT("&# 66;"), TEXT("B")},    // white space before the number
+        {TEXT("&#66 ;"), TEXT("B")},    // the number stops at the first non-digit
+        {TEXT("&#-65471;"), TEXT("A")}, // low 16 bits of a negative number
         {TEXT("&#9999;"), TEXT("\u270F")},
         // Five digits and more: the number is read whole.
         {TEXT("&#12354;"), TEXT("\u3042")},
         {TEXT("&#00065;"), TEXT("A")},
-        {TEXT("&#65601;"), TEXT("A")},          // 0x10041: its low 16 bits
-        {TEXT("&#99999999999999999999;"), TEXT("\uFFFF")},  // held at the 32-bit limit
-        {TEXT("&#38;#38;#38;"), TEXT("&")},     // a decoded "&" forms the next reference
+        {TEXT("&#65601;"), TEXT("A")},                     // 0x10041: its low 16 bits
+        {TEXT("&#99999999999999999999;"), TEXT("\uFFFF")}, // held at the 32-bit limit
+        {TEXT("&#38;#38;#38;"), TEXT("&")},                // a decoded "&" forms the next reference
         {TEXT("plain"), TEXT("plain")},
         {TEXT(""), TEXT("")},
     };
@@ -78,8 +78,10 @@ TEST(RewriteUtf8ToUtf16, LowerCaseAnywhere) {
         int count;
         WText expected;
     } cases[] = {
-        {TEXT("<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"), 1, TEXT("<?xml version=\"1.0\" encoding=\"utf-16\"?><a/>")},
-        {TEXT("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"), 0, TEXT("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>")},
+        {TEXT("<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"), 1,
+         TEXT("<?xml version=\"1.0\" encoding=\"utf-16\"?><a/>")},
+        {TEXT("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"), 0,
+         TEXT("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>")},
         {TEXT("<a b=\"utf-8\">utf-8</a>"), 2, TEXT("<a b=\"utf-16\">utf-16</a>")},
         {TEXT("utf-16"), 0, TEXT("utf-16")},
     };

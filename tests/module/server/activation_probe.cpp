@@ -20,9 +20,7 @@ using qtp::test::Exported;
 using qtp::test::Narrow;
 using ServerFunction = HRESULT(STDAPICALLTYPE*)();
 
-void Report(const char* key, long long value) {
-    std::printf("%s %lld\n", key, value);
-}
+void Report(const char* key, long long value) { std::printf("%s %lld\n", key, value); }
 
 int Register() {
     HMODULE module = LoadLibraryW(TEXT("QTP_HomePlugin.dll"));
@@ -55,7 +53,8 @@ int Create() {
     Report("height", height);
     Report("selectable", selectable);
     IPersistStream* persistence = nullptr;
-    Report("persist", static_cast<DWORD>(row->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persistence))));
+    Report("persist",
+           static_cast<DWORD>(row->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persistence))));
     CLSID clsid = {};
     if (persistence) {
         persistence->GetClassID(&clsid);

@@ -14,8 +14,7 @@ using namespace qtp::test;
 
 TEST(Activation, FreshProcessCreatesARowThroughTheRegistry) {
     TempDir dir;
-    std::map<std::string, std::optional<std::string>> env = {
-        {"CE_REGISTRY_PATH", dir.path() + "/registry.sqlite3"}};
+    std::map<std::string, std::optional<std::string>> env = {{"CE_REGISTRY_PATH", dir.path() + "/registry.sqlite3"}};
     std::string probe = BinFile("qtp-activation-probe");
 
     ChildResult registered = RunChild(probe, {"register"}, env);
@@ -28,16 +27,11 @@ TEST(Activation, FreshProcessCreatesARowThroughTheRegistry) {
         const char* key;
         const char* value;
     } facts[] = {
-        {"loaded-before", "0"},
-        {"create", "0"},
-        {"loaded-after", "1"},
-        {"height", "20"},
-        {"selectable", "1"},
-        {"persist", "0"},
-        {"class-id-matches", "1"},
-        {"unload-while-alive", "1"},
-        {"release", "0"},
-        {"unload-after-release", "0"},
+        {"loaded-before", "0"},    {"create", "0"},
+        {"loaded-after", "1"},     {"height", "20"},
+        {"selectable", "1"},       {"persist", "0"},
+        {"class-id-matches", "1"}, {"unload-while-alive", "1"},
+        {"release", "0"},          {"unload-after-release", "0"},
     };
     for (const Fact& f : facts) EXPECT_EQ(ReportedValue(created.output, f.key), f.value) << f.key;
     std::optional<std::string> path = ReportedValue(created.output, "module-path");
@@ -50,8 +44,7 @@ TEST(Activation, UnregisteredClassIsNotCreated) {
     ChildResult created =
         RunChild(BinFile("qtp-activation-probe"), {"create"}, {{"CE_REGISTRY_PATH", dir.path() + "/registry.sqlite3"}});
     EXPECT_EQ(created.exitCode, 1);
-    EXPECT_EQ(ReportedValue(created.output, "create"), std::to_string(0x80040154u))
-        << "REGDB_E_CLASSNOTREG";
+    EXPECT_EQ(ReportedValue(created.output, "create"), std::to_string(0x80040154u)) << "REGDB_E_CLASSNOTREG";
 }
 
 } // namespace

@@ -152,7 +152,7 @@ TEST_F(ClassObjectTest, CreateInstanceAnswersTheFaceAskedFor) {
 
 TEST_F(ClassObjectTest, CreateInstanceFailuresMakeNoObject) {
     IClassFactory* factory = NewFactory();
-    int notAnObject = 0;  // never called: aggregation is refused first
+    int notAnObject = 0; // never called: aggregation is refused first
     struct Case {
         const char* name;
         IUnknown* outer;

@@ -126,8 +126,7 @@ TEST_F(RegistrationTest, UnregisteringWhatWasNeverRegisteredFails) {
     // class key stays.
     HKEY classKey = NULL;
     WCHAR noClass[] = TEXT("");
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, noClass, 0, KEY_ALL_ACCESS, nullptr, &classKey,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, kClassKey, 0, noClass, 0, KEY_ALL_ACCESS, nullptr, &classKey, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(classKey);
     EXPECT_EQ(unregisterServer(), E_FAIL);

@@ -6,7 +6,7 @@
 namespace {
 
 thread_local AllocationLog* active = nullptr;
-thread_local bool noting = false;  // the log's own bookkeeping is not logged
+thread_local bool noting = false; // the log's own bookkeeping is not logged
 
 } // namespace
 

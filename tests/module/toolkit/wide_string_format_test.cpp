@@ -35,7 +35,7 @@ TEST(WideStringFormatTest, OutputThatFillsTheFirstCapacityExactly) {
     EXPECT_EQ(Text(s), TEXT("-123"));
     // One attempt with capacity 4 (a block of 5), then the string's own block.
     EXPECT_EQ(log.Sizes(), (Sizes{Block(4), Block(4)}));
-    EXPECT_EQ(log.Releases(), 2u);  // the attempt's block and the old text
+    EXPECT_EQ(log.Releases(), 2u); // the attempt's block and the old text
 }
 
 TEST(WideStringFormatTest, CapacityGrowsByTheFormatLength) {
@@ -98,7 +98,7 @@ TEST(WideStringFormatTest, GivesUpBeforeAnAttemptPassesTheLargestCapacityAndKeep
     ASSERT_FALSE(log.Sizes().empty());
     EXPECT_EQ(log.Sizes().size(), WideString::kFormatMaxCapacity / 64 - 1) << "capacities 128, 192, ...";
     EXPECT_EQ(log.Sizes().back(), Block(WideString::kFormatMaxCapacity));
-    EXPECT_EQ(log.Releases(), log.Sizes().size());  // every attempt's block is released
+    EXPECT_EQ(log.Releases(), log.Sizes().size()); // every attempt's block is released
 }
 
 } // namespace

@@ -34,7 +34,11 @@ TEST(WideStringTest, IntegerGivesItsDecimalText) {
     const struct {
         int value;
         WText text;
-    } rows[] = {{0, TEXT("0")}, {7, TEXT("7")}, {-5, TEXT("-5")}, {INT_MAX, TEXT("2147483647")}, {INT_MIN, TEXT("-2147483648")}};
+    } rows[] = {{0, TEXT("0")},
+                {7, TEXT("7")},
+                {-5, TEXT("-5")},
+                {INT_MAX, TEXT("2147483647")},
+                {INT_MIN, TEXT("-2147483648")}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
         AllocationLog log;
@@ -53,7 +57,7 @@ TEST(WideStringTest, WideTextIsCopiedIntoAnExactBlock) {
     EXPECT_EQ(Text(s), TEXT("abc"));
     EXPECT_NE(s.GetBuffer(), source);
     EXPECT_EQ(log.Sizes(), (Sizes{Block(0), Block(3)}));
-    EXPECT_EQ(log.Releases(), 1u);  // the first empty block
+    EXPECT_EQ(log.Releases(), 1u); // the first empty block
 }
 
 TEST(WideStringTest, NullTextsGiveTheEmptyString) {
@@ -106,7 +110,7 @@ TEST(WideStringTest, AssignFromItsOwnBlock) {
     WideString s(TEXT("colorscheme"));
     s.Assign(s.GetBuffer());
     EXPECT_EQ(Text(s), TEXT("colorscheme"));
-    s.Assign(s.GetBuffer() + 5);  // a tail of its own text
+    s.Assign(s.GetBuffer() + 5); // a tail of its own text
     EXPECT_EQ(Text(s), TEXT("scheme"));
     s.Assign(s);
     EXPECT_EQ(Text(s), TEXT("scheme"));
@@ -118,12 +122,11 @@ TEST(WideStringTest, EqualsComparesUnitForUnit) {
         const WCHAR* b;
         int equal;
     } rows[] = {
-        {TEXT("abc"), TEXT("abc"), 1}, {TEXT("Abc"), TEXT("abc"), 0}, {TEXT("ab"), TEXT("abc"), 0}, {TEXT("abc"), TEXT("ab"), 0}, {TEXT(""), TEXT(""), 1},
-        {TEXT("\xE9"), TEXT("e"), 0},
+        {TEXT("abc"), TEXT("abc"), 1}, {TEXT("Abc"), TEXT("abc"), 0}, {TEXT("ab"), TEXT("abc"), 0},
+        {TEXT("abc"), TEXT("ab"), 0},  {TEXT(""), TEXT(""), 1},       {TEXT("\xE9"), TEXT("e"), 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(WText(row.a)) + " vs " +
-                     ::testing::PrintToString(WText(row.b)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.a)) + " vs " + ::testing::PrintToString(WText(row.b)));
         WideString a(row.a);
         EXPECT_EQ(a.Equals(row.b), row.equal);
         EXPECT_EQ(a.Equals(WideString(row.b)), row.equal);
@@ -136,7 +139,10 @@ TEST(WideStringTest, ConcatLeavesBothOperands) {
         const WCHAR* b;
         WText joined;
     } rows[] = {
-        {TEXT("ab"), TEXT("cd"), TEXT("abcd")}, {TEXT("50%"), TEXT("%s"), TEXT("50%%s")}, {TEXT("%d"), TEXT(""), TEXT("%d")}, {TEXT(""), TEXT(""), TEXT("")},
+        {TEXT("ab"), TEXT("cd"), TEXT("abcd")},
+        {TEXT("50%"), TEXT("%s"), TEXT("50%%s")},
+        {TEXT("%d"), TEXT(""), TEXT("%d")},
+        {TEXT(""), TEXT(""), TEXT("")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.joined));
@@ -176,7 +182,7 @@ TEST(WideStringTest, ReplaceAllTable) {
         int count;
     } rows[] = {
         {TEXT("aaa"), TEXT("aa"), TEXT("b"), TEXT("ba"), 1},  // matches do not overlap
-        {TEXT("aa"), TEXT("a"), TEXT("aa"), TEXT("aaaa"), 2},  // a replacement is never searched
+        {TEXT("aa"), TEXT("a"), TEXT("aa"), TEXT("aaaa"), 2}, // a replacement is never searched
         {TEXT("abcabc"), TEXT("abc"), TEXT(""), TEXT(""), 2},
         {TEXT("a.b.c"), TEXT("."), TEXT("::"), TEXT("a::b::c"), 2},
         {TEXT("xabx"), TEXT("x"), TEXT("xx"), TEXT("xxabxx"), 2},
@@ -184,9 +190,8 @@ TEST(WideStringTest, ReplaceAllTable) {
         {TEXT("abc"), TEXT("abcd"), TEXT("x"), TEXT("abc"), 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(WText(row.text)) + " " +
-                     ::testing::PrintToString(WText(row.pattern)) + " -> " +
-                     ::testing::PrintToString(WText(row.replacement)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.text)) + " " + ::testing::PrintToString(WText(row.pattern)) +
+                     " -> " + ::testing::PrintToString(WText(row.replacement)));
         WideString s(row.text);
         AllocationLog log;
         EXPECT_EQ(s.ReplaceAll(row.pattern, row.replacement), row.count);
@@ -202,8 +207,7 @@ TEST(WideStringTest, ReplaceAllThatFindsNothingKeepsTheBlock) {
         const WCHAR* pattern;
     } rows[] = {{TEXT("abc"), TEXT("x")}, {TEXT("abc"), TEXT("")}, {TEXT(""), TEXT("a")}, {TEXT(""), TEXT("")}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(WText(row.text)) + " " +
-                     ::testing::PrintToString(WText(row.pattern)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.text)) + " " + ::testing::PrintToString(WText(row.pattern)));
         WideString s(row.text);
         const WCHAR* before = s.GetBuffer();
         AllocationLog log;
@@ -217,10 +221,10 @@ TEST(WideStringTest, ReplaceAllThatFindsNothingKeepsTheBlock) {
 
 TEST(WideStringTest, ReplaceAllWithArgumentsFromItsOwnBlock) {
     WideString s(TEXT("abab"));
-    EXPECT_EQ(s.ReplaceAll(s.GetBuffer() + 2, TEXT("x")), 2);  // the pattern "ab" is the string's tail
+    EXPECT_EQ(s.ReplaceAll(s.GetBuffer() + 2, TEXT("x")), 2); // the pattern "ab" is the string's tail
     EXPECT_EQ(Text(s), TEXT("xx"));
     WideString t(TEXT("a-b"));
-    EXPECT_EQ(t.ReplaceAll(TEXT("-"), t.GetBuffer()), 1);  // the replacement is the whole text
+    EXPECT_EQ(t.ReplaceAll(TEXT("-"), t.GetBuffer()), 1); // the replacement is the whole text
     EXPECT_EQ(Text(t), TEXT("aa-bb"));
 }
 
@@ -229,7 +233,8 @@ TEST(WideStringTest, TrimTrailingSpacesInPlace) {
         const WCHAR* text;
         WText trimmed;
     } rows[] = {
-        {TEXT("ab  "), TEXT("ab")}, {TEXT("   "), TEXT("")}, {TEXT("ab\t"), TEXT("ab\t")}, {TEXT(" a b "), TEXT(" a b")}, {TEXT(""), TEXT("")}, {TEXT("ab \t "), TEXT("ab \t")},
+        {TEXT("ab  "), TEXT("ab")},    {TEXT("   "), TEXT("")}, {TEXT("ab\t"), TEXT("ab\t")},
+        {TEXT(" a b "), TEXT(" a b")}, {TEXT(""), TEXT("")},    {TEXT("ab \t "), TEXT("ab \t")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(WText(row.text)));
@@ -257,8 +262,8 @@ TEST(WideStringTest, IndexOfFindsTheFirstUnit) {
     EXPECT_EQ(s.IndexOf(TEXT('b')), 1);
     EXPECT_EQ(s.IndexOf(TEXT('a')), 0);
     EXPECT_EQ(s.IndexOf(TEXT('z')), -1);
-    EXPECT_EQ(s.IndexOf(0), -1);  // the terminator is not part of the text
-    EXPECT_EQ(s.IndexOf(0x10000 + TEXT('c')), 2);  // only the low 16 bits count
+    EXPECT_EQ(s.IndexOf(0), -1);                  // the terminator is not part of the text
+    EXPECT_EQ(s.IndexOf(0x10000 + TEXT('c')), 2); // only the low 16 bits count
     EXPECT_EQ(WideString().IndexOf(0), -1);
     EXPECT_EQ(WideString().IndexOf(TEXT('a')), -1);
 }

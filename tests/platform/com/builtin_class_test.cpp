@@ -69,7 +69,8 @@ TEST_F(BuiltinClass, CreatesAnInstanceAndReleasesTheFactory) {
 TEST_F(BuiltinClass, AThreadThatNeverInitialisedComMakesNothing) {
     std::thread([] {
         IPersist* persist = reinterpret_cast<IPersist*>(0x1);
-        EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist)),
+        EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist,
+                                   reinterpret_cast<void**>(&persist)),
                   CO_E_NOTINITIALIZED);
         EXPECT_EQ(persist, nullptr);
         IClassFactory* factory = reinterpret_cast<IClassFactory*>(0x1);
@@ -78,7 +79,8 @@ TEST_F(BuiltinClass, AThreadThatNeverInitialisedComMakesNothing) {
                   CO_E_NOTINITIALIZED);
         EXPECT_EQ(factory, nullptr);
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist, reinterpret_cast<void**>(&persist)),
+        EXPECT_EQ(CoCreateInstance(kBuiltinClass, nullptr, CLSCTX_ALL, IID_IPersist,
+                                   reinterpret_cast<void**>(&persist)),
                   S_OK);
         if (persist) persist->Release();
         CoUninitialize();

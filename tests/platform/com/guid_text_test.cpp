@@ -31,21 +31,27 @@ TEST(GuidText, NeedsRoomForTheTerminatorAndWritesNothingWithout) {
     EXPECT_EQ(StringFromGUID2(kSample, buffer, 38), 0);
     EXPECT_EQ(buffer[0], TEXT('~'));
     // No buffer is no room (Wine writes through the null pointer).
-    if (!qtp::test::kOnWine) { EXPECT_EQ(StringFromGUID2(kSample, nullptr, 39), 0); }
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(StringFromGUID2(kSample, nullptr, 39), 0);
+    }
     EXPECT_EQ(StringFromGUID2(kSample, buffer, 40), 39);
     EXPECT_EQ(buffer[38], 0);
     EXPECT_EQ(buffer[39], TEXT('~'));
 }
 
 TEST(GuidText, ReadsBackInAnyLetterCase) {
-    for (const WCHAR* text : {TEXT("{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}"), TEXT("{5a3e9c21-7b4d-4f18-9e62-0c1d2b3a4f50}"),
-                                 TEXT("{5A3E9C21-7B4D-4f18-9E62-0C1D2B3A4F50}")}) {
+    for (const WCHAR* text :
+         {TEXT("{5A3E9C21-7B4D-4F18-9E62-0C1D2B3A4F50}"), TEXT("{5a3e9c21-7b4d-4f18-9e62-0c1d2b3a4f50}"),
+          TEXT("{5A3E9C21-7B4D-4f18-9E62-0C1D2B3A4F50}")}) {
         SCOPED_TRACE(std::string(text, text + 38));
         CLSID clsid{};
         ASSERT_EQ(CLSIDFromString(text, &clsid), S_OK);
         EXPECT_EQ(clsid, kSample);
     }
-    GUID guids[] = {GUID{}, IID_IUnknown, IID_IStream, IID_IObjectWithSite,
+    GUID guids[] = {GUID{},
+                    IID_IUnknown,
+                    IID_IStream,
+                    IID_IObjectWithSite,
                     {0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}};
     for (const GUID& guid : guids) {
         CLSID back{};
@@ -74,7 +80,9 @@ TEST(GuidText, RefusesBadText) {
         SCOPED_TRACE("bad text " + std::to_string(i));
         CLSID clsid = IID_IDispatch;
         EXPECT_EQ(CLSIDFromString(text, &clsid), CO_E_CLASSSTRING);
-        if (!qtp::test::kOnWine) { EXPECT_EQ(clsid, IID_IDispatch); }
+        if (!qtp::test::kOnWine) {
+            EXPECT_EQ(clsid, IID_IDispatch);
+        }
     }
 }
 

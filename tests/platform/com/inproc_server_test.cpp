@@ -83,9 +83,9 @@ protected:
     }
     // The classes go again (under Wine they would stay in the prefix).
     static void TearDownTestSuite() {
-        for (REFCLSID clsid : {kServedClassA, kServedClassB, kUnservedClass, kMissingModuleClass, kNoFactoryClass,
-                               kNoServerValueClass, kEmptyPathClass, kClassKeyOnlyClass, kNumberPathClass,
-                               kNotAModuleClass}) {
+        for (REFCLSID clsid :
+             {kServedClassA, kServedClassB, kUnservedClass, kMissingModuleClass, kNoFactoryClass, kNoServerValueClass,
+              kEmptyPathClass, kClassKeyOnlyClass, kNumberPathClass, kNotAModuleClass}) {
             RegDeleteKeyW(HKEY_CLASSES_ROOT, (ClassKeyName(clsid) + TEXT("\\InprocServer32")).c_str());
             RegDeleteKeyW(HKEY_CLASSES_ROOT, ClassKeyName(clsid).c_str());
         }
@@ -163,7 +163,7 @@ TEST_F(InprocServer, FreeUnusedLibrariesKeepsAModuleWithLiveObjects) {
     CoFreeUnusedLibraries();
     EXPECT_TRUE(ServerLoaded());
     CLSID clsid{};
-    EXPECT_EQ(object->GetClassID(&clsid), S_OK);  // the code is still there
+    EXPECT_EQ(object->GetClassID(&clsid), S_OK); // the code is still there
     object->Release();
     CoFreeUnusedLibraries();
     EXPECT_FALSE(ServerLoaded());
@@ -206,9 +206,7 @@ TEST_F(InprocServer, ClassWithoutAModuleIsNotRegistered) {
 
 TEST_F(InprocServer, ServerValueThatIsNotTextCannotBeRead) { ExpectRefused(kNumberPathClass, REGDB_E_READREGDB); }
 
-TEST_F(InprocServer, RegisteredModuleThatIsMissing) {
-    ExpectRefused(kMissingModuleClass, CO_E_DLLNOTFOUND);
-}
+TEST_F(InprocServer, RegisteredModuleThatIsMissing) { ExpectRefused(kMissingModuleClass, CO_E_DLLNOTFOUND); }
 
 TEST_F(InprocServer, ModuleWithoutDllGetClassObjectIsNotKept) {
     ExpectRefused(kNoFactoryClass, CO_E_ERRORINDLL);

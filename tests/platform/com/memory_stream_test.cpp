@@ -77,9 +77,11 @@ TEST_F(MemoryStream, ReadingPastTheEndGivesAShortCountAndSOk) {
     // requested if an error occurs or if the end of the stream is reached"
     // (ISequentialStream::Read); Wine reads on past the end.
     Seek(stream_, 100, STREAM_SEEK_SET);
-    if (!qtp::test::kOnWine) { EXPECT_EQ(Read(stream_, 10), ""); }
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(Read(stream_, 10), "");
+    }
     char byte = 0;
-    EXPECT_EQ(stream_->Read(&byte, 1, nullptr), S_OK);  // the count is optional
+    EXPECT_EQ(stream_->Read(&byte, 1, nullptr), S_OK); // the count is optional
 }
 
 TEST_F(MemoryStream, SeeksFromEachOrigin) {
@@ -117,7 +119,7 @@ TEST_F(MemoryStream, RefusesSeeksBeforeTheStartAndUnknownOriginsAndStaysPut) {
 TEST_F(MemoryStream, WritingAfterASeekPastTheEndGrowsTheStream) {
     Write(stream_, "ab");
     EXPECT_EQ(Seek(stream_, 5, STREAM_SEEK_SET), 5u);
-    EXPECT_EQ(SizeOf(stream_), 2u);  // a seek alone does not grow the stream
+    EXPECT_EQ(SizeOf(stream_), 2u); // a seek alone does not grow the stream
     Write(stream_, "z");
     EXPECT_EQ(SizeOf(stream_), 6u);
     Seek(stream_, 0, STREAM_SEEK_SET);
@@ -125,7 +127,9 @@ TEST_F(MemoryStream, WritingAfterASeekPastTheEndGrowsTheStream) {
     ASSERT_EQ(bytes.size(), 6u);
     EXPECT_EQ(bytes.substr(0, 2), "ab");
     EXPECT_EQ(bytes[5], 'z');
-    if (!qtp::test::kOnWine) { EXPECT_EQ(bytes, std::string("ab\0\0\0z", 6)); }
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(bytes, std::string("ab\0\0\0z", 6));
+    }
 }
 
 // The bytes a stream grows by are of "undefined value" (IStream::SetSize):
@@ -136,7 +140,7 @@ TEST_F(MemoryStream, SetSizeGrowsAndTruncatesWithoutMovingThePosition) {
     ASSERT_EQ(stream_->SetSize(Size(3)), S_OK);
     EXPECT_EQ(SizeOf(stream_), 3u);
     EXPECT_EQ(Seek(stream_, 0, STREAM_SEEK_CUR), 6u);
-    if (!qtp::test::kOnWine) {  // Wine reads on past the end
+    if (!qtp::test::kOnWine) { // Wine reads on past the end
         EXPECT_EQ(Read(stream_, 1), "");
     }
     ASSERT_EQ(stream_->SetSize(Size(5)), S_OK);
@@ -161,7 +165,9 @@ TEST_F(MemoryStream, StatDescribesAnUnnamedStream) {
     EXPECT_EQ(stat.grfMode, 0u);
     // "STG_E_INVALIDPOINTER: The pstatstg pointer is not valid" (IStream::Stat);
     // Wine writes through it.
-    if (!qtp::test::kOnWine) { EXPECT_EQ(stream_->Stat(nullptr, STATFLAG_DEFAULT), STG_E_INVALIDPOINTER); }
+    if (!qtp::test::kOnWine) {
+        EXPECT_EQ(stream_->Stat(nullptr, STATFLAG_DEFAULT), STG_E_INVALIDPOINTER);
+    }
 }
 
 TEST_F(MemoryStream, CloneSharesTheBytesButHasItsOwnPosition) {

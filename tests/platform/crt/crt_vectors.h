@@ -31,8 +31,8 @@ void ForEachCase(const char* function, Visit visit) {
     for (const auto& dll : Vectors().value("dlls", nlohmann::json::array())) {
         const auto& list = dll.at(function);
         for (std::size_t i = 0; i < list.size(); ++i, ++cases) {
-            SCOPED_TRACE(dll.at("dll").get<std::string>() + " " + function + "[" + std::to_string(i) +
-                         "] " + list[i].dump());
+            SCOPED_TRACE(dll.at("dll").get<std::string>() + " " + function + "[" + std::to_string(i) + "] " +
+                         list[i].dump());
             visit(list[i]);
         }
     }

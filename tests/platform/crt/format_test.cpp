@@ -69,11 +69,15 @@ struct Row {
     bool standInOnly = false;
 };
 
-#define ROW(expected, ...) \
-    Row { #__VA_ARGS__, [](WCHAR* b, size_t n) { return _snwprintf(b, n, __VA_ARGS__); }, expected }
+#define ROW(expected, ...)                                                                        \
+    Row {                                                                                         \
+#__VA_ARGS__, [](WCHAR * b, size_t n) { return _snwprintf(b, n, __VA_ARGS__); }, expected \
+    }
 // A row that Wine answers otherwise, its reason beside it.
-#define STAND_IN_ROW(expected, ...) \
-    Row { #__VA_ARGS__, [](WCHAR* b, size_t n) { return _snwprintf(b, n, __VA_ARGS__); }, expected, true }
+#define STAND_IN_ROW(expected, ...)                                                                     \
+    Row {                                                                                               \
+#__VA_ARGS__, [](WCHAR * b, size_t n) { return _snwprintf(b, n, __VA_ARGS__); }, expected, true \
+    }
 
 WText PointerText(std::uintptr_t value) {
     WText text(2 * sizeof(void*), TEXT('0'));
@@ -99,13 +103,14 @@ TEST(VsnwprintfTest, DirectivesFlagsWidthsAndSizes) {
         // Windows-1252 under Wine.
         STAND_IN_ROW(TEXT("\xE9|A|A|\x3A9|  x|\xFFFD"), TEXT("%c|%hc|%C|%lc|%3c|%hc"), 0xE9, 'A', 'A', 0x3A9, TEXT('x'),
                      0xC3),
-        ROW(TEXT("    ab|ab    |000ab|ab"), TEXT("%6s|%-6s|%05s|%.2s"), TEXT("ab"), TEXT("ab"), TEXT("ab"), TEXT("abcd")),
+        ROW(TEXT("    ab|ab    |000ab|ab"), TEXT("%6s|%-6s|%05s|%.2s"), TEXT("ab"), TEXT("ab"), TEXT("ab"),
+            TEXT("abcd")),
         STAND_IN_ROW(TEXT("Caf\xE9|Caf\xFFFD|\xFFFD!|wide|wide"), TEXT("%S|%.4hs|%hs|%ws|%lS"), "Caf\xC3\xA9",
                      "Caf\xC3\xA9", "\xFF!", TEXT("wide"), TEXT("wide")),
         ROW(TEXT("(null)|(nu"), TEXT("%S|%.3s"), static_cast<const char*>(nullptr), static_cast<const WCHAR*>(nullptr)),
         ROW(TEXT("%|y|100"), TEXT("%%|%y|100%")),
         ROW(TEXT("50%%d"), TEXT("%s%s"), TEXT("50%"), TEXT("%d")),
-        STAND_IN_ROW(TEXT("\xD83D\xDE00"), TEXT("%S"), "\xF0\x9F\x98\x80"),  // a narrow code point above the BMP
+        STAND_IN_ROW(TEXT("\xD83D\xDE00"), TEXT("%S"), "\xF0\x9F\x98\x80"), // a narrow code point above the BMP
         ROW(PointerText(0x1234) + TEXT("|") + PointerText(UINTPTR_MAX), TEXT("%p|%p"), reinterpret_cast<void*>(0x1234),
             reinterpret_cast<void*>(UINTPTR_MAX)),
     };
@@ -131,9 +136,9 @@ TEST(VsnwprintfTest, RealsExponentsHalvesAndNonFiniteValues) {
         ROW(TEXT("1.000000e+000|1.500000|0.0001|1e+020|-2.500000E-010"), TEXT("%e|%f|%g|%g|%E"), 1.0, 1.5, 0.0001, 1e20,
             -2.5e-10),
         ROW(TEXT("3|4|3.|3.e+000|0.3|0.3"), TEXT("%.0f|%.0f|%#.0f|%#.0e|%.1f|%.1f"), 2.5, 3.5, 3.0, 2.5, 0.25, 0.35),
-        ROW(TEXT("-824095025543.195313"), TEXT("%f"), -824095025543.1953125),  // a half far below the last bit
-        ROW(TEXT("100000|1e+006|1.00000|1.00|3e+001| 10.0|-0001.00"), TEXT("%g|%g|%#g|%#.3g|%.0g|%5.1f|%+08.2f"), 100000.0,
-            1000000.0, 1.0, 1.0, 25.0, 9.96, -1.005),
+        ROW(TEXT("-824095025543.195313"), TEXT("%f"), -824095025543.1953125), // a half far below the last bit
+        ROW(TEXT("100000|1e+006|1.00000|1.00|3e+001| 10.0|-0001.00"), TEXT("%g|%g|%#g|%#.3g|%.0g|%5.1f|%+08.2f"),
+            100000.0, 1000000.0, 1.0, 1.0, 25.0, 9.96, -1.005),
         ROW(TEXT("-0.000000|0.000e+000|4.94066e-324|1e-005"), TEXT("%f|%.3e|%g|%g"), -0.0, 0.0, 5e-324, 1e-5),
         ROW(TEXT("1.#INF00|1.#J|1|1.#INF|001.#INF00"), TEXT("%f|%.2f|%.0f|%g|%010f"), inf, inf, inf, inf, inf),
         ROW(TEXT("1.#QNAN0e+000|-1.#IND00|-1.#IND|     -1.#J"), TEXT("%e|%f|%g|%10.3G"), nan, -nan, -nan, -nan),
@@ -156,7 +161,7 @@ TEST(VsnwprintfTest, EmptyOutputFitsACapacityOfZero) {
     // characters, ... a negative value is returned" (the device library's
     // _snwprintf); Wine answers the length, as later libraries do.
     if (!qtp::test::kOnWine) {
-        EXPECT_EQ(_snwprintf(nullptr, 0, TEXT("x")), -1);  // nothing stored, too long
+        EXPECT_EQ(_snwprintf(nullptr, 0, TEXT("x")), -1); // nothing stored, too long
     }
 }
 
@@ -178,7 +183,7 @@ TEST(VsnwprintfTest, HugeWidthIsCutAtTheCapacityWithoutRunningOn) {
         EXPECT_EQ(WText(buffer, 3), TEXT("   "));
     }
     EXPECT_EQ(buffer[3], kSentinel);
-    EXPECT_EQ(_snwprintf(buffer, 3, TEXT("%99999999999d"), 1), -1);  // width clamps, never wraps
+    EXPECT_EQ(_snwprintf(buffer, 3, TEXT("%99999999999d"), 1), -1); // width clamps, never wraps
 }
 
 // The stand-in refuses a null format or buffer without touching anything;

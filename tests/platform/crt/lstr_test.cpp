@@ -11,8 +11,8 @@ namespace {
 struct Row {
     const WCHAR* a;
     const WCHAR* b;
-    int cmp;   // lstrcmpW
-    int cmpi;  // lstrcmpiW
+    int cmp;  // lstrcmpW
+    int cmpi; // lstrcmpiW
 };
 
 WText Show(const WCHAR* text) { return text ? WText(text) : TEXT("(null)"); }
@@ -20,18 +20,18 @@ WText Show(const WCHAR* text) { return text ? WText(text) : TEXT("(null)"); }
 TEST(LstrcmpTest, OrdersAsTheDefaultWordSort) {
     const Row rows[] = {
         {TEXT("italics"), TEXT("italics"), 0, 0},
-        {TEXT("bold"), TEXT("Bold"), -1, 0},         // lower case first, equal without case
-        {TEXT("a"), TEXT("B"), -1, -1},              // alphabetic, not by code (0x61 > 0x42)
+        {TEXT("bold"), TEXT("Bold"), -1, 0}, // lower case first, equal without case
+        {TEXT("a"), TEXT("B"), -1, -1},      // alphabetic, not by code (0x61 > 0x42)
         {TEXT("B"), TEXT("a"), 1, 1},
         {TEXT("abc"), TEXT("abcd"), -1, -1},
-        {TEXT("!"), TEXT("0"), -1, -1},              // symbols before digits
-        {TEXT("9"), TEXT("a"), -1, -1},              // digits before letters
-        {TEXT("z"), TEXT("\x3B1"), -1, -1},          // Latin before other scripts
-        {TEXT("e"), TEXT("\xE9"), -1, -1},           // plain before accented
-        {TEXT("\xE9"), TEXT("f"), -1, -1},           // the accent does not move a letter past the next
-        {TEXT("\xC9"), TEXT("\xE9"), 1, 0},          // accented capitals fold for lstrcmpiW
-        {TEXT("\x414"), TEXT("\x434"), 1, 0},        // Cyrillic capitals too
-        {TEXT("coop"), TEXT("co-op"), -1, -1},       // the hyphen counts only after the letters
+        {TEXT("!"), TEXT("0"), -1, -1},        // symbols before digits
+        {TEXT("9"), TEXT("a"), -1, -1},        // digits before letters
+        {TEXT("z"), TEXT("\x3B1"), -1, -1},    // Latin before other scripts
+        {TEXT("e"), TEXT("\xE9"), -1, -1},     // plain before accented
+        {TEXT("\xE9"), TEXT("f"), -1, -1},     // the accent does not move a letter past the next
+        {TEXT("\xC9"), TEXT("\xE9"), 1, 0},    // accented capitals fold for lstrcmpiW
+        {TEXT("\x414"), TEXT("\x434"), 1, 0},  // Cyrillic capitals too
+        {TEXT("coop"), TEXT("co-op"), -1, -1}, // the hyphen counts only after the letters
         {TEXT("co-op"), TEXT("cop"), -1, -1},
         {TEXT("SmartPhone"), TEXT("smartphone"), 1, 0},
 

@@ -19,11 +19,11 @@ struct Row {
     UINT codePage;
     DWORD flags;
     std::string input;
-    int inputLength;  // -1: up to and including the terminator
+    int inputLength; // -1: up to and including the terminator
     int capacity;
     int expected;
-    DWORD error;  // kUntouched: the last error stays as it was
-    WText units;  // what the buffer holds afterwards, up to capacity
+    DWORD error; // kUntouched: the last error stays as it was
+    WText units; // what the buffer holds afterwards, up to capacity
 };
 
 TEST(MultiByteToWideCharTest, ConvertsMeasuresAndFails) {
@@ -39,13 +39,21 @@ TEST(MultiByteToWideCharTest, ConvertsMeasuresAndFails) {
         {"buffer one unit short", CP_UTF8, 0, "abc", -1, 3, 0, ERROR_INSUFFICIENT_BUFFER, TEXT("abc")},
         {"surrogate pair does not fit", CP_UTF8, 0, "\xF0\x9F\x98\x80", 4, 1, 0, ERROR_INSUFFICIENT_BUFFER,
          TEXT("\xAAAA")},
-        {"stray byte replaced", CP_UTF8, 0, "a\xFF" "b", 3, 3, 3, kUntouched, TEXT("a") + R + TEXT("b")},
-        {"truncated sequence is one replacement", CP_UTF8, 0, "\xE2\x82" "A", 3, 2, 2, kUntouched, R + TEXT("A")},
+        {"stray byte replaced", CP_UTF8, 0,
+         "a\xFF"
+         "b",
+         3, 3, 3, kUntouched, TEXT("a") + R + TEXT("b")},
+        {"truncated sequence is one replacement", CP_UTF8, 0,
+         "\xE2\x82"
+         "A",
+         3, 2, 2, kUntouched, R + TEXT("A")},
         {"encoded surrogate", CP_UTF8, 0, "\xED\xA0\x80", 3, 3, 3, kUntouched, R + R + R},
         {"overlong NUL", CP_UTF8, 0, "\xC0\x80", 2, 2, 2, kUntouched, R + R},
         {"above U+10FFFF", CP_UTF8, 0, "\xF4\x90\x80\x80", 4, 4, 4, kUntouched, R + R + R + R},
-        {"invalid input refused", CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", 2, 0, 0, ERROR_NO_UNICODE_TRANSLATION, TEXT("")},
-        {"valid input under the strict flag", CP_ACP, MB_ERR_INVALID_CHARS, "\xC3\xA9", 2, 1, 1, kUntouched, TEXT("\xE9")},
+        {"invalid input refused", CP_UTF8, MB_ERR_INVALID_CHARS, "a\xFF", 2, 0, 0, ERROR_NO_UNICODE_TRANSLATION,
+         TEXT("")},
+        {"valid input under the strict flag", CP_ACP, MB_ERR_INVALID_CHARS, "\xC3\xA9", 2, 1, 1, kUntouched,
+         TEXT("\xE9")},
         {"precomposed is the ANSI page's default", CP_ACP, MB_PRECOMPOSED, "a", 1, 1, 1, kUntouched, TEXT("a")},
         {"thread and OEM pages are UTF-8 too", CP_THREAD_ACP, 0, "\xC3\xA9", 2, 1, 1, kUntouched, TEXT("\xE9")},
         {"OEM page", CP_OEMCP, 0, "\xC3\xA9", 2, 1, 1, kUntouched, TEXT("\xE9")},

@@ -32,7 +32,7 @@ TEST(WtolTest, ClampsAtTheEdgesOfThirtyTwoBits) {
         {TEXT("2147483647"), 2147483647, 0},
         {TEXT("-2147483648"), INT32_MIN, 0},
         {TEXT("-2147483649"), INT32_MIN, ERANGE},
-        {TEXT("4294967296"), INT32_MAX, ERANGE},  // would wrap to 0 in a 32-bit accumulator
+        {TEXT("4294967296"), INT32_MAX, ERANGE}, // would wrap to 0 in a 32-bit accumulator
         {TEXT("\xFF11\xFF12"), 12, 0},           // full-width digits
         {TEXT("+"), 0, 0},
     };
@@ -65,9 +65,9 @@ TEST(WcstolTest, PrefixWithoutDigitsAndBadRadix) {
     const WCHAR* text = TEXT(" 0xg");
     WCHAR* end = nullptr;
     EXPECT_EQ(wcstol(text, &end, 16), 0);
-    EXPECT_EQ(end, text);  // "0x" alone is no number
+    EXPECT_EQ(end, text); // "0x" alone is no number
     EXPECT_EQ(wcstol(TEXT("0"), &end, 0), 0);
-    EXPECT_EQ(*end, 0);  // a lone 0 in radix 0 is an octal digit
+    EXPECT_EQ(*end, 0); // a lone 0 in radix 0 is an octal digit
     errno = 0;
     text = TEXT("12");
     EXPECT_EQ(wcstol(text, &end, 37), 0);

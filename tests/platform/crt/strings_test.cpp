@@ -68,13 +68,13 @@ TEST(WcscmpTest, ComparesUnsignedUnits) {
         int expected;
     };
     const Row rows[] = {
-        {TEXT("abc"), TEXT("abc"), 0},  {TEXT("abc"), TEXT("abd"), -1},    {TEXT("abd"), TEXT("abc"), 1},  {TEXT("ab"), TEXT("abc"), -1},
-        {TEXT("abc"), TEXT("ab"), 1},   {TEXT(""), TEXT(""), 0},           {TEXT("a"), TEXT("B"), 1},      {TEXT("\xFFFF"), TEXT("a"), 1},
-        {TEXT("\xD800"), TEXT("\x7FFF"), 1}, {TEXT("Abc"), TEXT("abc"), -1},
+        {TEXT("abc"), TEXT("abc"), 0},  {TEXT("abc"), TEXT("abd"), -1}, {TEXT("abd"), TEXT("abc"), 1},
+        {TEXT("ab"), TEXT("abc"), -1},  {TEXT("abc"), TEXT("ab"), 1},   {TEXT(""), TEXT(""), 0},
+        {TEXT("a"), TEXT("B"), 1},      {TEXT("\xFFFF"), TEXT("a"), 1}, {TEXT("\xD800"), TEXT("\x7FFF"), 1},
+        {TEXT("Abc"), TEXT("abc"), -1},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(WText(row.a)) + " vs " +
-                     ::testing::PrintToString(WText(row.b)));
+        SCOPED_TRACE(::testing::PrintToString(WText(row.a)) + " vs " + ::testing::PrintToString(WText(row.b)));
         EXPECT_EQ(wcscmp(row.a, row.b), row.expected);
     }
 }
@@ -82,11 +82,11 @@ TEST(WcscmpTest, ComparesUnsignedUnits) {
 TEST(WcslenTest, CountsUnitsUpToTheTerminator) {
     EXPECT_EQ(wcslen(TEXT("")), 0u);
     EXPECT_EQ(wcslen(TEXT("Quillon Tunes")), 13u);
-    EXPECT_EQ(wcslen(TEXT("\xD83D\xDE00")), 2u);  // one code point, two units
+    EXPECT_EQ(wcslen(TEXT("\xD83D\xDE00")), 2u); // one code point, two units
     const WCHAR embedded[] = {TEXT('a'), 0, TEXT('b'), 0};
     EXPECT_EQ(wcslen(embedded), 1u);
     if (!qtp::test::kOnWine) {
-        EXPECT_EQ(wcslen(static_cast<const WCHAR*>(nullptr)), 0u);  // the stand-in's own leniency
+        EXPECT_EQ(wcslen(static_cast<const WCHAR*>(nullptr)), 0u); // the stand-in's own leniency
     }
 }
 

@@ -74,7 +74,7 @@ TEST(LoadBitmap, RecordedEightBitBitmapBecomesADeviceBitmap) {
         EXPECT_EQ(bool(bitmap), c["handle_non_null"].get<bool>());
         EXPECT_EQ(GetLastError(), c["GetLastError"].get<DWORD>());
         json expected = c["bitmap"];
-        expected["GetObjectW_BITMAP_return"] = sizeof(BITMAP);  // 24 on the 32-bit device
+        expected["GetObjectW_BITMAP_return"] = sizeof(BITMAP); // 24 on the 32-bit device
         expected["GetObjectW_DIBSECTION_return"] = sizeof(BITMAP);
         EXPECT_EQ(Describe(bitmap), expected);
         DeleteObject(bitmap);
@@ -200,7 +200,7 @@ TEST(Png, BottomUpSectionsAndTheScreenAreWrittenTopRowFirst) {
     void* bits = nullptr;
     HBITMAP bottomUp = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_TRUE(bottomUp && bits);
-    static_cast<DWORD*>(bits)[0] = 0x0000FF;  // first in memory: the bottom row
+    static_cast<DWORD*>(bits)[0] = 0x0000FF; // first in memory: the bottom row
     CePixels pixels{};
     ASSERT_TRUE(CeGetBitmapPixels(bottomUp, &pixels));
     EXPECT_EQ(pixels.stride, -2);

@@ -38,7 +38,8 @@ inline SIZE ExpectedScreen() {
     const char* text = std::getenv("CE_SCREEN_SIZE");
     int w = 0, h = 0;
     char tail = 0;
-    if (text && (std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 || std::sscanf(text, "%dX%d%c", &w, &h, &tail) == 2) &&
+    if (text &&
+        (std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 || std::sscanf(text, "%dX%d%c", &w, &h, &tail) == 2) &&
         w >= 1 && h >= 1 && w <= 16384 && h <= 16384)
         return {w, h};
     return {176, 220};

@@ -64,9 +64,9 @@ TEST_F(Layout, ALineEndAtTheEndStartsNoLine) {
         int lines;
     };
     const Case cases[] = {
-        {TEXT("x"), 1},        {TEXT("x\n"), 1},        {TEXT("x\r\n"), 1},     {TEXT("x\r"), 1},
-        {TEXT("x\n\r"), 1},    {TEXT("\n"), 1},         {TEXT("\n\n"), 2},      {TEXT("x\n\n"), 2},
-        {TEXT("x\n\ry"), 2},   {TEXT("x\n\r\ny"), 3},   {TEXT("x\r\ry"), 3},    {TEXT("x\n\ny"), 3},
+        {TEXT("x"), 1},      {TEXT("x\n"), 1},      {TEXT("x\r\n"), 1},  {TEXT("x\r"), 1},
+        {TEXT("x\n\r"), 1},  {TEXT("\n"), 1},       {TEXT("\n\n"), 2},   {TEXT("x\n\n"), 2},
+        {TEXT("x\n\ry"), 2}, {TEXT("x\n\r\ny"), 3}, {TEXT("x\r\ry"), 3}, {TEXT("x\n\ny"), 3},
     };
     for (const Case& c : cases) {
         for (UINT format : {UINT(0), UINT(DT_CALCRECT), UINT(DT_CALCRECT | DT_WORDBREAK)}) {
@@ -90,9 +90,9 @@ TEST_F(Layout, LinesStopBelowTheRectangle) {
     };
     const int l = line_;
     const Case cases[] = {
-        {0, 0, 0, 1},          {0, l - 1, 0, 1},      {0, l, 0, 2},           {0, 3 * l - 1, 0, 3},
-        {0, 3 * l, 0, 4},      {10, 9, 0, 1},         {10, 10 + 2 * l, 0, 3}, {0, 0, DT_NOCLIP, 4},
-        {0, 0, DT_CALCRECT, 4}, {0, l, DT_VCENTER, 2}, {0, l, DT_BOTTOM, 2},  {0, 1, DT_WORDBREAK, 1},
+        {0, 0, 0, 1},           {0, l - 1, 0, 1},      {0, l, 0, 2},           {0, 3 * l - 1, 0, 3},
+        {0, 3 * l, 0, 4},       {10, 9, 0, 1},         {10, 10 + 2 * l, 0, 3}, {0, 0, DT_NOCLIP, 4},
+        {0, 0, DT_CALCRECT, 4}, {0, l, DT_VCENTER, 2}, {0, l, DT_BOTTOM, 2},   {0, 1, DT_WORDBREAK, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -159,7 +159,7 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
     const int dots = width(TEXT("..."));
     TEXTMETRICW tm{};
     GetTextMetricsW(canvas_.Dc(), &tm);
-    const int tab = 8 * tm.tmAveCharWidth;  // the first tab stop
+    const int tab = 8 * tm.tmAveCharWidth; // the first tab stop
     ASSERT_GT(tab, width(TEXT("ab")));
     struct Case {
         const WCHAR* text;
@@ -178,13 +178,13 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("Quillon Tunes\nab"), 20, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab\nQuillon Tunes"), 20, DT_END_ELLIPSIS, 2, std::max(ab, dots)},
         // The end of the text is a cut word before the line end that follows it.
-        {TEXT("QuillonTunes\n"), 40, DT_WORDBREAK | DT_END_ELLIPSIS, 2, width(TEXT("Quil...")) },
+        {TEXT("QuillonTunes\n"), 40, DT_WORDBREAK | DT_END_ELLIPSIS, 2, width(TEXT("Quil..."))},
         {TEXT("Quillon Tunes\n\n"), 40, DT_END_ELLIPSIS, 2, width(TEXT("Quillon Tunes"))},
         {TEXT("ab-cd ef-gh"), width(TEXT("ab-cd ef-")), DT_WORDBREAK, 2, width(TEXT("ab-cd ef-"))},
         {TEXT("-abcdef"), width(TEXT("-a")), DT_WORDBREAK, 2, width(TEXT("abcdef"))},
         {TEXT("ab/cd"), width(TEXT("ab/c")), DT_WORDBREAK, 2, width(TEXT("ab/"))},   // after "/|!?}"
         {TEXT("ab+cd"), width(TEXT("ab+c")), DT_WORDBREAK, 2, width(TEXT("+cd"))},   // before "%\\$+"
-        {TEXT("ab.cd"), width(TEXT("ab.c")), DT_WORDBREAK, 1, width(TEXT("ab.cd"))},  // not at "."
+        {TEXT("ab.cd"), width(TEXT("ab.c")), DT_WORDBREAK, 1, width(TEXT("ab.cd"))}, // not at "."
 
         {TEXT("ab\u2026cdef"), width(TEXT("ab\u2026c")), DT_WORDBREAK, 2,
          std::max(width(TEXT("ab\u2026")), width(TEXT("cdef")))},
@@ -199,9 +199,9 @@ TEST_F(Layout, WordBreaksAndTheEndEllipsis) {
         {TEXT("a\tb"), width(TEXT("a")) - 1, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("b"))},
         {TEXT("a\tb"), width(TEXT("a")) + 1, DT_WORDBREAK | DT_EXPANDTABS, 1, tab + width(TEXT("b"))},
         {TEXT("ab\tcd ef"), tab + 4, DT_WORDBREAK | DT_EXPANDTABS, 2, tab + width(TEXT("cd"))},
-        {TEXT("ab\tcd"), 10, DT_END_ELLIPSIS | DT_EXPANDTABS, 1, tab + width(TEXT("cd"))},  // not shortened
-        {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},  // a last & marks nothing and shows
-        {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))},  // but not at the end of a line
+        {TEXT("ab\tcd"), 10, DT_END_ELLIPSIS | DT_EXPANDTABS, 1, tab + width(TEXT("cd"))}, // not shortened
+        {TEXT("a&&b&"), 100, 0, 1, width(TEXT("a&b&"))},   // a last & marks nothing and shows
+        {TEXT("a&&b&\nx"), 100, 0, 2, width(TEXT("a&b"))}, // but not at the end of a line
         // A rectangle of negative width sets no limit.
         {TEXT("ab cd"), -1, DT_WORDBREAK | DT_END_ELLIPSIS, 1, width(TEXT("ab cd"))},
         {TEXT("Quillon"), -1, DT_END_ELLIPSIS, 1, quillon},
@@ -225,8 +225,13 @@ TEST_F(Layout, SingleLinesPlacedByTheirHeight) {
         int height, answer;
     };
     const Case cases[] = {
-        {DT_BOTTOM, 0, 1},        {DT_BOTTOM, -5, -5},       {DT_BOTTOM, 1, 1},           {DT_BOTTOM, l + 1, l + 1},
-        {DT_VCENTER, 10, 5 - l / 2 + l}, {DT_VCENTER | DT_CALCRECT, 24, 12 - l / 2 + l}, {DT_BOTTOM | DT_CALCRECT, 0, 1},
+        {DT_BOTTOM, 0, 1},
+        {DT_BOTTOM, -5, -5},
+        {DT_BOTTOM, 1, 1},
+        {DT_BOTTOM, l + 1, l + 1},
+        {DT_VCENTER, 10, 5 - l / 2 + l},
+        {DT_VCENTER | DT_CALCRECT, 24, 12 - l / 2 + l},
+        {DT_BOTTOM | DT_CALCRECT, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -248,8 +253,8 @@ TEST_F(Layout, FitCountAndPartialExtents) {
     struct Case {
         int max, fit;
     };
-    const Case cases[] = {{-1, 3}, {-100, 3}, {0, 0}, {int(a.cx) - 1, 0}, {int(a.cx), 1}, {int(ab.cx), 2},
-                          {int(abc.cx), 3}, {1000, 3}};
+    const Case cases[] = {{-1, 3},        {-100, 3},       {0, 0},           {int(a.cx) - 1, 0},
+                          {int(a.cx), 1}, {int(ab.cx), 2}, {int(abc.cx), 3}, {1000, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.max);
         INT fit = -7, extents[3] = {-7, -7, -7};

@@ -79,8 +79,8 @@ TEST(Lines, EveryDirectionStepsOncePerMajorUnitAndExcludesItsEnd) {
 // Where a pixel is exactly between two candidates, the choice depends on the
 // direction: the two halves of this tie go different ways.
 TEST(Lines, TiesGoByDirection) {
-    std::vector<POINT> forward = LinePixels({10, 10}, {14, 12});   // right and down
-    std::vector<POINT> backward = LinePixels({14, 12}, {10, 10});  // left and up
+    std::vector<POINT> forward = LinePixels({10, 10}, {14, 12});  // right and down
+    std::vector<POINT> backward = LinePixels({14, 12}, {10, 10}); // left and up
     auto has = [](const std::vector<POINT>& v, int x, int y) {
         for (const POINT& p : v)
             if (p.x == x && p.y == y) return true;
@@ -110,8 +110,10 @@ TEST(Polygons, FarCoordinatesFillTheCanvas) {
     Canvas c(12, 9);
     Selected brush(c.Dc(), CreateSolidBrush(RGB(0, 0, 255)));
     Selected pen(c.Dc(), GetStockObject(NULL_PEN));
-    const POINT huge[4] = {
-        {-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}, {-2000000000, 2000000000}};
+    const POINT huge[4] = {{-2000000000, -2000000000},
+                           {2000000000, -2000000000},
+                           {2000000000, 2000000000},
+                           {-2000000000, 2000000000}};
     EXPECT_TRUE(Polygon(c.Dc(), huge, 4));
     EXPECT_EQ(Marked(c).size(), 12u * 9u);
 }
@@ -257,7 +259,7 @@ TEST(Clipping, AClipRegionBoundsEveryOperation) {
     Canvas c(20, 20);
     HRGN region = CreateRectRgn(5, 5, 10, 10);
     EXPECT_EQ(SelectClipRgn(c.Dc(), region), SIMPLEREGION);
-    DeleteObject(region);  // the DC keeps its own copy
+    DeleteObject(region); // the DC keeps its own copy
     RECT box{};
     EXPECT_EQ(GetClipBox(c.Dc(), &box), SIMPLEREGION);
     EXPECT_EQ(box.left, 5);
@@ -292,7 +294,8 @@ TEST(Clipping, AClippedFigureIsTheWholeOneCutToTheWindow) {
         std::vector<POINT> points;
         for (int i = 0; i < (polygon ? 5 : 2); ++i) points.push_back({coordinate(), coordinate()});
         const int left = static_cast<int>(random() % 40), top = static_cast<int>(random() % 40);
-        const int right = left + 1 + static_cast<int>(random() % 24), bottom = top + 1 + static_cast<int>(random() % 24);
+        const int right = left + 1 + static_cast<int>(random() % 24),
+                  bottom = top + 1 + static_cast<int>(random() % 24);
         Canvas whole(64, 64), cut(64, 64);
         for (Canvas* c : {&whole, &cut}) {
             SelectObject(c->Dc(), GetStockObject(BLACK_PEN));
@@ -350,10 +353,10 @@ TEST(Blits, OverlappingCopiesOnOneSurfaceReadTheOldPixels) {
     Canvas c(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) c.At(x, y) = static_cast<DWORD>(y * 8 + x);
-    BitBlt(c.Dc(), 1, 2, 6, 5, c.Dc(), 0, 0, SRCCOPY);  // down and right
+    BitBlt(c.Dc(), 1, 2, 6, 5, c.Dc(), 0, 0, SRCCOPY); // down and right
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(c.At(x + 1, y + 2), DWORD(y * 8 + x)) << x << "," << y;
-    BitBlt(c.Dc(), 0, 0, 6, 5, c.Dc(), 1, 2, SRCCOPY);  // and back
+    BitBlt(c.Dc(), 0, 0, 6, 5, c.Dc(), 1, 2, SRCCOPY); // and back
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(c.At(x, y), DWORD(y * 8 + x));
 }
@@ -437,7 +440,7 @@ TEST(Blits, NewBitmapsAreBlackWhateverComesFirst) {
     struct Case {
         const char* name;
         std::function<void(HDC)> first;
-        DWORD pixelAt00, pixelAt2323;  // (0, 0) and (kW - 1, kH - 1) afterwards
+        DWORD pixelAt00, pixelAt2323; // (0, 0) and (kW - 1, kH - 1) afterwards
     };
     const Case cases[] = {
         {"nothing", [](HDC) {}, 0, 0},
@@ -463,8 +466,7 @@ TEST(Blits, NewBitmapsAreBlackWhateverComesFirst) {
          0xFFFFFF, 0},
         {"an inversion of it all", [](HDC dc) { PatBlt(dc, 0, 0, kW, kH, DSTINVERT); }, 0xFFFFFF, 0xFFFFFF},
         {"a transparent copy",
-         [&](HDC dc) { TransparentImage(dc, 0, 0, kW, kH, picture.Dc(), 0, 0, kW, kH, RGB(0x33, 0x66, 0xCC)); }, 0,
-         0},
+         [&](HDC dc) { TransparentImage(dc, 0, 0, kW, kH, picture.Dc(), 0, 0, kW, kH, RGB(0x33, 0x66, 0xCC)); }, 0, 0},
     };
     for (bool dibLike : {true, false}) {
         for (const Case& k : cases) {
@@ -577,32 +579,37 @@ TEST(Blending, EveryWidthAndCoverageRunGivesThePixelRule) {
     std::mt19937 random(7);
     const ce::gdi::Pixel colour = 0x00C08040;
     for (auto steps : {ce::gdi::BlendSteps::Widest, ce::gdi::BlendSteps::Narrowest})
-    for (int width = 1; width <= 27; ++width) {
-        for (int pattern = 0; pattern < 6; ++pattern) {
-            SCOPED_TRACE(::testing::Message() << "width " << width << " pattern " << pattern << " steps "
-                                              << static_cast<int>(steps));
-            std::vector<ce::gdi::Pixel> pixels(static_cast<std::size_t>(width) * 2);
-            for (ce::gdi::Pixel& p : pixels) p = random();
-            std::vector<std::uint8_t> coverage(pixels.size());
-            for (std::size_t i = 0; i < coverage.size(); ++i) {
-                unsigned r = random() % 256;
-                // Runs of 0 and 255 long enough to fill whole steps.
-                coverage[i] = pattern == 0 ? 0 : pattern == 1 ? 255 : pattern == 2 ? (i / 8 % 2 ? 255 : 0)
-                            : pattern == 3 ? (i / 5 % 3 == 0 ? 0 : r) : pattern == 4 ? (r < 128 ? 255 : r) : r;
-            }
-            const std::vector<ce::gdi::Pixel> before = pixels;
-            ce::gdi::Surface surface{pixels.data(), width, 2, width, false};
-            ce::gdi::BlendRect(surface, {0, 0, width, 2}, coverage.data(), width, colour | 0xFF000000u, steps);
-            for (std::size_t i = 0; i < pixels.size(); ++i) {
-                const std::uint32_t a = coverage[i], d = before[i];
-                std::uint32_t expected = d;
-                if (a != 0)
-                    expected = BlendChannel(colour & 0xFF, d & 0xFF, a) | BlendChannel(colour >> 8 & 0xFF, d >> 8 & 0xFF, a) << 8 |
-                               BlendChannel(colour >> 16 & 0xFF, d >> 16 & 0xFF, a) << 16;
-                ASSERT_EQ(pixels[i], expected) << "pixel " << i << " at coverage " << a;
+        for (int width = 1; width <= 27; ++width) {
+            for (int pattern = 0; pattern < 6; ++pattern) {
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << width << " pattern " << pattern << " steps " << static_cast<int>(steps));
+                std::vector<ce::gdi::Pixel> pixels(static_cast<std::size_t>(width) * 2);
+                for (ce::gdi::Pixel& p : pixels) p = random();
+                std::vector<std::uint8_t> coverage(pixels.size());
+                for (std::size_t i = 0; i < coverage.size(); ++i) {
+                    unsigned r = random() % 256;
+                    // Runs of 0 and 255 long enough to fill whole steps.
+                    coverage[i] = pattern == 0   ? 0
+                                  : pattern == 1 ? 255
+                                  : pattern == 2 ? (i / 8 % 2 ? 255 : 0)
+                                  : pattern == 3 ? (i / 5 % 3 == 0 ? 0 : r)
+                                  : pattern == 4 ? (r < 128 ? 255 : r)
+                                                 : r;
+                }
+                const std::vector<ce::gdi::Pixel> before = pixels;
+                ce::gdi::Surface surface{pixels.data(), width, 2, width, false};
+                ce::gdi::BlendRect(surface, {0, 0, width, 2}, coverage.data(), width, colour | 0xFF000000u, steps);
+                for (std::size_t i = 0; i < pixels.size(); ++i) {
+                    const std::uint32_t a = coverage[i], d = before[i];
+                    std::uint32_t expected = d;
+                    if (a != 0)
+                        expected = BlendChannel(colour & 0xFF, d & 0xFF, a) |
+                                   BlendChannel(colour >> 8 & 0xFF, d >> 8 & 0xFF, a) << 8 |
+                                   BlendChannel(colour >> 16 & 0xFF, d >> 16 & 0xFF, a) << 16;
+                    ASSERT_EQ(pixels[i], expected) << "pixel " << i << " at coverage " << a;
+                }
             }
         }
-    }
 }
 
 // A figure drawn again is painted from the spans kept for it; the same

@@ -10,7 +10,7 @@
 TEST(ScreenSize, ParsesWidthByHeight) {
     struct Case {
         const char* text;
-        LONG width, height;  // 0: refused
+        LONG width, height; // 0: refused
     };
     const Case cases[] = {
         {"176x220", 176, 220}, {"240X320", 240, 320},

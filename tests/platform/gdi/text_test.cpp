@@ -196,17 +196,13 @@ TEST(FontMapper, ExtremeFieldsGiveCappedMetrics) {
     struct Case {
         const char* name;
         LONG height, width, weight, escapement;
-        LONG averageWidth;  // expected, or 0 for "the face's own"
+        LONG averageWidth; // expected, or 0 for "the face's own"
     };
     const Case cases[] = {
-        {"width INT_MIN", -12, kMin, FW_BOLD, 0, 1000},
-        {"width INT_MAX", -12, kMax, FW_BOLD, 0, 1000},
-        {"width -7", -12, -7, FW_NORMAL, 0, 7},
-        {"height INT_MIN", kMin, 0, FW_NORMAL, 0, 0},
-        {"height INT_MAX", kMax, 0, FW_NORMAL, 0, 0},
-        {"weight INT_MAX", -12, 0, kMax, 0, 0},
-        {"weight INT_MIN", -12, 0, kMin, 0, 0},
-        {"escapement INT_MIN", -12, 0, FW_NORMAL, kMin, 0},
+        {"width INT_MIN", -12, kMin, FW_BOLD, 0, 1000}, {"width INT_MAX", -12, kMax, FW_BOLD, 0, 1000},
+        {"width -7", -12, -7, FW_NORMAL, 0, 7},         {"height INT_MIN", kMin, 0, FW_NORMAL, 0, 0},
+        {"height INT_MAX", kMax, 0, FW_NORMAL, 0, 0},   {"weight INT_MAX", -12, 0, kMax, 0, 0},
+        {"weight INT_MIN", -12, 0, kMin, 0, 0},         {"escapement INT_MIN", -12, 0, FW_NORMAL, kMin, 0},
         {"all at once", kMin, kMin, kMax, kMax, 1000},
     };
     for (const Case& k : cases) {

@@ -146,7 +146,7 @@ TEST(TextVectors, FaceMetricsAndExtentsOfEveryFont) {
 TEST(TextVectors, WidestCharacterWithinAPixelOfTheRecording) {
     for (const json& c : Text()["fonts"]) {
         SCOPED_TRACE(c["name"].get<std::string>());
-        if (!c.contains("logfont") || !c["logfont"].is_object()) continue;  // the stock fonts: system font scaled
+        if (!c.contains("logfont") || !c["logfont"].is_object()) continue; // the stock fonts: system font scaled
         Canvas canvas(200, 24);
         CaseFont font(c, canvas.Dc());
         int recorded = c["textmetrics"]["tmMaxCharWidth"];

@@ -61,12 +61,12 @@ TEST(ScaledClockArithmetic, FarDeadlinesSaturateInsteadOfOverflowing) {
 TEST(ClockScale, TheEnvironmentFormIsAPlainNumberInRange) {
     struct Case {
         const char* text;
-        double scale;  // 0: refused
+        double scale; // 0: refused
     };
     const Case cases[] = {
-        {"1", 1},       {"100", 100},   {"0.5", 0.5},    {"1e3", 1000},   {"1000000", 1e6}, {"0.001", 0.001},
-        {"", 0},        {"fast", 0},    {"0", 0},        {"-2", 0},       {"100x", 0},      {" 5", 0},
-        {"inf", 0},     {"nan", 0},     {"1000001", 0},  {"0.0005", 0},   {"1e999", 0},
+        {"1", 1},   {"100", 100}, {"0.5", 0.5},   {"1e3", 1000}, {"1000000", 1e6}, {"0.001", 0.001},
+        {"", 0},    {"fast", 0},  {"0", 0},       {"-2", 0},     {"100x", 0},      {" 5", 0},
+        {"inf", 0}, {"nan", 0},   {"1000001", 0}, {"0.0005", 0}, {"1e999", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -112,7 +112,7 @@ TEST_F(Clock, SleepLastsItsPlatformTimeAtTheScale) {
     ASSERT_TRUE(CeSetClockScale(1000));
     RealClock::time_point realStart = RealClock::now();
     DWORD tickStart = GetTickCount();
-    Sleep(60000);  // 60 ms of real time
+    Sleep(60000); // 60 ms of real time
     DWORD ticks = GetTickCount() - tickStart;
     EXPECT_GE(ticks, 60000u);
     EXPECT_LT(RealClock::now() - realStart, seconds(30)) << "Sleep did not run at the scale";
@@ -132,7 +132,9 @@ TEST_F(Clock, TickCountAdvancesAtTheScale) {
     DWORD second = GetTickCount();
     RealClock::time_point outerEnd = RealClock::now();
 
-    auto scaledMs = [&](RealClock::duration d) { return std::chrono::duration<double, std::milli>(d).count() * kScale; };
+    auto scaledMs = [&](RealClock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() * kScale;
+    };
     double advanced = static_cast<double>(second - first);
     EXPECT_LE(advanced, scaledMs(outerEnd - outerStart) + 1);
     EXPECT_GE(advanced, scaledMs(innerEnd - innerStart) - 1);
@@ -144,7 +146,7 @@ TEST_F(Clock, ChangingTheScaleReachesThreadsAlreadyAsleep) {
     HANDLE sleeper = CreateThread(
         nullptr, 0,
         [](LPVOID) -> DWORD {
-            Sleep(600000);  // ten minutes at scale 1
+            Sleep(600000); // ten minutes at scale 1
             return 0;
         },
         nullptr, 0, nullptr);

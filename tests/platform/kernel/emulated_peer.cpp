@@ -15,12 +15,8 @@ namespace {
 
 LRESULT CALLBACK PeerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_USER:
-        Sleep(static_cast<DWORD>(lParam));
-        return GetTickCount();
-    case WM_USER + 1:
-        PostMessageW(HWND(static_cast<std::uint32_t>(wParam)), WM_USER + 2, GetTickCount(), 0);
-        return 0;
+    case WM_USER: Sleep(static_cast<DWORD>(lParam)); return GetTickCount();
+    case WM_USER + 1: PostMessageW(HWND(static_cast<std::uint32_t>(wParam)), WM_USER + 2, GetTickCount(), 0); return 0;
     case WM_CLOSE: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

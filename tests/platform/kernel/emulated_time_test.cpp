@@ -195,10 +195,10 @@ namespace {
 LRESULT CALLBACK Receiver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     static std::atomic<DWORD> latest{0};
     switch (message) {
-    case WM_USER:  // posted: how long after its posting it was handled
+    case WM_USER: // posted: how long after its posting it was handled
         latest = GetTickCount() - static_cast<DWORD>(wParam);
         return 0;
-    case WM_USER + 1:  // sent: answered after Sleep(lParam)
+    case WM_USER + 1: // sent: answered after Sleep(lParam)
         Sleep(static_cast<DWORD>(lParam));
         return GetTickCount();
     case WM_USER + 2: return latest.load();

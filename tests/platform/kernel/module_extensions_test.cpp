@@ -43,7 +43,7 @@ TEST_F(Modules, AnOutcomeNamesTheModuleThatCalled) {
     CeSetOutcomeObserver(
         [](const CeCallOutcome* outcome, void* context) {
             static_cast<std::vector<CeCallOutcome>*>(context)->push_back(*outcome);
-            SetLastError(kSentinelError);  // an observer cannot spoil the caller's last error
+            SetLastError(kSentinelError); // an observer cannot spoil the caller's last error
         },
         &seen);
     EXPECT_EQ(find(TEXT("No Such Window")), nullptr);

@@ -82,11 +82,11 @@ TEST_F(Modules, GetModuleHandleFindsTheModuleByFileNameOrFullPath) {
         {TEXT("kernel_probe.dll"), true},
         {TEXT("KERNEL_PROBE.DLL"), true},
         {TEXT("Kernel_Probe.Dll"), true},
-        {TEXT("kernel_probe"), true},  // ".dll" is understood
-        {TEXT("kernel_probe."), false},  // a trailing dot says "no extension"
+        {TEXT("kernel_probe"), true},   // ".dll" is understood
+        {TEXT("kernel_probe."), false}, // a trailing dot says "no extension"
         {TEXT("kernel_probe.dl"), false},
         {TEXT("probe.dll"), false},
-        {TEXT("kernel_probe.dll."), false},  // a trailing dot after an extension is part of the name, as Wine has it
+        {TEXT("kernel_probe.dll."), false}, // a trailing dot after an extension is part of the name, as Wine has it
         {probePath, true},
         {dir + TEXT("/kernel_probe"), true},
         {dir + TEXT("/./kernel_probe.dll"), true},
@@ -128,8 +128,8 @@ TEST_F(Modules, GetModuleFileNameTruncatesWithATerminator) {
     struct Case {
         DWORD size;
         DWORD answer;
-        DWORD units;  // of the path that land in the buffer, a terminator after them
-        DWORD error;  // kSentinelError: left alone
+        DWORD units; // of the path that land in the buffer, a terminator after them
+        DWORD error; // kSentinelError: left alone
     };
     const Case cases[] = {
         {length + 20, length, length, kSentinelError},
@@ -317,4 +317,3 @@ TEST_F(Modules, ModulesHearOfEachThreadOnTheThreadItself) {
     }
     EXPECT_TRUE(FreeLibrary(h));
 }
-

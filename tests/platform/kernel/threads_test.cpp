@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 constexpr DWORD kSentinelError = 0xDEADBEEF;
@@ -128,7 +127,8 @@ TEST(Threads, CreateThreadWithoutARoutineFails) {
 }
 
 TEST(Handles, ClosedAndUnknownHandlesAreRefused) {
-    HANDLE closed = CreateThread(nullptr, 0, [](LPVOID) WINAPI -> DWORD { return 0; }, nullptr, 0, nullptr);
+    HANDLE closed = CreateThread(
+        nullptr, 0, [](LPVOID) WINAPI -> DWORD { return 0; }, nullptr, 0, nullptr);
     ASSERT_NE(closed, nullptr);
     ASSERT_EQ(WaitForSingleObject(closed, INFINITE), WAIT_OBJECT_0);
     ASSERT_TRUE(CloseHandle(closed));
@@ -174,14 +174,15 @@ TEST(Handles, TheTableHoldsUpUnderConcurrentUse) {
     constexpr int kWorkers = 8;
     constexpr int kRounds = 40;
     std::atomic<int> faults{0};
-    auto echo = [](LPVOID parameter) WINAPI -> DWORD { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(parameter)); };
+    auto echo = [](LPVOID parameter)
+                    WINAPI -> DWORD { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(parameter)); };
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
             for (int r = 0; r < kRounds; ++r) {
                 DWORD expected = static_cast<DWORD>(w * 1000 + r);
-                HANDLE h = CreateThread(nullptr, 0, echo, reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(expected)),
-                                        0, nullptr);
+                HANDLE h = CreateThread(nullptr, 0, echo,
+                                        reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(expected)), 0, nullptr);
                 DWORD code = 0;
                 if (!h || WaitForSingleObject(h, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeThread(h, &code) ||
                     code != expected || !CloseHandle(h) || (!qtp::test::kOnWine && CloseHandle(h)))
@@ -197,9 +198,7 @@ namespace {
 
 [[noreturn]] void EndFromDeepInside(DWORD code) { ExitThread(code); }
 
-DWORD WINAPI ExitsEarly(LPVOID parameter) {
-    EndFromDeepInside(*static_cast<DWORD*>(parameter));
-}
+DWORD WINAPI ExitsEarly(LPVOID parameter) { EndFromDeepInside(*static_cast<DWORD*>(parameter)); }
 
 } // namespace
 

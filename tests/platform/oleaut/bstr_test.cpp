@@ -61,7 +61,7 @@ TEST(Bstr, ByteLengthMayBeOddAndIsFollowedByAWholeZeroUnit) {
     EXPECT_EQ(std::string(bytes, 3), "abc");
     EXPECT_EQ(bytes[3], 0);
     EXPECT_EQ(bytes[4], 0);
-    EXPECT_EQ(text.get()[2], 0);  // the first whole unit after the bytes
+    EXPECT_EQ(text.get()[2], 0); // the first whole unit after the bytes
 }
 
 TEST(Bstr, NullBstrIsEmptyAndFreeingItDoesNothing) {

@@ -57,7 +57,7 @@ struct TextCase {
     std::basic_string_view<WCHAR> text;
     VARTYPE vt;
     HRESULT hr;
-    long double value;  // when hr is S_OK
+    long double value; // when hr is S_OK
 };
 
 constexpr HRESULT kMismatch = DISP_E_TYPEMISMATCH;
@@ -83,7 +83,7 @@ const TextCase kTextCases[] = {
     // separators, signs, parentheses, currency
     {TEXT("1,234,567"), VT_I4, S_OK, 1234567},
     {TEXT("1,234.5"), VT_R8, S_OK, 1234.5},
-    {TEXT("1.6,3"), VT_I4, S_OK, 2},  // separators in the fraction are passed over
+    {TEXT("1.6,3"), VT_I4, S_OK, 2}, // separators in the fraction are passed over
     {TEXT(".,5"), VT_R8, S_OK, 0.5},
     {TEXT(",.5"), VT_R8, kMismatch, 0},
     {TEXT("(5)"), VT_I4, S_OK, -5},
@@ -91,12 +91,12 @@ const TextCase kTextCases[] = {
     {TEXT("(5"), VT_I4, kMismatch, 0},
     {TEXT("5)"), VT_I4, kMismatch, 0},
     {TEXT("-5-"), VT_I4, kMismatch, 0},
-    {TEXT("+-5"), VT_I4, S_OK, -5},  // one plus and one minus may both come
+    {TEXT("+-5"), VT_I4, S_OK, -5}, // one plus and one minus may both come
     {TEXT("--5"), VT_I4, kMismatch, 0},
     {TEXT("-(5)"), VT_I4, S_OK, -5},
     {TEXT("$-5"), VT_I4, S_OK, -5},
     {TEXT("$$5"), VT_I4, kMismatch, 0},
-    {TEXT("5$"), VT_I4, S_OK, 5},  // the currency symbol may follow, as often as it likes
+    {TEXT("5$"), VT_I4, S_OK, 5}, // the currency symbol may follow, as often as it likes
     {TEXT("5$$-"), VT_I4, S_OK, -5},
     // text that is not a number
     {TEXT("."), VT_I4, kMismatch, 0},
@@ -105,8 +105,8 @@ const TextCase kTextCases[] = {
     {TEXT("1e+"), VT_I4, kMismatch, 0},
     {TEXT("1 e3"), VT_I4, kMismatch, 0},
     {TEXT("e3"), VT_I4, kMismatch, 0},
-    {TEXT("\uFF15"), VT_I4, kMismatch, 0},  // FULLWIDTH DIGIT FIVE
-    {std::basic_string_view<WCHAR>(TEXT("5\0abc"), 5), VT_I4, S_OK, 5},  // the text ends at its first 0 unit
+    {TEXT("\uFF15"), VT_I4, kMismatch, 0},                              // FULLWIDTH DIGIT FIVE
+    {std::basic_string_view<WCHAR>(TEXT("5\0abc"), 5), VT_I4, S_OK, 5}, // the text ends at its first 0 unit
     // hexadecimal and octal: the bit pattern of the target's width
     {TEXT("&H80000000"), VT_I4, S_OK, -2147483648.0L},
     {TEXT("&H100000000"), VT_I4, kOverflow, 0},
@@ -116,8 +116,8 @@ const TextCase kTextCases[] = {
     {TEXT("&HFFFFFFFFFFFFFFFF"), VT_I8, S_OK, -1},
     {TEXT("&HFFFFFFFFFFFFFFFFF"), VT_I8, kOverflow, 0},
     {TEXT("&HFFFFFFFFFFFFFFFFF!"), VT_I8, kMismatch, 0},
-    {TEXT("-&H10"), VT_I4, S_OK, 16},  // a sign does not apply to "&H" and "&O" numbers
-    {TEXT("$1e3"), VT_R8, kMismatch, 0},  // nor an exponent after a leading currency symbol
+    {TEXT("-&H10"), VT_I4, S_OK, 16},    // a sign does not apply to "&H" and "&O" numbers
+    {TEXT("$1e3"), VT_R8, kMismatch, 0}, // nor an exponent after a leading currency symbol
     {TEXT("1e3$"), VT_R8, S_OK, 1000},
     {TEXT("&H7FFFFFFF"), VT_R8, S_OK, 2147483647},
     {TEXT("&H"), VT_I4, kMismatch, 0},
@@ -158,7 +158,8 @@ const TextCase kTextCases[] = {
 // wraps an exponent of many digits around, and finds sixteen hex digits F
 // too many for a 64-bit type.
 bool WineDeparts(const TextCase& c) {
-    return qtp::test::kOnWine && (WText(c.text) == TEXT("1e999999999999") || WText(c.text) == TEXT("&HFFFFFFFFFFFFFFFF"));
+    return qtp::test::kOnWine &&
+           (WText(c.text) == TEXT("1e999999999999") || WText(c.text) == TEXT("&HFFFFFFFFFFFFFFFF"));
 }
 
 TEST(ChangeType, TextToNumbers) {
@@ -190,11 +191,11 @@ TEST(ChangeType, RealsToIntegersRoundHalfToEven) {
         {2147483647.4, VT_I4, S_OK, 2147483647},
         {2147483647.5, VT_I4, kOverflow, 0},
         {-2147483648.5, VT_I4, S_OK, -2147483648.0L},
-        {std::nan(""), VT_I4, kOverflow, 0},  // Wine fits a NaN: the documentation says it does not fit
+        {std::nan(""), VT_I4, kOverflow, 0}, // Wine fits a NaN: the documentation says it does not fit
         {std::numeric_limits<double>::infinity(), VT_I8, kOverflow, 0},
         {255.5, VT_UI1, kOverflow, 0},
         {254.5, VT_UI1, S_OK, 254},
-        {9223372036854775807.0, VT_I8, kOverflow, 0},  // that double is 2^63
+        {9223372036854775807.0, VT_I8, kOverflow, 0}, // that double is 2^63
         {1e300, VT_R4, kOverflow, 0},
     };
     for (const auto& c : cases) {
@@ -223,7 +224,7 @@ TEST(ChangeType, IntegersAndBooleansBetweenTypes) {
     truth.boolVal = VARIANT_TRUE;
     EXPECT_EQ(VariantChangeType(&dest, &truth, 0, VT_I4), S_OK);
     EXPECT_EQ(dest.lVal, -1);
-    EXPECT_EQ(VariantChangeType(&dest, &truth, 0, VT_UI1), S_OK);  // all bits set
+    EXPECT_EQ(VariantChangeType(&dest, &truth, 0, VT_UI1), S_OK); // all bits set
     EXPECT_EQ(dest.bVal, 255);
     EXPECT_EQ(VariantChangeType(&dest, &truth, 0, VT_R8), S_OK);
     EXPECT_EQ(dest.dblVal, -1.0);
@@ -252,7 +253,7 @@ TEST(ChangeType, NumbersAndBooleansAsText) {
         {VT_R8, -1.5, 0, TEXT("-1.5")},
         {VT_R4, 0.1, 0, TEXT("0.1")},
         {VT_R4, 16777216, 0, TEXT("1.677722E+07")},
-        {VT_R4, -505983.25, 0, TEXT("-505983.3")},  // exactly halfway: away from zero
+        {VT_R4, -505983.25, 0, TEXT("-505983.3")}, // exactly halfway: away from zero
         {VT_R8, 123456789012344.5, 0, TEXT("123456789012345")},
         {VT_BOOL, 1, VARIANT_ALPHABOOL, TEXT("True")},
         {VT_BOOL, 0, VARIANT_ALPHABOOL, TEXT("False")},
@@ -301,10 +302,10 @@ TEST(ChangeType, EmptyAndNullSources) {
     }
     EXPECT_EQ(VariantChangeType(&dest, &null, 0, VT_NULL), S_OK);
     Var out = I4(3);
-    EXPECT_EQ(VariantChangeType(&out, &null, 0, VT_EMPTY), kMismatch);  // a null is not emptied
+    EXPECT_EQ(VariantChangeType(&out, &null, 0, VT_EMPTY), kMismatch); // a null is not emptied
     EXPECT_EQ(out.vt, VT_I4);
     Var text(TEXT("x"));
-    EXPECT_EQ(VariantChangeType(&dest, &text, 0, VT_NULL), S_OK);  // but anything is made null
+    EXPECT_EQ(VariantChangeType(&dest, &text, 0, VT_NULL), S_OK); // but anything is made null
     EXPECT_EQ(dest.vt, VT_NULL);
 }
 
@@ -316,10 +317,14 @@ TEST(ChangeType, BooleansConvertByTheirBits) {
         VARTYPE vt;
         long double expected;
     } cases[] = {
-        {VARIANT_TRUE, VT_UI1, 255},  {VARIANT_TRUE, VT_UI8, 18446744073709551615.0L},
-        {VARIANT_TRUE, VT_I4, -1},    {5, VT_R8, 5},
-        {300, VT_I1, 44},             {300, VT_UI1, 44},
-        {-2, VT_UI2, 65534},          {1, VT_I4, 1},
+        {VARIANT_TRUE, VT_UI1, 255},
+        {VARIANT_TRUE, VT_UI8, 18446744073709551615.0L},
+        {VARIANT_TRUE, VT_I4, -1},
+        {5, VT_R8, 5},
+        {300, VT_I1, 44},
+        {300, VT_UI1, 44},
+        {-2, VT_UI2, 65534},
+        {1, VT_I4, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " to " + std::to_string(c.vt));
@@ -449,13 +454,13 @@ TEST(ChangeType, ObjectsGiveTheirValueProperty) {
     Var source;
     source.vt = VT_DISPATCH;
     source.pdispVal = &object;
-    object.AddRef();  // the one that source releases
+    object.AddRef(); // the one that source releases
 
     Var dest;
     ASSERT_EQ(VariantChangeType(&dest, &source, 0, VT_I4), S_OK);
     EXPECT_EQ(dest.lVal, 12);
     EXPECT_EQ(object.invocations, 1);
-    EXPECT_EQ(object.references, 2u);  // no reference left behind
+    EXPECT_EQ(object.references, 2u); // no reference left behind
 
     EXPECT_EQ(VariantChangeType(&dest, &source, VARIANT_NOVALUEPROP, VT_I4), kMismatch);
     EXPECT_EQ(object.invocations, 1);

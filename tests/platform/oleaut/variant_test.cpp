@@ -85,7 +85,8 @@ TEST(VariantCopy, GivesTheCopyItsOwnTextOfTheSameLength) {
     ASSERT_EQ(VariantCopy(&copy, &source), S_OK);
     ASSERT_EQ(copy.vt, VT_BSTR);
     EXPECT_NE(copy.bstrVal, source.bstrVal);
-    EXPECT_EQ(std::basic_string_view<WCHAR>(copy.bstrVal, SysStringLen(copy.bstrVal)), std::basic_string_view<WCHAR>(TEXT("a\0b"), 3));
+    EXPECT_EQ(std::basic_string_view<WCHAR>(copy.bstrVal, SysStringLen(copy.bstrVal)),
+              std::basic_string_view<WCHAR>(TEXT("a\0b"), 3));
     VariantClear(&source);
     VariantClear(&copy);
 }

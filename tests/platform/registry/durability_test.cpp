@@ -92,7 +92,7 @@ TEST_F(Durability, KilledWritersLoseNoAcknowledgedValue) {
         ASSERT_TRUE(writer.WaitFor(1)) << "the writer was locked out";
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         ASSERT_TRUE(writer.WaitFor(std::uniform_int_distribution<std::size_t>(1, 60)(random)));
-        usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));  // into the middle of a write
+        usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random)); // into the middle of a write
         writer.Kill();
 
         HKEY key = nullptr;

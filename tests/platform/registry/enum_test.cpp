@@ -24,15 +24,16 @@ std::vector<WText> AllSubkeys(HKEY key, LONG& end) {
 
 TEST_F(RegistryEnum, SubkeysComeInNameOrderWhateverTheCaseThenNoMoreItems) {
     HKEY base = MakeKey(HKEY_CURRENT_USER, TEXT("Software\\Enum"));
-    for (const WCHAR* name : {TEXT("delta"), TEXT("Bravo"), TEXT("alpha"), TEXT("Charlie")}) RegCloseKey(MakeKey(base, name));
+    for (const WCHAR* name : {TEXT("delta"), TEXT("Bravo"), TEXT("alpha"), TEXT("Charlie")})
+        RegCloseKey(MakeKey(base, name));
     RegCloseKey(MakeKey(base, TEXT("alpha\\nested")));
     LONG end = ERROR_SUCCESS;
-    EXPECT_EQ(AllSubkeys(base, end), (std::vector<WText>{TEXT("alpha"), TEXT("Bravo"), TEXT("Charlie"), TEXT("delta")}));
+    EXPECT_EQ(AllSubkeys(base, end),
+              (std::vector<WText>{TEXT("alpha"), TEXT("Bravo"), TEXT("Charlie"), TEXT("delta")}));
     EXPECT_EQ(end, ERROR_NO_MORE_ITEMS);
     WCHAR name[8];
     DWORD length = 8;
-    EXPECT_EQ(RegEnumKeyExW(base, 0xFFFFFFFFu, name, &length, nullptr, nullptr, nullptr, nullptr),
-              ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyExW(base, 0xFFFFFFFFu, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
 
     HKEY empty = MakeKey(base, TEXT("alpha\\nested"));
     EXPECT_TRUE(AllSubkeys(empty, end).empty());
@@ -57,7 +58,7 @@ TEST_F(RegistryEnum, SubkeyNameBufferClassAndWriteTime) {
     RegCloseKey(MakeKey(base, TEXT("Five5")));
 
     WCHAR name[8] = {TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~'), TEXT('~')};
-    DWORD length = 5;  // no room for the null
+    DWORD length = 5; // no room for the null
     EXPECT_EQ(RegEnumKeyExW(base, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
     EXPECT_EQ(length, 5u);
     EXPECT_EQ(name[0], TEXT('~'));
@@ -118,7 +119,8 @@ TEST_F(RegistryEnum, NamesWithUnpairedSurrogatesComeBackUnitForUnit) {
 // index" (RegEnumValue): each comes once, in whatever order.
 TEST_F(RegistryEnum, EveryValueComesOnce) {
     HKEY key = MakeKey(HKEY_CURRENT_USER, TEXT("Software\\EnumValues"));
-    for (const WCHAR* name : {TEXT("zeta"), TEXT("Alpha"), TEXT("mu")}) ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
+    for (const WCHAR* name : {TEXT("zeta"), TEXT("Alpha"), TEXT("mu")})
+        ASSERT_EQ(SetDword(key, name, 1), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteValueW(key, TEXT("Alpha")), ERROR_SUCCESS);
     ASSERT_EQ(SetDword(key, TEXT("alpha"), 1), ERROR_SUCCESS);
     std::vector<WText> names;

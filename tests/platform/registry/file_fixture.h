@@ -19,9 +19,7 @@ namespace registry_test {
 
 class RegistryFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        path_ = dir_ + "/registry.sqlite3";
-    }
+    void SetUp() override { path_ = dir_ + "/registry.sqlite3"; }
     void TearDown() override {
         setenv("CE_REGISTRY_PATH", ":memory:", 1);
         CeRegistryReopen();

@@ -125,7 +125,7 @@ TEST_F(RegistryFile, DefaultLocationFollowsXdgStateHomeThenHome) {
     }
     struct Case {
         const char* what;
-        const char* registryPath;  // null: unset
+        const char* registryPath; // null: unset
         const char* stateHome;
         std::string expected;
     };

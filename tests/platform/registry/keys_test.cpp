@@ -14,15 +14,15 @@ using RegistryKeys = FreshRegistry;
 TEST_F(RegistryKeys, CreateReportsWhetherTheKeyIsNewAndMakesTheWholePath) {
     DWORD disposition = 0;
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Vendor\\Product"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Vendor\\Product"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     RegCloseKey(key);
 
     disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Vendor\\Product"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, &disposition),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Vendor\\Product"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     RegCloseKey(key);
@@ -41,7 +41,7 @@ TEST_F(RegistryKeys, SubkeyPathForms) {
         const char* what;
         const WCHAR* path;
         LONG status;
-        bool opensLeaf;  // else the base itself
+        bool opensLeaf; // else the base itself
         bool askWine = true;
     };
     const WCHAR loneSurrogate[] = {TEXT('L'), 0xD800, TEXT('f'), 0};
@@ -206,7 +206,8 @@ TEST_F(RegistryKeys, DeletedKeyTakesItsValuesAndItsHandlesAnswerKeyDeleted) {
     EXPECT_EQ(RegQueryValueExW(key, TEXT("v"), nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
     EXPECT_EQ(SetDword(key, TEXT("v"), 2), ERROR_KEY_DELETED);
     EXPECT_EQ(RegDeleteValueW(key, TEXT("v")), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegCreateKeyExW(key, TEXT("Sub"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCreateKeyExW(key, TEXT("Sub"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr),
+              ERROR_KEY_DELETED);
     EXPECT_EQ(RegOpenKeyExW(key, nullptr, 0, KEY_READ, &out), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);

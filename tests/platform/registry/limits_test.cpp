@@ -23,9 +23,12 @@ WText Levels(size_t count) {
 LONG Create(HKEY parent, const WText& path, HKEY* out = nullptr) {
     HKEY key = HKEY(0x5555u);
     LONG status = RegCreateKeyExW(parent, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    if (out) *out = key;
-    else if (status == ERROR_SUCCESS) RegCloseKey(key);
-    else EXPECT_EQ(key, nullptr) << "a refused create hands out no handle";
+    if (out)
+        *out = key;
+    else if (status == ERROR_SUCCESS)
+        RegCloseKey(key);
+    else
+        EXPECT_EQ(key, nullptr) << "a refused create hands out no handle";
     return status;
 }
 
@@ -33,7 +36,7 @@ TEST_F(RegistryLimits, KeyNamesAndPathDepth) {
     struct Case {
         const char* what;
         WText path;
-        LONG create;  // and open afterwards: ERROR_SUCCESS or, when refused, the same answer
+        LONG create; // and open afterwards: ERROR_SUCCESS or, when refused, the same answer
     };
     const Case cases[] = {
         {"a name of 255 units", WText(255, TEXT('n')), ERROR_SUCCESS},

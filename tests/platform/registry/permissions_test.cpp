@@ -31,9 +31,9 @@ TEST_F(Permissions, ModesAndDataStayAndTheRefusalSaysWhy) {
     struct Case {
         unsigned fileMode;
         unsigned folderMode;
-        const char* read;   // the probe's line for its read
-        const char* write;  // and for its write
-        const char* says;   // part of the message, or "" for none
+        const char* read;  // the probe's line for its read
+        const char* write; // and for its write
+        const char* says;  // part of the message, or "" for none
     };
     const Case cases[] = {
         {0600, 0700, "read 0 7", "write 0", ""},

@@ -30,8 +30,8 @@ protected:
         HKEY keys[std::size(kRoots)] = {};
         for (std::size_t i = 0; i < std::size(kRoots); ++i) {
             std::wstring path = scratch_ + TEXT("\\R") + std::to_wstring(i);
-            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                      &keys[i], nullptr),
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &keys[i],
+                                      nullptr),
                       ERROR_SUCCESS);
         }
         for (std::size_t i = 0; i < std::size(kRoots); ++i) {

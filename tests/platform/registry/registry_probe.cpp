@@ -21,8 +21,8 @@ LONG Read(DWORD& value) {
 
 LONG Write(DWORD value) {
     HKEY key = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Probe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr);
+    LONG status =
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Probe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     if (status) return status;
     status = RegSetValueExW(key, u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
     RegCloseKey(key);
@@ -32,7 +32,7 @@ LONG Write(DWORD value) {
 } // namespace
 
 int main() {
-    dup2(STDOUT_FILENO, STDERR_FILENO);  // the test reads both as one
+    dup2(STDOUT_FILENO, STDERR_FILENO); // the test reads both as one
     setvbuf(stdout, nullptr, _IONBF, 0);
     DWORD value = 0;
     LONG read = Read(value);

@@ -25,8 +25,8 @@ int Fail(const char* what, LONG status) {
 int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 0;
     HKEY key = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TwoProcesses", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr);
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TwoProcesses", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr);
     if (status) return Fail("creating the key", status);
     DWORD one = 1;
     status = RegSetValueExW(key, u"child-ready", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);

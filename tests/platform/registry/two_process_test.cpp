@@ -43,18 +43,16 @@ TEST_F(TwoProcesses, BothSeeEveryChangeAndNoneIsLost) {
     }
     DWORD values = 0;
     WCHAR name[32];
-    for (DWORD length = 32; RegEnumValueW(key, values, name, &length, nullptr, nullptr, nullptr, nullptr) ==
-                            ERROR_SUCCESS;
-         length = 32) {
+    for (DWORD length = 32;
+         RegEnumValueW(key, values, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; length = 32) {
         ++values;
     }
     EXPECT_EQ(values, 2u * kCount + 3);
     HKEY shared = nullptr;
     ASSERT_EQ(RegOpenKeyExW(key, u"Shared", 0, KEY_READ, &shared), ERROR_SUCCESS);
     DWORD keys = 0;
-    for (DWORD length = 32; RegEnumKeyExW(shared, keys, name, &length, nullptr, nullptr, nullptr, nullptr) ==
-                            ERROR_SUCCESS;
-         length = 32) {
+    for (DWORD length = 32;
+         RegEnumKeyExW(shared, keys, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; length = 32) {
         ++keys;
     }
     EXPECT_EQ(keys, static_cast<DWORD>(kCount)) << "both made the same keys: each once";

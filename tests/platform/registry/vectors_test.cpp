@@ -100,14 +100,16 @@ TEST_F(RegistryVectors, DeleteAndOpenStatuses) {
     RegCloseKey(child);
     HKEY missing = HKEY(0x1234u);
     struct Step {
-        const char* call;  // as the recording names it
+        const char* call; // as the recording names it
         std::function<LONG()> run;
     };
     const Step steps[] = {
         {"RegDeleteKeyW(base, \"parent\") where parent has subkey \"child\"",
          [&] { return RegDeleteKeyW(probe_, TEXT("parent")); }},
-        {"RegDeleteKeyW(base, \"parent\\\\child\") (leaf)", [&] { return RegDeleteKeyW(probe_, TEXT("parent\\child")); }},
-        {"RegDeleteKeyW(base, \"parent\") after the child is gone", [&] { return RegDeleteKeyW(probe_, TEXT("parent")); }},
+        {"RegDeleteKeyW(base, \"parent\\\\child\") (leaf)",
+         [&] { return RegDeleteKeyW(probe_, TEXT("parent\\child")); }},
+        {"RegDeleteKeyW(base, \"parent\") after the child is gone",
+         [&] { return RegDeleteKeyW(probe_, TEXT("parent")); }},
         {"RegDeleteKeyW(base, \"missing\\\\deeper\")", [&] { return RegDeleteKeyW(probe_, TEXT("missing\\deeper")); }},
         {"RegDeleteValueW(base, \"absent\")", [&] { return RegDeleteValueW(probe_, TEXT("absent")); }},
         {"RegOpenKeyExW(base, \"missing\", 0, KEY_READ)",

@@ -200,12 +200,18 @@ TEST(LoadString, TheModulesAttributeNamesThroughTheLoadedModule) {
         const WCHAR* text;
     };
     const Case cases[] = {
-        {IDS_ATTR_FONT_FACE, TEXT("font-face")},      {IDS_ATTR_FONT_SIZE, TEXT("font-size")},
-        {IDS_ATTR_FONT_STYLE, TEXT("font-style")},    {IDS_ATTR_FONT_WEIGHT, TEXT("font-weight")},
-        {IDS_ATTR_PADDING_LEFT, TEXT("padding-left")}, {IDS_ATTR_FGCOLOR, TEXT("fgcolor")},
-        {IDS_ATTR_BORDER_COLOR, TEXT("b-border-color")}, {IDS_ATTR_BORDER_WIDTH, TEXT("b-border-width")},
-        {IDS_ELEM_FORMAT, TEXT("format")},            {IDS_ATTR_PADDING_TOP, TEXT("padding-top")},
-        {IDS_ATTR_BGCOLOR, TEXT("bgcolor")},          {11, TEXT("")},
+        {IDS_ATTR_FONT_FACE, TEXT("font-face")},
+        {IDS_ATTR_FONT_SIZE, TEXT("font-size")},
+        {IDS_ATTR_FONT_STYLE, TEXT("font-style")},
+        {IDS_ATTR_FONT_WEIGHT, TEXT("font-weight")},
+        {IDS_ATTR_PADDING_LEFT, TEXT("padding-left")},
+        {IDS_ATTR_FGCOLOR, TEXT("fgcolor")},
+        {IDS_ATTR_BORDER_COLOR, TEXT("b-border-color")},
+        {IDS_ATTR_BORDER_WIDTH, TEXT("b-border-width")},
+        {IDS_ELEM_FORMAT, TEXT("format")},
+        {IDS_ATTR_PADDING_TOP, TEXT("padding-top")},
+        {IDS_ATTR_BGCOLOR, TEXT("bgcolor")},
+        {11, TEXT("")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id));

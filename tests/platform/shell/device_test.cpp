@@ -20,10 +20,17 @@ TEST(DeviceVersion, FromTheSetting) {
         const char* setting;
         DWORD major, minor, build;
     } cases[] = {
-        {nullptr, 4, 20, 0}, {"", 4, 20, 0}, {"3.0", 3, 0, 0}, {"4.21", 4, 21, 0},
+        {nullptr, 4, 20, 0},
+        {"", 4, 20, 0},
+        {"3.0", 3, 0, 0},
+        {"4.21", 4, 21, 0},
         {"5.1.1700", 5, 1, 1700},
         // Not versions: the default, with a word on standard error.
-        {"4", 4, 20, 0}, {"four.two", 4, 20, 0}, {"4.2.", 4, 20, 0}, {"-3.0", 4, 20, 0}, {"4.2 ", 4, 20, 0},
+        {"4", 4, 20, 0},
+        {"four.two", 4, 20, 0},
+        {"4.2.", 4, 20, 0},
+        {"-3.0", 4, 20, 0},
+        {"4.2 ", 4, 20, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(unset)");
@@ -61,13 +68,13 @@ TEST(DevicePlatformType, FromTheSetting) {
         UINT bufferBytes;
         BOOL result;
         DWORD error;
-        std::u16string text;  // for a success
+        std::u16string text; // for a success
     } cases[] = {
         {nullptr, 520, TRUE, 0, u"SmartPhone"},
         {"PocketPC", 520, TRUE, 0, u"PocketPC"},
-        {"Palm PC2", 18, TRUE, 0, u"Palm PC2"},  // exactly fits, terminator included
+        {"Palm PC2", 18, TRUE, 0, u"Palm PC2"}, // exactly fits, terminator included
         {"Palm PC2", 17, FALSE, ERROR_INSUFFICIENT_BUFFER, u""},
-        {"", 520, FALSE, ERROR_INVALID_SPI_VALUE, u""},  // the device has none
+        {"", 520, FALSE, ERROR_INVALID_SPI_VALUE, u""}, // the device has none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "(unset)");

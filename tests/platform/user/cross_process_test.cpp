@@ -21,7 +21,8 @@ TEST_F(Peer, FoundAsRecorded) {
     DWORD pid = 0;
     EXPECT_NE(GetWindowThreadProcessId(window, &pid), 0u);
     EXPECT_EQ(pid == static_cast<DWORD>(peer_.Pid()), recorded["owner_pid_is_child"].get<bool>());
-    EXPECT_EQ(SendMessageW(window, WM_COMMAND, 1, 0), recorded["SendMessageW_WM_COMMAND_cross_process_return"].get<int>());
+    EXPECT_EQ(SendMessageW(window, WM_COMMAND, 1, 0),
+              recorded["SendMessageW_WM_COMMAND_cross_process_return"].get<int>());
     EXPECT_EQ(peer_.ReadLine(), "command 1 sent");
     WCHAR title[64];
     EXPECT_EQ(GetWindowTextW(window, title, 64), 22);
@@ -100,8 +101,10 @@ TEST_F(Peer, PointerMessagesDoNotCross) {
     struct Case {
         UINT message;
         LPARAM lParam;
-    } cases[] = {{WM_SETTEXT, reinterpret_cast<LPARAM>(u"x")}, {WM_GETTEXT, reinterpret_cast<LPARAM>(text)},
-                 {WM_CREATE, 0}, {WM_COPYDATA, 0}};
+    } cases[] = {{WM_SETTEXT, reinterpret_cast<LPARAM>(u"x")},
+                 {WM_GETTEXT, reinterpret_cast<LPARAM>(text)},
+                 {WM_CREATE, 0},
+                 {WM_COPYDATA, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         SetLastError(0);

@@ -40,13 +40,15 @@ TEST_F(Peer, EveryChangeIsSeenByTheNextLookup) {
     struct Case {
         const char* change;
         std::function<void(ChildProcess&, HWND)> make;
-        const char16_t* title;  // looked for after the change
+        const char16_t* title; // looked for after the change
         bool found;
         bool exists;
     } cases[] = {
         {"made", [](ChildProcess&, HWND) {}, u"Watched", true, true},
-        {"renamed: old title", [](ChildProcess&, HWND w) { SendMessageW(w, PeerRename, 0, 0); }, u"Watched", false, true},
-        {"renamed: new title", [](ChildProcess&, HWND w) { SendMessageW(w, PeerRename, 0, 0); }, u"Renamed", true, true},
+        {"renamed: old title", [](ChildProcess&, HWND w) { SendMessageW(w, PeerRename, 0, 0); }, u"Watched", false,
+         true},
+        {"renamed: new title", [](ChildProcess&, HWND w) { SendMessageW(w, PeerRename, 0, 0); }, u"Renamed", true,
+         true},
         {"destroyed", [](ChildProcess&, HWND w) { SendMessageW(w, PeerDestroy, 0, 0); }, u"Watched", false, false},
         {"killed, not reaped",
          [](ChildProcess& peer, HWND) {
@@ -162,10 +164,10 @@ TEST(DesktopDirectory, OneThatOthersMayWriteIsRefusedAndLeftAsItIs) {
     std::string top = DesktopDir() + "/modes";
     std::filesystem::create_directory(top);
     struct Case {
-        int mode;  // -1: missing
+        int mode; // -1: missing
         bool used;
-    } cases[] = {{-1, true},     {0700, true},   {0750, true},   {0755, true},
-                 {0770, false},  {0777, false},  {01777, false}, {0702, false}};
+    } cases[] = {{-1, true},    {0700, true},  {0750, true},   {0755, true},
+                 {0770, false}, {0777, false}, {01777, false}, {0702, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         std::string dir = top + "/d" + std::to_string(c.mode);

@@ -37,7 +37,6 @@ TEST(Desktop, DirectoryIsOwnerOnly) {
     EXPECT_EQ(CeGetDesktopDirectory(path, 3), std::strlen(configured) + 1);
 }
 
-
 TEST(DesktopPath, FromTheSettings) {
     struct Case {
         const char* desktopDir;
@@ -76,8 +75,8 @@ TEST(DesktopEntry, TextsSurviveTheRoundTrip) {
 
 TEST(DesktopEntry, EveryUtf16TitleSurvivesTheRoundTrip) {
     const std::u16string titles[] = {
-        u"lone high \xD800",    u"\xDBFF at the start", u"lone low \xDC00 inside", u"reversed \xDC00\xD800",
-        u"paired \U0001F600", u"\xD800\xD800\xDFFF",   u"%u0041 as typed",       u"",
+        u"lone high \xD800",  u"\xDBFF at the start", u"lone low \xDC00 inside", u"reversed \xDC00\xD800",
+        u"paired \U0001F600", u"\xD800\xD800\xDFFF",  u"%u0041 as typed",        u"",
     };
     for (const std::u16string& title : titles) {
         SCOPED_TRACE(::testing::PrintToString(title));
@@ -97,9 +96,9 @@ TEST(DesktopEntry, MalformedTextsAreNoEntries) {
     ASSERT_TRUE(ce::user::ParseEntry(good));
     const std::string cases[] = {
         "",
-        good.substr(0, good.size() - 1),                        // cut inside the last line
-        good.substr(0, good.find("title")),                     // a field missing
-        "quillon-ce-window 2" + good.substr(good.find('\n')),   // another format
+        good.substr(0, good.size() - 1),                      // cut inside the last line
+        good.substr(0, good.find("title")),                   // a field missing
+        "quillon-ce-window 2" + good.substr(good.find('\n')), // another format
         std::string(good).replace(good.find("pid 1"), 5, "pid x"),
         std::string(good).replace(good.find("ready 0"), 7, "ready 2"),
         good.substr(0, good.find("title")) + "title bad%4\n",
@@ -185,7 +184,8 @@ TEST_F(DesktopFiles, TitlesEndAtTheirFirstNul) {
     std::string escaped = dir_ + "/" + ce::user::EntryName(0x00ac1000u);
     std::ifstream in(raw);
     const std::string planted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const auto& [path, title] : {std::pair{raw, std::string("Nul\0X", 5)}, std::pair{escaped, std::string("Nul%00X")}}) {
+    for (const auto& [path, title] :
+         {std::pair{raw, std::string("Nul\0X", 5)}, std::pair{escaped, std::string("Nul%00X")}}) {
         std::string text = planted;
         text.replace(text.find("title placeholder"), 17, "title " + title);
         std::ofstream(path) << text;

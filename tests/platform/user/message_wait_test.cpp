@@ -21,9 +21,9 @@ HWND CreateAnsweringWindow() {
         windowClass.lpszClassName = TEXT("MessageWaitTest");
         return RegisterClassW(&windowClass) != 0;
     }();
-    return registered ? CreateWindowExW(0, TEXT("MessageWaitTest"), TEXT(""), WS_POPUP, 0, 0, 0, 0, NULL, NULL, NULL,
-                                        nullptr)
-                      : NULL;
+    return registered
+               ? CreateWindowExW(0, TEXT("MessageWaitTest"), TEXT(""), WS_POPUP, 0, 0, 0, 0, NULL, NULL, NULL, nullptr)
+               : NULL;
 }
 
 TEST(Events, AManualResetEventStaysSetAnAutoResetOneIsTakenByOneWait) {

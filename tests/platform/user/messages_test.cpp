@@ -262,7 +262,7 @@ TEST(Translation, KeysBecomeCharacters) {
     HWND window = Recorder::Create(TEXT("Keys"));
     struct Case {
         WPARAM key;
-        WPARAM character;  // 0: none
+        WPARAM character; // 0: none
     } cases[] = {{'A', 'a'}, {'7', '7'}, {VK_SPACE, ' '}, {VK_RETURN, '\r'}, {0x25 /* left */, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

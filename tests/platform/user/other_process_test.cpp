@@ -73,7 +73,8 @@ TEST(OtherProcess, FoundAnsweredAndReachedAsRecorded) {
     EXPECT_EQ(GetWindowTextW(window, title, 64), 21);
     EXPECT_EQ(WText(title), TEXT("EchoPeer Found Window"));
 
-    EXPECT_EQ(SendMessageW(window, WM_COMMAND, 1, 0), recorded["SendMessageW_WM_COMMAND_cross_process_return"].get<int>());
+    EXPECT_EQ(SendMessageW(window, WM_COMMAND, 1, 0),
+              recorded["SendMessageW_WM_COMMAND_cross_process_return"].get<int>());
     EXPECT_EQ(SendMessageW(window, PeerEcho, 20, 3), 43);
     EXPECT_TRUE(PostMessageW(window, WM_COMMAND, 40031, 0));
     EXPECT_EQ(Recorder::WaitFor(reports.Window(), 2),

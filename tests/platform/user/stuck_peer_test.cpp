@@ -42,7 +42,7 @@ TEST_F(Peer, StoppedBusyOrDeadPeers) {
     struct Case {
         const char* name;
         State state;
-        int resume;  // the signal that lets a waiting send through; 0: none
+        int resume; // the signal that lets a waiting send through; 0: none
     } cases[] = {
         {"pumping", State::Pumping, 0},
         {"not pumping", State::NotPumping, SIGUSR1},

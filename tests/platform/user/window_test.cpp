@@ -51,7 +51,8 @@ TEST(WindowClasses, BadClassesAreRefused) {
     }
 
     SetLastError(0);
-    EXPECT_EQ(CreateWindowExW(0, TEXT("NeverRegistered"), TEXT("x"), 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExW(0, TEXT("NeverRegistered"), TEXT("x"), 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr),
+              nullptr);
     // The documentation names no error for a class that was never
     // registered; Wine answers ERROR_CLASS_DOES_NOT_EXIST.
     if (!qtp::test::kOnWine) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
@@ -76,7 +77,8 @@ TEST(WindowCreation, RefusedCreationLeavesNoWindow) {
         SCOPED_TRACE(stage);
         refuseAt = stage;
         destroyedAfterRefusal = false;
-        EXPECT_EQ(CreateWindowExW(0, TEXT("Refusing"), TEXT("Refused"), 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr), nullptr);
+        EXPECT_EQ(CreateWindowExW(0, TEXT("Refusing"), TEXT("Refused"), 0, 0, 0, 0, 0, NULL, NULL, NULL, nullptr),
+                  nullptr);
         EXPECT_EQ(FindWindowW(TEXT("Refusing"), nullptr), nullptr);
         // Only a window refused at WM_CREATE existed far enough to be
         // destroyed: WM_CREATE's documentation, "If an application returns
@@ -130,8 +132,8 @@ TEST(FindWindow, OtherThreadAsRecorded) {
     DWORD creator = 0;
     bool done = false;
     std::thread owner([&] {
-        HWND made = CreateWindowExW(0, TEXT("GtProbeClass"), TEXT("GtProbe Thread Window"), 0, 0, 0, 0, 0, NULL, NULL, NULL,
-                                    nullptr);
+        HWND made = CreateWindowExW(0, TEXT("GtProbeClass"), TEXT("GtProbe Thread Window"), 0, 0, 0, 0, 0, NULL, NULL,
+                                    NULL, nullptr);
         std::unique_lock<std::mutex> lock(m);
         window = made;
         creator = GetCurrentThreadId();
@@ -143,7 +145,8 @@ TEST(FindWindow, OtherThreadAsRecorded) {
         changed.wait(lock, [&] { return window != nullptr; });
     }
     EXPECT_EQ(FindWindowW(nullptr, TEXT("GtProbe Thread Window")) == window, recorded["exact_title_found"].get<bool>());
-    EXPECT_EQ(FindWindowW(nullptr, TEXT("gtprobe thread window")) == window, recorded["lowercase_title_found"].get<bool>());
+    EXPECT_EQ(FindWindowW(nullptr, TEXT("gtprobe thread window")) == window,
+              recorded["lowercase_title_found"].get<bool>());
     EXPECT_EQ(FindWindowW(TEXT("GtProbeClass"), nullptr) == window, recorded["class_only_found"].get<bool>());
     EXPECT_EQ(FindWindowW(nullptr, TEXT("GtProbe Thread")) == window, recorded["prefix_title_found"].get<bool>());
     EXPECT_EQ(FindWindowW(TEXT("OtherClass"), TEXT("GtProbe Thread Window")), nullptr);
@@ -173,7 +176,8 @@ TEST(FindWindow, OnlyTopLevelFinishedWindows) {
     EXPECT_EQ(FindWindowW(nullptr, TEXT("Child")), nullptr);
     EXPECT_EQ(FindWindowW(nullptr, TEXT("Parent")), parent);
     SetLastError(0);
-    EXPECT_EQ(CreateWindowExW(0, Recorder::kClass, TEXT("Orphan"), WS_CHILD, 0, 0, 0, 0, NULL, NULL, NULL, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExW(0, Recorder::kClass, TEXT("Orphan"), WS_CHILD, 0, 0, 0, 0, NULL, NULL, NULL, nullptr),
+              nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
     DestroyWindow(child);
     DestroyWindow(parent);

@@ -54,7 +54,8 @@ TEST_F(RowObjects, NullOutputsAreRefused) {
         {"selectNodes", [&] { return row->selectNodes(name.Get(), nullptr); }},
         {"selectSingleNode", [&] { return row->selectSingleNode(name.Get(), nullptr); }},
         {"getAttribute", [&] { return element->getAttribute(name.Get(), nullptr); }},
-        {"getAttribute name", [&] {
+        {"getAttribute name",
+         [&] {
              VARIANT v;
              VariantInit(&v);
              return element->getAttribute(nullptr, &v);
@@ -82,8 +83,9 @@ TEST_F(RowObjects, NullOutputsAreRefused) {
 // A malformed, empty or null query fails, and the outputs are null (Wine
 // crashes on such queries).
 TEST_F(Layout, BadSelectionPathsFailWithoutCrashing) {
-    const char* paths[] = {"", "   ", "colorscheme/[", "[", "(", "format[", "@@", "//", "]", "count(*)",
-                           "'text'", "1 + 1", "format/", "unknown-function()", "$undefined"};
+    const char* paths[] = {"",          "   ", "colorscheme/[", "[",      "(",     "format[", "@@",
+                           "//",        "]",   "count(*)",      "'text'", "1 + 1", "format/", "unknown-function()",
+                           "$undefined"};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
         IXMLDOMNode* node = reinterpret_cast<IXMLDOMNode*>(0x1);
@@ -116,12 +118,14 @@ TEST_F(RowObjects, OperationsBeyondTheNeedAreNotImplemented) {
         {"put_text", [&] { return row->put_text(Bstr("x").Get()); }},
         {"setAttribute", [&] { return element->setAttribute(Bstr("x").Get(), empty); }},
         {"setNamedItem", [&] { return map->setNamedItem(row.Get(), &node); }},
-        {"get__newEnum", [&] {
+        {"get__newEnum",
+         [&] {
              IUnknown* unknown = nullptr;
              return list->get__newEnum(&unknown);
          }},
         {"GetTypeInfoCount", [&] { return row->GetTypeInfoCount(&count); }},
-        {"load from an object", [&] {
+        {"load from an object",
+         [&] {
              VARIANT source;
              VariantInit(&source);
              source.vt = VT_UNKNOWN;

@@ -3,7 +3,7 @@
 // shows every DOM object given back.
 #pragma once
 
-#include "contract/ce_compat.h"  // the DOM class by the module's own name
+#include "contract/ce_compat.h" // the DOM class by the module's own name
 #ifndef _WIN32
 #include <ceplatform/com.h>
 #endif

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-
 #include <vector>
 
 namespace {
@@ -18,8 +17,12 @@ TEST_F(Layout, DocumentAnswersItsInterfacesFromOneTable) {
         const IID* iid;
         HRESULT hr;
     } cases[] = {
-        {&IID_IUnknown, S_OK},           {&IID_IDispatch, S_OK},           {&IID_IXMLDOMNode, S_OK},
-        {&IID_IXMLDOMDocument, S_OK},    {&IID_IXMLDOMElement, E_NOINTERFACE}, {&IID_IXMLDOMNodeList, E_NOINTERFACE},
+        {&IID_IUnknown, S_OK},
+        {&IID_IDispatch, S_OK},
+        {&IID_IXMLDOMNode, S_OK},
+        {&IID_IXMLDOMDocument, S_OK},
+        {&IID_IXMLDOMElement, E_NOINTERFACE},
+        {&IID_IXMLDOMNodeList, E_NOINTERFACE},
     };
     for (const auto& c : cases) {
         void* out = reinterpret_cast<void*>(0x1);
@@ -131,7 +134,7 @@ TEST_F(Layout, AttributesByNameAreCaseSensitive) {
         HRESULT hr;
         const char* value;
     } cases[] = {
-        {"fgcolor", S_OK, "COLOR_TEXT"}, {"Fgcolor", S_OK, "upper"}, {"FGCOLOR", S_FALSE, nullptr},
+        {"fgcolor", S_OK, "COLOR_TEXT"}, {"Fgcolor", S_OK, "upper"},    {"FGCOLOR", S_FALSE, nullptr},
         {"font-size", S_OK, "-12"},      {"missing", S_FALSE, nullptr}, {"", S_FALSE, nullptr},
     };
     for (const auto& c : cases) {
@@ -268,9 +271,11 @@ std::string Utf16(const std::string& utf8, bool bigEndian) {
 // without one, the declaration (read as UTF-16 when it starts so) decides,
 // and UTF-8 is the default.
 TEST_F(DomTest, FileEncodings) {
-    const std::string body = "<r>Caf\xC3\xA9 \xF0\x9F\x98\x80</r>";  // with one character beyond 16 bits
+    const std::string body = "<r>Caf\xC3\xA9 \xF0\x9F\x98\x80</r>"; // with one character beyond 16 bits
     const std::string latin1Body = "<r>Caf\xE9</r>";
-    auto declared = [](const char* encoding) { return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>"; };
+    auto declared = [](const char* encoding) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -309,7 +314,7 @@ TEST_F(DomTest, FileEncodings) {
 // MAX_PATH units or more is refused, as a failed load.
 TEST_F(DomTest, LoadRefusesPathsOfMaxPathOrMore) {
     ScratchFolder folder;
-    const std::string inner(100, 'd');  // no name of a path part is over 255 units long
+    const std::string inner(100, 'd'); // no name of a path part is over 255 units long
     std::filesystem::create_directory(folder.Path() + "/" + inner);
     for (std::size_t length : {std::size_t{MAX_PATH} - 1, std::size_t{MAX_PATH}, std::size_t{MAX_PATH} + 40}) {
         SCOPED_TRACE(length);
@@ -413,10 +418,8 @@ TEST_F(DomTest, WhiteSpaceOnlyTextIsDroppedUnlessPreserved) {
         const char* byDefault;
         const char* preserving;
     } cases[] = {
-        {"blank", 0, "", "  \n "},
-        {"kept", 2, "    ", "    "},
-        {"kept/inner", 1, "  ", "  "},
-        {"cdata", 1, "  ", "  "},  // CDATA text is never normalized
+        {"blank", 0, "", "  \n "},         {"kept", 2, "    ", "    "},
+        {"kept/inner", 1, "  ", "  "},     {"cdata", 1, "  ", "  "}, // CDATA text is never normalized
         {"padded", 1, "a  b", "  a  b  "},
     };
     for (bool preserve : {false, true}) {
@@ -569,6 +572,5 @@ TEST_F(DomTest, ParseErrorSaysWhyAndWhere) {
         EXPECT_EQ(line, 3);
     }
 }
-
 
 } // namespace

@@ -57,7 +57,8 @@ class Files {
 public:
     Files() {
         for (const json& file : Vectors().at("xml_files"))
-            if (file.value("exists", true)) paths_[file.at("name")] = folder_.Write(file.at("name"), Base64Decode(file.at("base64")));
+            if (file.value("exists", true))
+                paths_[file.at("name")] = folder_.Write(file.at("name"), Base64Decode(file.at("base64")));
     }
     std::string Path(const std::string& name) const {
         auto found = paths_.find(name);
@@ -160,14 +161,15 @@ void ExpectSummary(IXMLDOMDocument* document, const json& summary) {
 // The document of the recorded body, and its scheme element.
 struct Body {
     explicit Body(bool preserveWhiteSpace = false) {
-        if (preserveWhiteSpace) { EXPECT_EQ(document->put_preserveWhiteSpace(VARIANT_TRUE), S_OK); }
+        if (preserveWhiteSpace) {
+            EXPECT_EQ(document->put_preserveWhiteSpace(VARIANT_TRUE), S_OK);
+        }
         EXPECT_EQ(LoadText(document.Get(), Vectors().at("BODY")), S_OK);
         scheme = Select(document.Get(), "colorscheme/scheme");
         EXPECT_TRUE(scheme);
     }
     IXMLDOMNode* Context(const json& c) const {
-        return c.value("context", "document") == "document" ? static_cast<IXMLDOMNode*>(document.Get())
-                                                            : scheme.Get();
+        return c.value("context", "document") == "document" ? static_cast<IXMLDOMNode*>(document.Get()) : scheme.Get();
     }
 
     Com<IXMLDOMDocument> document = NewDocument();
@@ -238,7 +240,9 @@ TEST_F(DomVectors, CreationAndDefaults) {
 TEST_F(DomVectors, LoadFiles) {
     ForEachCase("load", [](const json& c) {
         Com<IXMLDOMDocument> document = NewDocument();
-        if (c.at("async") == "VARIANT_FALSE") { EXPECT_EQ(document->put_async(VARIANT_FALSE), S_OK); }
+        if (c.at("async") == "VARIANT_FALSE") {
+            EXPECT_EQ(document->put_async(VARIANT_FALSE), S_OK);
+        }
         VARIANT_BOOL loaded = 0x55;
         const std::string file = c.at("file");
         EXPECT_EQ(LoadFile(document.Get(), RecordedFiles().Path(file), &loaded), Hex(c.at("hr")));

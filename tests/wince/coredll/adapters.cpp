@@ -41,14 +41,14 @@ EXTERN_C BOOL WINAPI CeTransparentImage(HDC destination, LONG x, LONG y, LONG wi
                                         LONG sourceX, LONG sourceY, LONG sourceWidth, LONG sourceHeight,
                                         COLORREF transparent) {
     if (GetObjectType(source) != OBJ_BITMAP) {
-        return TransparentBlt(destination, x, y, width, height, static_cast<HDC>(source), sourceX, sourceY,
-                              sourceWidth, sourceHeight, transparent);
+        return TransparentBlt(destination, x, y, width, height, static_cast<HDC>(source), sourceX, sourceY, sourceWidth,
+                              sourceHeight, transparent);
     }
     HDC dc = CreateCompatibleDC(destination);
     if (!dc) return FALSE;
     HGDIOBJ replaced = SelectObject(dc, source);
-    BOOL drawn = replaced && TransparentBlt(destination, x, y, width, height, dc, sourceX, sourceY,
-                                            sourceWidth, sourceHeight, transparent);
+    BOOL drawn = replaced && TransparentBlt(destination, x, y, width, height, dc, sourceX, sourceY, sourceWidth,
+                                            sourceHeight, transparent);
     if (replaced) SelectObject(dc, replaced);
     DeleteDC(dc);
     return drawn;
