@@ -4,6 +4,7 @@
 #   scripts/test.sh            every stage
 #   scripts/test.sh STAGE...   the stages named (scripts/test.sh windows)
 #
+#   format    every C and C++ file as .clang-format lays it out (clang-format 14)
 #   linux     the Linux build and its tests (build/)
 #   sanitize  the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 #             with a short run of every fuzz target (build-sanitize/, clang)
@@ -21,8 +22,43 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-stages=(linux sanitize tsan windows wince)
+stages=(format linux sanitize tsan windows wince)
 jobs=$(nproc)
+
+# Nothing is built: clang-format 14 lays out each tracked C and C++ file in
+# memory, and a file that comes out otherwise fails the stage, which names it
+# and prints the command that rewrites it.
+stage_format() {
+  local format
+  format=$(command -v clang-format-14 || command -v clang-format) || {
+    echo "format: no clang-format; scripts/deps.sh installs it"
+    return 1
+  }
+  if ! "$format" --version | grep -q 'version 14\.'; then
+    echo "format: .clang-format is written for clang-format 14; $format is: $("$format" --version)"
+    return 1
+  fi
+  local files changed
+  mapfile -t files < <(git ls-files '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' 2>/dev/null)
+  if [ ${#files[@]} -eq 0 ]; then
+    echo "format: no C or C++ file tracked here; the stage checks the files of a git checkout"
+    return 1
+  fi
+  mapfile -t changed < <(printf '%s\0' "${files[@]}" |
+    xargs -0 -P "$jobs" -n 16 sh -c 'for f; do "$0" --style=file "$f" | cmp -s - "$f" || echo "$f"; done' "$format" |
+    sort)
+  if [ ${#changed[@]} -gt 0 ]; then
+    echo "format: ${#changed[@]} of ${#files[@]} files are not as .clang-format lays them out:"
+    printf '  %s\n' "${changed[@]}"
+    if [ ${#changed[@]} -le 20 ]; then
+      echo "format: to rewrite them: $format -i ${changed[*]}"
+    else
+      echo "format: to rewrite them: git ls-files '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' | xargs $format -i"
+    fi
+    return 1
+  fi
+  echo "format: all ${#files[@]} C and C++ files as .clang-format lays them out"
+}
 
 stage_linux() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQTP_TESTS=ON -DQTP_BENCHMARKS=ON
