@@ -18,32 +18,22 @@ char32_t UpperCase(char32_t c) {
     return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
 }
 
-bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-
-// Whether the unit at `i` is a surrogate without its partner.
-bool IsUnpaired(std::u16string_view text, std::size_t i) {
-    if (IsHigh(text[i])) return i + 1 >= text.size() || !IsLow(text[i + 1]);
-    if (IsLow(text[i])) return i == 0 || !IsHigh(text[i - 1]);
-    return false;
-}
 
 } // namespace
 
 std::string StoredText(std::u16string_view text) {
+    // After an unpaired unit the rest is judged on its own: a low unit that
+    // starts it follows no high one, just as in the whole text.
     std::string out;
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!IsUnpaired(text, i)) continue;
-        out += ToUtf8(text.substr(run, i - run));
+    for (std::size_t i; (i = FindUnpairedSurrogate(text)) != std::u16string_view::npos; text.remove_prefix(i + 1)) {
+        out += ToUtf8(text.substr(0, i));
         const char16_t u = text[i];
         out += static_cast<char>(0xE0 | (u >> 12));
         out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (u & 0x3F));
-        run = i + 1;
     }
-    return out + ToUtf8(text.substr(run));
+    return out + ToUtf8(text);
 }
 
 std::u16string NameText(std::string_view stored) {
