@@ -62,20 +62,23 @@ std::optional<double> ParseClockScale(const char* text) {
 
 std::mutex& DispatcherLock() { return TheDispatcher().lock; }
 
-void WakeWaiters() {
+namespace {
+
+// Wakes the waits whose condition may hold now, and of the wakers either
+// those whose objects are ready or, when the clock changed, every one.
+void Wake(bool everyWaker) {
     Dispatcher& d = TheDispatcher();
     emulated::WakeReadyWaiters();
     d.wake.notify_all();
     for (const Waker* waker : d.wakers)
-        if (waker->ready()) waker->wake();
+        if (everyWaker || waker->ready()) waker->wake();
 }
 
-void WakeWaitersForTheClock() {
-    Dispatcher& d = TheDispatcher();
-    emulated::WakeReadyWaiters();
-    d.wake.notify_all();
-    for (const Waker* waker : d.wakers) waker->wake();
-}
+} // namespace
+
+void WakeWaiters() { Wake(false); }
+
+void WakeWaitersForTheClock() { Wake(true); }
 
 void AddWaker(const Waker* waker) { TheDispatcher().wakers.push_back(waker); }
 
