@@ -8,6 +8,9 @@
 
 namespace ce {
 
+// Whether a UTF-16 unit (or a code point) is a surrogate, high or low.
+constexpr bool IsSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
 // Converts UTF-16 text to UTF-8; unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 // The index of the first surrogate unit without its partner (a high one not

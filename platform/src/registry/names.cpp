@@ -18,8 +18,6 @@ char32_t UpperCase(char32_t c) {
     return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
 }
 
-bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-
 } // namespace
 
 std::string StoredText(std::u16string_view text) {

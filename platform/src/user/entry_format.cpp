@@ -28,8 +28,6 @@ namespace {
 
 constexpr std::string_view kHeader = "quillon-ce-window 1";
 
-bool IsSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
 void EscapeUtf8(std::u16string_view text, std::string& out) {
     for (char c : ToUtf8(text)) {
         if (c == '%')
