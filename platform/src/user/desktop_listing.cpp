@@ -43,12 +43,10 @@ bool PidRuns(DWORD pid) {
 } // namespace
 
 DesktopListing* DesktopListing::Get() {
-    static DesktopListing* const listing = [] {
-        DesktopFolder* folder = DesktopFolder::Get();
-        return folder ? new DesktopListing(*folder) : nullptr;
-    }();
-    // Says why again.
-    if (!listing) DesktopFolder::Get();
+    // The folder's getter says why it is missing, on every call.
+    DesktopFolder* folder = DesktopFolder::Get();
+    if (!folder) return nullptr;
+    static DesktopListing* const listing = new DesktopListing(*folder);
     return listing;
 }
 
